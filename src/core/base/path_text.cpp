@@ -1,0 +1,33 @@
+#include "base/path_text.hpp"
+
+namespace setup {
+
+std::string IncludeTrailingBackslash(std::string_view path) {
+  std::string out(path);
+  if (!out.empty() && out.back() != '\\') out += '\\';
+  return out;
+}
+
+std::string ExcludeTrailingBackslash(std::string_view path) {
+  std::string out(path);
+  if (!out.empty() && out.back() == '\\') out.pop_back();
+  return out;
+}
+
+static size_t NameStart(std::string_view path) {
+  size_t pos = path.find_last_of("\\:");
+  return pos == std::string_view::npos ? 0 : pos + 1;
+}
+
+std::string ExtractFileName(std::string_view path) { return std::string(path.substr(NameStart(path))); }
+
+std::string ExtractFilePath(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }
+
+std::string FileBaseName(std::string_view path) {
+  std::string name = ExtractFileName(path);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+}  // namespace setup

@@ -1,0 +1,47 @@
+// What the core asks of the machine's file system. Paths are Windows path text in the
+// system code page. The Windows build implements it with the Win32 file API; native tests
+// use a host implementation that maps drive letters onto a folder.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace setup {
+
+constexpr uint32_t kAttrReadOnly = 0x01;
+constexpr uint32_t kAttrDirectory = 0x10;
+
+struct DirEntry {
+  std::string name;
+  bool is_folder = false;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Entries of `folder` (with trailing backslash) whose names match `mask` ("*.*" matches
+  // every name), in the order the system lists them, "." and ".." included where the
+  // system reports them. Empty when the folder cannot be listed.
+  virtual std::vector<DirEntry> List(const std::string& folder, const std::string& mask) = 0;
+  // File attributes; false when the path does not exist.
+  virtual bool Attributes(const std::string& path, uint32_t& attributes) = 0;
+  virtual bool SetAttributesNormal(const std::string& path) = 0;
+  virtual bool CreateFolder(const std::string& path) = 0;
+  virtual bool RemoveFolder(const std::string& path) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
+  // Free bytes for the caller on drive `letter` ('A'..'Z'); -1 when it cannot be queried.
+  virtual int64_t DriveFreeSpace(char letter) = 0;
+  // The short (8.3) form of an existing path; "" when it cannot be had.
+  virtual std::string ShortPath(const std::string& path) = 0;
+  // Asks the system to delete the file when Windows next starts (the NT family's way).
+  virtual bool DelayDeleteUntilReboot(const std::string& path) = 0;
+  // The Windows folder, with trailing backslash.
+  virtual std::string WindowsFolder() = 0;
+  // Whole small files (INI files); false when they cannot be read or written.
+  virtual bool ReadFile(const std::string& path, std::string& contents) = 0;
+  virtual bool WriteFile(const std::string& path, std::string_view contents) = 0;
+};
+
+}  // namespace setup

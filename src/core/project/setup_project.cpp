@@ -1,0 +1,159 @@
+#include "project/setup_project.hpp"
+
+#include <stdexcept>
+
+#include "base/byte_source.hpp"
+
+namespace setup {
+
+void ParameterSections::Add(StringList lines) {
+  auto section = std::make_unique<Indexed>();
+  section->lines = std::move(lines);
+  section->first.reserve(section->lines.size());
+  for (size_t i = 0; i < section->lines.size(); ++i)
+    section->first.emplace(std::string_view(section->lines[i]), i);  // keeps the first
+  sections_.push_back(std::move(section));
+}
+
+std::string ParameterSections::Get(std::string_view id, long long n) const {
+  std::string result;
+  for (const auto& section : sections_) {
+    auto it = section->first.find(id);
+    if (it == section->first.end()) continue;
+    const long long at = static_cast<long long>(it->second) + n;
+    if (at < 0 || at >= static_cast<long long>(section->lines.size()))
+      throw std::out_of_range("List index out of bounds (" + std::to_string(at) + ")");
+    result = section->lines[static_cast<size_t>(at)];
+  }
+  return result;
+}
+
+namespace {
+
+const std::string kEmpty;
+
+const std::string& ItemOf(const StringList& list, size_t n) {
+  return (n >= 1 && n <= list.size()) ? list[n - 1] : kEmpty;
+}
+
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+
+  // Reads one line without its line end (CR LF, LF or CR); "" at the end of the text.
+  std::string Line() {
+    size_t start = pos_;
+    while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+    std::string line(text_.substr(start, pos_ - start));
+    if (pos_ < text_.size()) {
+      if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+      ++pos_;
+    }
+    return line;
+  }
+
+  StringList List() {
+    StringList list;
+    while (!AtEnd()) {
+      std::string line = Line();
+      if (line == "$") break;
+      list.push_back(std::move(line));
+    }
+    return list;
+  }
+
+  bool AtEnd() const { return pos_ >= text_.size(); }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+// A decimal integer after leading blanks, optionally signed; 0 when there is none or it
+// does not fit. The rest of the line is ignored.
+int32_t LeadingInteger(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  if (i >= line.size() || line[i] < '0' || line[i] > '9') return 0;
+  long long value = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    value = value * 10 + (line[i] - '0');
+    if (value > 2147483648ll) return 0;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647ll) return 0;
+  return static_cast<int32_t>(value);
+}
+
+void AppendList(std::string& out, const StringList& list) {
+  for (const auto& line : list) out.append(line).append("\r\n");
+  out.append("$\r\n");
+}
+
+void AppendLine(std::string& out, std::string_view line) { out.append(line).append("\r\n"); }
+
+}  // namespace
+
+const std::string& SetupProject::CommandOf(size_t n) const { return ItemOf(Commands, n); }
+const std::string& SetupProject::IdOf(size_t n) const { return ItemOf(StatementIds, n); }
+const std::string& SetupProject::FlagOf(size_t n) const { return ItemOf(StatementFlags, n); }
+const std::string& SetupProject::MediaOf(size_t n) const { return ItemOf(StatementMedia, n); }
+
+void ParseSetupProject(std::string_view text, SetupProject& p) {
+  p = SetupProject();
+  LineReader r(text);
+  p.Commands = r.List();
+  p.StatementIds = r.List();
+  p.ParameterLines = r.List();
+  p.StatementFlags = r.List();
+  p.ProductCode = r.Line();
+  p.Title = r.Line();
+  p.PlugInCommands = r.List();
+  p.Publisher = r.Line();
+  p.Contact = r.Line();
+  p.HelpLink = r.Line();
+  p.UrlUpdateInfo = r.Line();
+  p.Comments = r.Line();
+  p.StatementMedia = r.List();
+  p.DataLocationMode = LeadingInteger(r.Line());
+  p.ComponentSizes = r.List();
+  p.RevisionCode = r.Line();
+  p.FolderMappings = r.List();
+  p.Parameters.Add(p.ParameterLines);
+}
+
+void LoadSetupProject(const std::string& path, SetupProject& project) {
+  std::string text;
+  if (!ReadWholeFile(path, text)) throw std::runtime_error("Cannot open file \"" + path + "\"");
+  ParseSetupProject(text, project);
+}
+
+std::string GetStatementParam(const SetupProject& project, std::string_view id, long long n) {
+  return project.Parameters.Get(id, n);
+}
+
+std::string FormatSetupProject(const SetupProject& p) {
+  std::string out;
+  AppendList(out, p.Commands);
+  AppendList(out, p.StatementIds);
+  AppendList(out, p.ParameterLines);
+  AppendList(out, p.StatementFlags);
+  AppendLine(out, p.ProductCode);
+  AppendLine(out, p.Title);
+  AppendList(out, p.PlugInCommands);
+  AppendLine(out, p.Publisher);
+  AppendLine(out, p.Contact);
+  AppendLine(out, p.HelpLink);
+  AppendLine(out, p.UrlUpdateInfo);
+  AppendLine(out, p.Comments);
+  AppendList(out, p.StatementMedia);
+  AppendLine(out, std::to_string(p.DataLocationMode));
+  AppendList(out, p.ComponentSizes);
+  AppendLine(out, p.RevisionCode);
+  AppendList(out, p.FolderMappings);
+  return out;
+}
+
+}  // namespace setup

@@ -1,0 +1,81 @@
+// The project file appended to the stub, and the parsed model the rest of the system reads.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace setup {
+
+using StringList = std::vector<std::string>;
+
+// The parameter records of one or more sections, with an index of every line's first
+// occurrence so that a lookup costs the same however long the script is.
+class ParameterSections {
+ public:
+  void Add(StringList lines);
+  size_t Count() const { return sections_.size(); }
+  const StringList& Section(size_t i) const { return sections_[i]->lines; }
+
+  // The n-th parameter (n from 1) of the statement with this ID: for each section in turn,
+  // the line n places after the first line equal to the ID; the last section that has the
+  // ID gives the result; "" when none has it. Throws std::out_of_range when that line lies
+  // past the end of its section.
+  std::string Get(std::string_view id, long long n) const;
+
+ private:
+  struct Indexed {
+    StringList lines;
+    std::unordered_map<std::string_view, size_t> first;  // views into lines
+  };
+  std::vector<std::unique_ptr<Indexed>> sections_;
+};
+
+struct SetupProject {
+  StringList Commands;        // 1: one command name per statement
+  StringList StatementIds;    // 2: one ID per statement
+  StringList ParameterLines;  // 3: parameter records, in any order
+  StringList StatementFlags;  // 4: "C" marks a statement disabled
+  std::string ProductCode;    // 5
+  std::string Title;          // 6
+  StringList PlugInCommands;  // 7
+  std::string Publisher;      // 8
+  std::string Contact;        // 9
+  std::string HelpLink;       // 10
+  std::string UrlUpdateInfo;  // 11
+  std::string Comments;       // 12
+  StringList StatementMedia;  // 13: one media folder (or "") per statement
+  int32_t DataLocationMode = 0;  // 14: 2 = data in the Installation Information folder
+  StringList ComponentSizes;  // 15: pairs of lines, name then size
+  std::string RevisionCode;   // 16
+  StringList FolderMappings;  // 17
+
+  // The sections that GetStatementParam searches; the loader puts ParameterLines here.
+  ParameterSections Parameters;
+
+  size_t StatementCount() const { return Commands.size(); }
+  // Per-statement items by 1-based statement number; "" past the end of a short list.
+  const std::string& CommandOf(size_t n) const;
+  const std::string& IdOf(size_t n) const;
+  const std::string& FlagOf(size_t n) const;
+  const std::string& MediaOf(size_t n) const;
+  bool IsDisabled(size_t n) const { return FlagOf(n) == "C"; }
+};
+
+// Parses project text. Never fails: a list missing its "$" terminator ends at the end of the
+// text, missing items are empty, a non-numeric data-location line reads as 0.
+void ParseSetupProject(std::string_view text, SetupProject& project);
+
+// Reads the project file at `path` into `project`. Throws std::runtime_error when the file
+// cannot be read.
+void LoadSetupProject(const std::string& path, SetupProject& project);
+
+// The n-th parameter (from 1) of the statement with this ID, "" when absent.
+std::string GetStatementParam(const SetupProject& project, std::string_view id, long long n);
+
+// Writes the project file text: every item in order, CR LF line ends, "$" after each list.
+std::string FormatSetupProject(const SetupProject& project);
+
+}  // namespace setup

@@ -1,0 +1,116 @@
+#include "file_system_win.hpp"
+
+#include <windows.h>
+
+#include "base/byte_source.hpp"
+#include "base/path_text.hpp"
+
+namespace setup {
+
+namespace {
+
+std::string FolderFromApi(UINT (WINAPI* query)(LPSTR, UINT)) {
+  char buffer[MAX_PATH + 1] = {};
+  UINT n = query(buffer, MAX_PATH);
+  return IncludeTrailingBackslash(std::string(buffer, n <= MAX_PATH ? n : 0));
+}
+
+UINT WINAPI TempPathQuery(LPSTR buffer, UINT size) { return GetTempPathA(size, buffer); }
+
+}  // namespace
+
+const std::string& WindowsFolderPath() {
+  static const std::string path = FolderFromApi(GetWindowsDirectoryA);
+  return path;
+}
+
+const std::string& SystemFolderPath() {
+  static const std::string path = FolderFromApi(GetSystemDirectoryA);
+  return path;
+}
+
+const std::string& TempFolderPath() {
+  static const std::string path = FolderFromApi(TempPathQuery);
+  return path;
+}
+
+bool IsNtFamily() {
+  // The high bit of GetVersion is clear on the NT family.
+  return (GetVersion() & 0x80000000u) == 0;
+}
+
+std::vector<DirEntry> Win32FileSystem::List(const std::string& folder, const std::string& mask) {
+  std::vector<DirEntry> entries;
+  SetFileApisToANSI();
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + mask).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return entries;
+  do {
+    entries.push_back({data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return entries;
+}
+
+bool Win32FileSystem::Attributes(const std::string& path, uint32_t& attributes) {
+  SetFileApisToANSI();
+  DWORD a = GetFileAttributesA(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return false;
+  attributes = a;
+  return true;
+}
+
+bool Win32FileSystem::SetAttributesNormal(const std::string& path) {
+  SetFileApisToANSI();
+  return SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
+}
+
+bool Win32FileSystem::CreateFolder(const std::string& path) {
+  SetFileApisToANSI();
+  return CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+bool Win32FileSystem::RemoveFolder(const std::string& path) {
+  SetFileApisToANSI();
+  return RemoveDirectoryA(path.c_str()) != 0;
+}
+
+bool Win32FileSystem::RemoveFile(const std::string& path) {
+  SetFileApisToANSI();
+  return DeleteFileA(path.c_str()) != 0;
+}
+
+int64_t Win32FileSystem::DriveFreeSpace(char letter) {
+  const char root[] = {letter, ':', '\\', 0};
+  ULARGE_INTEGER available, total, free;
+  if (!GetDiskFreeSpaceExA(root, &available, &total, &free)) return -1;
+  return static_cast<int64_t>(available.QuadPart);
+}
+
+std::string Win32FileSystem::ShortPath(const std::string& path) {
+  char buffer[1024] = {};
+  DWORD n = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+  if (n == 0 || n >= sizeof buffer) return "";
+  return std::string(buffer, n);
+}
+
+bool Win32FileSystem::DelayDeleteUntilReboot(const std::string& path) {
+  return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+std::string Win32FileSystem::WindowsFolder() { return WindowsFolderPath(); }
+
+bool Win32FileSystem::ReadFile(const std::string& path, std::string& contents) {
+  return ReadWholeFile(path, contents);
+}
+
+bool Win32FileSystem::WriteFile(const std::string& path, std::string_view contents) {
+  return WriteWholeFile(path, contents);
+}
+
+FileSystem& SystemFileSystem() {
+  static Win32FileSystem fs;
+  return fs;
+}
+
+}  // namespace setup

@@ -1,0 +1,34 @@
+// The Win32 file system: ANSI file API, listings in the order FindFirstFile reports them.
+#pragma once
+#include "platform/file_system.hpp"
+
+namespace setup {
+
+class Win32FileSystem : public FileSystem {
+ public:
+  std::vector<DirEntry> List(const std::string& folder, const std::string& mask) override;
+  bool Attributes(const std::string& path, uint32_t& attributes) override;
+  bool SetAttributesNormal(const std::string& path) override;
+  bool CreateFolder(const std::string& path) override;
+  bool RemoveFolder(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
+  int64_t DriveFreeSpace(char letter) override;
+  std::string ShortPath(const std::string& path) override;
+  bool DelayDeleteUntilReboot(const std::string& path) override;
+  std::string WindowsFolder() override;
+  bool ReadFile(const std::string& path, std::string& contents) override;
+  bool WriteFile(const std::string& path, std::string_view contents) override;
+};
+
+// The three system folders, each with a trailing backslash, read once at first use.
+const std::string& WindowsFolderPath();
+const std::string& SystemFolderPath();
+const std::string& TempFolderPath();
+
+// True on the NT family of Windows.
+bool IsNtFamily();
+
+// The process-wide Win32 file system.
+FileSystem& SystemFileSystem();
+
+}  // namespace setup

@@ -1,0 +1,158 @@
+#include "host_file_system.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "base/byte_source.hpp"
+#include "base/text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace setup::testing {
+
+HostFileSystem::HostFileSystem() {
+  std::string tmpl = (fs::temp_directory_path() / "hostfs-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  root_ = tmpl;
+}
+
+HostFileSystem::~HostFileSystem() {
+  std::error_code ec;
+  // Read-only entries would stop the removal; restore write permission first.
+  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
+  fs::remove_all(root_, ec);
+}
+
+std::string HostFileSystem::HostPath(const std::string& w) const {
+  std::string rest;
+  std::string out = root_;
+  if (w.size() >= 2 && w[1] == ':') {
+    out += '/';
+    out += AsciiUpper(w[0]);
+    rest = w.substr(2);
+  } else if (w.rfind("\\\\", 0) == 0) {
+    out += "/UNC";
+    rest = w.substr(1);
+  } else {
+    out += "/C";
+    rest = w;
+  }
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  if (!rest.empty() && rest[0] != '/') out += '/';
+  return out + rest;
+}
+
+bool WildcardMatch(const std::string& mask, const std::string& name) {
+  if (mask == "*.*" || mask == "*") return true;
+  // Iterative match with backtracking on the last "*".
+  size_t m = 0, n = 0, star = std::string::npos, mark = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || AsciiLower(mask[m]) == AsciiLower(name[n]))) {
+      ++m, ++n;
+    } else if (m < mask.size() && mask[m] == '*') {
+      star = m++, mark = n;
+    } else if (star != std::string::npos) {
+      m = star + 1, n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+std::vector<DirEntry> HostFileSystem::List(const std::string& folder, const std::string& mask) {
+  std::vector<DirEntry> entries;
+  std::error_code ec;
+  fs::directory_iterator it(HostPath(folder), ec);
+  if (ec) return entries;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::string name = it->path().filename().string();
+    if (WildcardMatch(mask, name)) entries.push_back({name, it->is_directory(ec)});
+  }
+  // Like an NTFS listing: names in case-insensitive order, after "." and "..".
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+    return LowerAscii(a.name) < LowerAscii(b.name);
+  });
+  if (WildcardMatch(mask, ".")) {
+    entries.insert(entries.begin(), {{".", true}, {"..", true}});
+  }
+  return entries;
+}
+
+bool HostFileSystem::Attributes(const std::string& path, uint32_t& attributes) {
+  struct stat st {};
+  if (::stat(HostPath(path).c_str(), &st) != 0) return false;
+  attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : 0x20;
+  if (!(st.st_mode & S_IWUSR)) attributes |= kAttrReadOnly;
+  return true;
+}
+
+bool HostFileSystem::SetAttributesNormal(const std::string& path) {
+  std::error_code ec;
+  fs::permissions(HostPath(path), fs::perms::owner_write, fs::perm_options::add, ec);
+  return !ec;
+}
+
+bool HostFileSystem::CreateFolder(const std::string& path) {
+  return ::mkdir(HostPath(path).c_str(), 0777) == 0;
+}
+
+bool HostFileSystem::RemoveFolder(const std::string& path) {
+  return ::rmdir(HostPath(path).c_str()) == 0;
+}
+
+bool HostFileSystem::RemoveFile(const std::string& path) {
+  uint32_t attributes = 0;
+  // Windows refuses to delete a read-only file; so does this file system.
+  if (!Attributes(path, attributes) || (attributes & (kAttrReadOnly | kAttrDirectory))) return false;
+  return ::unlink(HostPath(path).c_str()) == 0;
+}
+
+int64_t HostFileSystem::DriveFreeSpace(char letter) {
+  auto it = free_space_.find(letter);
+  return it == free_space_.end() ? -1 : it->second;
+}
+
+std::string HostFileSystem::ShortPath(const std::string& path) {
+  uint32_t attributes = 0;
+  if (!Attributes(path, attributes)) return "";
+  return UpperAscii(path);
+}
+
+bool HostFileSystem::DelayDeleteUntilReboot(const std::string& path) {
+  delayed_.push_back(path);
+  return true;
+}
+
+bool HostFileSystem::ReadFile(const std::string& path, std::string& contents) {
+  return ReadWholeFile(HostPath(path), contents);
+}
+
+bool HostFileSystem::WriteFile(const std::string& path, std::string_view contents) {
+  return WriteWholeFile(HostPath(path), contents);
+}
+
+void HostFileSystem::MakeFile(const std::string& windows_path, std::string_view contents) {
+  fs::path p = HostPath(windows_path);
+  fs::create_directories(p.parent_path());
+  if (!WriteWholeFile(p.string(), contents)) throw std::runtime_error("cannot write " + p.string());
+}
+
+void HostFileSystem::MakeReadOnly(const std::string& windows_path) {
+  fs::permissions(HostPath(windows_path), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
+bool HostFileSystem::Exists(const std::string& windows_path) const {
+  std::error_code ec;
+  return fs::exists(HostPath(windows_path), ec);
+}
+
+}  // namespace setup::testing

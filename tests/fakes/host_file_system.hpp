@@ -1,0 +1,52 @@
+// A FileSystem on the host: Windows path text ("C:\dir\file") maps onto a folder of the host
+// (root/C/dir/file), so the core's path logic runs unchanged in native tests.
+#pragma once
+#include <map>
+#include <string>
+
+#include "platform/file_system.hpp"
+
+namespace setup::testing {
+
+class HostFileSystem : public FileSystem {
+ public:
+  // Makes a fresh temporary root, removed again by the destructor.
+  HostFileSystem();
+  ~HostFileSystem() override;
+
+  // The host path for Windows path text.
+  std::string HostPath(const std::string& windows_path) const;
+  const std::string& Root() const { return root_; }
+
+  // Free space reported for a drive; drives not set cannot be queried.
+  void SetFreeSpace(char letter, int64_t bytes) { free_space_[letter] = bytes; }
+  const std::vector<std::string>& DelayedDeletes() const { return delayed_; }
+
+  std::vector<DirEntry> List(const std::string& folder, const std::string& mask) override;
+  bool Attributes(const std::string& path, uint32_t& attributes) override;
+  bool SetAttributesNormal(const std::string& path) override;
+  bool CreateFolder(const std::string& path) override;
+  bool RemoveFolder(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
+  int64_t DriveFreeSpace(char letter) override;
+  std::string ShortPath(const std::string& path) override;
+  bool DelayDeleteUntilReboot(const std::string& path) override;
+  std::string WindowsFolder() override { return "C:\\WINDOWS\\"; }
+  bool ReadFile(const std::string& path, std::string& contents) override;
+  bool WriteFile(const std::string& path, std::string_view contents) override;
+
+  // Test set-up helpers.
+  void MakeFile(const std::string& windows_path, std::string_view contents = "");
+  void MakeReadOnly(const std::string& windows_path);
+  bool Exists(const std::string& windows_path) const;
+
+ private:
+  std::string root_;
+  std::map<char, int64_t> free_space_;
+  std::vector<std::string> delayed_;
+};
+
+// Windows wildcard match ("*", "?"), ignoring letter case; "*.*" matches every name.
+bool WildcardMatch(const std::string& mask, const std::string& name);
+
+}  // namespace setup::testing

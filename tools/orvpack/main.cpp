@@ -1,0 +1,165 @@
+// orvpack: builds setup packages for tests and the demo, and prints a package's project.
+//   orvpack compile SOURCE PROJECT           script source -> project file
+//   orvpack dump SETUP.EXE|PROJECT [--raw]   project -> script source (stdout)
+//   orvpack assemble OPTIONS                 lays out a package folder (see Usage)
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/byte_source.hpp"
+#include "project/pe_overlay.hpp"
+#include "project/setup_project.hpp"
+#include "script_source.hpp"
+
+namespace fs = std::filesystem;
+using namespace setup;
+
+namespace {
+
+const char* kUsage =
+    "usage:\n"
+    "  orvpack compile SOURCE PROJECT\n"
+    "  orvpack dump FILE [--raw]      FILE is a setup program with its project appended,\n"
+    "                                 or with --raw a bare project file\n"
+    "  orvpack assemble --stub SETUP.EXE --orv ORV.DLL --out FOLDER\n"
+    "                   (--source SCRIPT | --project PROJECT) [--base NAME]\n"
+    "                   [--lang LANGFILE] [--res-dir FOLDER | --res ARCHIVE | --no-res]\n"
+    "                   [--msi PACKAGE | --wxs SOURCE | --no-msi] [--bmp PICTURE] [--data FOLDER]\n"
+    "                   [--sevenzip PROGRAM]\n";
+
+std::string Read(const std::string& path) {
+  std::string text;
+  if (!ReadWholeFile(path, text)) throw std::runtime_error("cannot read " + path);
+  return text;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  if (!WriteWholeFile(path, bytes)) throw std::runtime_error("cannot write " + path);
+}
+
+// Runs a program with arguments (no shell) in `cwd`; throws when it fails.
+void Run(const std::vector<std::string>& argv, const std::string& cwd = "") {
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(argv[0] + " failed (status " + std::to_string(WEXITSTATUS(status)) + ")");
+}
+
+int Compile(const std::vector<std::string>& args) {
+  if (args.size() != 2) throw std::runtime_error(kUsage);
+  Write(args[1], tools::CompileScriptSource(Read(args[0]), tools::NewGuid));
+  return 0;
+}
+
+int Dump(const std::vector<std::string>& args) {
+  if (args.empty() || args.size() > 2) throw std::runtime_error(kUsage);
+  SetupProject project;
+  if (args.size() == 2 && args[1] == "--raw") {
+    LoadSetupProject(args[0], project);
+  } else {
+    // The same two steps as the stub: copy the overlay out, then load the copy.
+    const std::string copy = (fs::temp_directory_path() / ("orvpack-" + std::to_string(getpid()) + ".tmp")).string();
+    if (!CopyFileOverlay(args[0], copy)) throw std::runtime_error(args[0] + " carries no project");
+    try {
+      LoadSetupProject(copy, project);
+    } catch (...) {
+      std::remove(copy.c_str());
+      throw;
+    }
+    std::remove(copy.c_str());
+  }
+  std::cout << tools::DumpScriptSource(project);
+  return 0;
+}
+
+int Assemble(const std::vector<std::string>& args) {
+  std::map<std::string, std::string> opt;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--no-res" || args[i] == "--no-msi") {
+      opt[args[i]] = "1";
+    } else if (args[i].rfind("--", 0) == 0 && i + 1 < args.size()) {
+      opt[args[i]] = args[i + 1];
+      ++i;
+    } else {
+      throw std::runtime_error("unexpected argument " + args[i] + "\n" + kUsage);
+    }
+  }
+  for (const char* required : {"--stub", "--orv", "--out"})
+    if (!opt.count(required)) throw std::runtime_error(std::string("missing ") + required + "\n" + kUsage);
+  if (!!opt.count("--source") == !!opt.count("--project"))
+    throw std::runtime_error(std::string("give one of --source and --project\n") + kUsage);
+
+  const fs::path out = fs::absolute(opt["--out"]);
+  const std::string base = opt.count("--base") ? opt["--base"] : "setup";
+  fs::create_directories(out);
+
+  const std::string project = opt.count("--source")
+                                  ? tools::CompileScriptSource(Read(opt["--source"]), tools::NewGuid)
+                                  : Read(opt["--project"]);
+  Write((out / (base + ".exe")).string(), Read(opt["--stub"]) + project);
+  Write((out / "orv.dll").string(), Read(opt["--orv"]) + (opt.count("--lang") ? Read(opt["--lang"]) : ""));
+
+  const fs::path res = out / (base + ".res");
+  fs::remove(res);
+  const std::string sevenzip = opt.count("--sevenzip") ? opt["--sevenzip"] : "7zz";
+  if (opt.count("--res")) {
+    fs::copy_file(opt["--res"], res, fs::copy_options::overwrite_existing);
+  } else if (!opt.count("--no-res")) {
+    // An archive of the folder's contents; an empty resource when no folder is given.
+    const fs::path dir = opt.count("--res-dir") ? fs::absolute(opt["--res-dir"]) : out / ".empty-res";
+    fs::create_directories(dir);
+    Run({sevenzip, "a", "-t7z", "-bd", "-y", res.string(), "."}, dir.string());
+    if (!opt.count("--res-dir")) fs::remove_all(dir);
+  }
+
+  const fs::path msi = out / (base + ".msi");
+  if (opt.count("--msi")) {
+    fs::copy_file(opt["--msi"], msi, fs::copy_options::overwrite_existing);
+  } else if (opt.count("--wxs")) {
+    Run({"wixl", "-o", msi.string(), opt["--wxs"]});
+  } else if (!opt.count("--no-msi")) {
+    throw std::runtime_error("give --msi, --wxs or --no-msi");
+  }
+  if (opt.count("--bmp")) fs::copy_file(opt["--bmp"], out / "setup.bmp", fs::copy_options::overwrite_existing);
+  if (opt.count("--data"))
+    fs::copy(opt["--data"], out / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc < 2) throw std::runtime_error(kUsage);
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "compile") return Compile(args);
+    if (command == "dump") return Dump(args);
+    if (command == "assemble") return Assemble(args);
+    throw std::runtime_error(kUsage);
+  } catch (const std::exception& e) {
+    std::cerr << "orvpack: " << e.what() << "\n";
+    return 1;
+  }
+}
