@@ -34,7 +34,7 @@ demo: deps dist
 	bash samples/run-demo.sh
 
 bench: deps dist
-	@echo "no benchmarks yet"
+	bash bench/run-all.sh
 
 fuzz:
 	cmake --preset fuzz >/dev/null

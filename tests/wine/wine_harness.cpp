@@ -1,0 +1,120 @@
+#include "wine_harness.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace setup::wine {
+
+namespace {
+
+// Runs argv with stdout and stderr captured; returns the exit code (or 128 + signal). The
+// output goes through a file, not a pipe: Wine's helper processes outlive the program and
+// would keep a pipe open.
+RunResult Spawn(const std::vector<std::string>& argv, const fs::path& cwd) {
+  char name[] = "/tmp/wine-run-XXXXXX";
+  int out = mkstemp(name);
+  if (out < 0) throw std::runtime_error("mkstemp failed");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(out, 1);
+    dup2(out, 2);
+    close(out);
+    int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, 0);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(out);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RunResult result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream in(name, std::ios::binary);
+  result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  unlink(name);
+  return result;
+}
+
+}  // namespace
+
+fs::path Win32Bin() { return fs::path(SOURCE_DIR) / "build/win32/bin"; }
+fs::path HostBin() { return fs::path(BINARY_DIR) / "bin"; }
+
+std::string WindowsPath(const fs::path& host) {
+  std::string text = "Z:" + fs::absolute(host).string();
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
+RunResult RunWindowsProgram(const fs::path& program, const std::vector<std::string>& args, int timeout_s,
+                            const fs::path& cwd) {
+  std::vector<std::string> argv = {std::string(SOURCE_DIR) + "/tests/wine/wine-run", "--timeout",
+                                   std::to_string(timeout_s), program.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  // On the host side the exit code is the low byte of the program's.
+  return Spawn(argv, cwd.empty() ? program.parent_path() : cwd);
+}
+
+WorkFolder::WorkFolder(const std::string& name) {
+  path_ = fs::path(SOURCE_DIR) / "build/wine-work" / (name + "-" + std::to_string(getpid()));
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+}
+
+WorkFolder::~WorkFolder() {
+  std::error_code ec;
+  if (!getenv("KEEP_WINE_WORK")) fs::remove_all(path_, ec);
+}
+
+fs::path BuildPackage(const fs::path& folder, const PackageSpec& spec) {
+  fs::create_directories(folder);
+  const fs::path script = folder / ".script.src";
+  std::ofstream(script, std::ios::binary) << spec.script;
+  std::vector<std::string> argv = {(HostBin() / "orvpack").string(), "assemble",
+                                   "--stub", (Win32Bin() / "setup.exe").string(),
+                                   "--orv", (Win32Bin() / "orv.dll").string(),
+                                   "--out", folder.string(), "--source", script.string(),
+                                   "--base", spec.base};
+  if (!spec.with_res) argv.push_back("--no-res");
+  else if (!spec.res_dir.empty()) argv.insert(argv.end(), {"--res-dir", spec.res_dir.string()});
+  if (!spec.wxs.empty()) argv.insert(argv.end(), {"--wxs", spec.wxs.string()});
+  else if (!spec.msi.empty()) argv.insert(argv.end(), {"--msi", spec.msi.string()});
+  else argv.push_back("--no-msi");
+  fs::path lang;
+  if (!spec.language_file.empty()) {
+    lang = folder / ".lang.txt";
+    std::ofstream(lang, std::ios::binary) << spec.language_file;
+    argv.insert(argv.end(), {"--lang", lang.string()});
+  }
+  if (!spec.bmp.empty()) argv.insert(argv.end(), {"--bmp", spec.bmp.string()});
+  if (!spec.data_dir.empty()) argv.insert(argv.end(), {"--data", spec.data_dir.string()});
+  RunResult r = Spawn(argv, folder);
+  fs::remove(script);
+  if (!lang.empty()) fs::remove(lang);
+  if (r.exit_code != 0) throw std::runtime_error("orvpack assemble failed: " + r.output);
+  return folder / (spec.base + ".exe");
+}
+
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file()) files.push_back(fs::relative(it->path(), folder).generic_string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace setup::wine

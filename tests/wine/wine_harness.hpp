@@ -1,0 +1,57 @@
+// Runs Windows programs and setups under Wine for end-to-end tests.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace setup::wine {
+
+struct RunResult {
+  int exit_code = -1;   // the program's exit code; 124 when it ran past its time limit
+  std::string output;   // what it wrote to standard output and standard error
+};
+
+// Runs `program` (a host path to a Windows executable) with `args` under Wine in the test
+// prefix, in folder `cwd` (the program's folder when empty), killing it after `timeout_s`.
+RunResult RunWindowsProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                            int timeout_s = 60, const std::filesystem::path& cwd = {});
+
+// The Windows path ("Z:\...") under which Wine sees a host path.
+std::string WindowsPath(const std::filesystem::path& host);
+
+// The folder with the Windows build's programs (build/win32/bin) and the host tools.
+std::filesystem::path Win32Bin();
+std::filesystem::path HostBin();
+
+// A fresh folder below build/wine-work for one test, removed again when the object goes.
+class WorkFolder {
+ public:
+  explicit WorkFolder(const std::string& name);
+  ~WorkFolder();
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct PackageSpec {
+  std::string script;                 // script source text (compiled by orvpack)
+  std::string base = "setup";         // BASE of BASE.exe, BASE.res, BASE.msi
+  std::filesystem::path res_dir;      // folder archived into BASE.res ("" = empty archive)
+  bool with_res = true;
+  std::filesystem::path wxs;          // installer source built with wixl, or
+  std::filesystem::path msi;          // a ready package, or neither (no BASE.msi)
+  std::string language_file;          // text appended to orv.dll ("" = none)
+  std::filesystem::path bmp;          // setup.bmp
+  std::filesystem::path data_dir;     // data\ folder
+};
+
+// Lays out a package in `folder` with orvpack assemble from the built stub and library.
+// Returns the path of BASE.exe. Throws std::runtime_error when orvpack fails.
+std::filesystem::path BuildPackage(const std::filesystem::path& folder, const PackageSpec& spec);
+
+// Every file below `folder`, as paths relative to it with "/" separators, sorted.
+std::vector<std::string> FilesBelow(const std::filesystem::path& folder);
+
+}  // namespace setup::wine
