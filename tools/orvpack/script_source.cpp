@@ -144,6 +144,8 @@ std::string NewGuid() {
     if (gi) g += '-';
     for (int k = 0; k < groups[gi]; ++k) g += hex[rng() & 15];
   }
+  g[15] = '4';                   // version 4: random
+  g[20] = hex[8 + (rng() & 3)];  // variant 10xx
   return g + "}";
 }
 

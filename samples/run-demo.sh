@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the demo product's setup package from samples/demo with the package tools and runs
+# it under Wine (on a virtual X display when there is no real one).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+demo="$root/samples/demo"
+out="$root/build/demo"
+rm -rf "$out"
+mkdir -p "$out"
+
+# The splash picture is made here rather than kept in the repository.
+convert -size 320x160 gradient:'#1d3557-#a8dadc' -fill white -pointsize 28 \
+  -gravity center -annotate 0 'Demo Product' "BMP3:$out/splash.bmp" 2>/dev/null || true
+bmp_args=()
+[ -f "$out/splash.bmp" ] && bmp_args=(--bmp "$out/splash.bmp")
+
+"$root/dist/orvpack" assemble --stub "$root/dist/setup.exe" --orv "$root/dist/orv.dll" \
+  --out "$out/package" --base demo-setup --source "$demo/setup.src" \
+  --res-dir "$demo/resource" --wxs "$demo/product.wxs" --data "$demo/data" "${bmp_args[@]}"
+rm -f "$out/splash.bmp"
+
+echo "== The package"
+(cd "$out/package" && find . -type f -printf '%P\t%s bytes\n' | sort)
+echo
+echo "== Its project, read back from demo-setup.exe"
+"$root/dist/orvpack" dump "$out/package/demo-setup.exe"
+echo
+echo "== Running demo-setup.exe under Wine"
+run() { "$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@"; }
+set +e
+if [ -n "${DISPLAY:-}" ]; then
+  run "$@"
+else
+  xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@"
+fi
+rc=$?
+set -e
+echo "demo-setup.exe exited with code $rc"

@@ -1,0 +1,116 @@
+// The package assembler and the dump command, run as the tools and tests run them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "base/byte_source.hpp"
+#include "project/pe_overlay.hpp"
+#include "project/setup_project.hpp"
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::string s;
+  EXPECT_TRUE(ReadWholeFile(p.string(), s)) << p;
+  return s;
+}
+
+// Runs a shell command line built from fixed test paths; returns its exit status and output.
+int Shell(const std::string& command, std::string* output = nullptr) {
+  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int status = pclose(pipe);
+  if (output) *output = out;
+  return WEXITSTATUS(status);
+}
+
+class Orvpack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("orvpack-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "res/sub");
+    fs::create_directories(dir_ / "data/deep");
+    std::ofstream(dir_ / "res/a.dfm") << "dialog";
+    std::ofstream(dir_ / "res/sub/plugin.dll") << "plugin";
+    std::ofstream(dir_ / "data/deep/payload.bin") << "payload";
+    std::ofstream(dir_ / "lang.txt", std::ios::binary) << "Line one\r\n Two \r\n";
+    std::ofstream(dir_ / "script.src", std::ios::binary)
+        << "title: Packaged\nstatement: Set Variable\n  id: {S1}\n  | X\n  |  y \n";
+    std::ofstream(dir_ / "fake.exe", std::ios::binary) << "not an image";
+    const fs::path wxs = fs::path(SOURCE_DIR) / "samples/demo/product.wxs";
+    fs::copy_file(wxs, dir_ / "product.wxs");
+    fs::create_directories(dir_ / "resource");
+    fs::copy_file(fs::path(SOURCE_DIR) / "samples/demo/resource/readme.txt", dir_ / "resource/readme.txt");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(Orvpack, AssemblesAPackageAsShippedAndDumpsItsProject) {
+  const std::string stub = std::string(WIN32_BUILD_DIR) + "/bin/setup.exe";
+  const std::string orv = std::string(WIN32_BUILD_DIR) + "/bin/orv.dll";
+  ASSERT_TRUE(fs::exists(stub)) << "build the win32 preset first";
+  std::string out;
+  const std::string command = std::string(ORVPACK_PATH) + " assemble --stub " + stub + " --orv " + orv +
+                              " --out " + (dir_ / "pkg").string() + " --base product --source " +
+                              (dir_ / "script.src").string() + " --res-dir " + (dir_ / "res").string() +
+                              " --wxs " + (dir_ / "product.wxs").string() + " --lang " +
+                              (dir_ / "lang.txt").string() + " --data " + (dir_ / "data").string() +
+                              " --bmp " + (dir_ / "lang.txt").string();
+  ASSERT_EQ(Shell("cd " + dir_.string() + " && " + command, &out), 0) << out;
+  const fs::path pkg = dir_ / "pkg";
+  for (const char* name : {"product.exe", "orv.dll", "product.res", "product.msi", "setup.bmp", "data/deep/payload.bin"})
+    EXPECT_TRUE(fs::exists(pkg / name)) << name;
+
+  // The stub file is the stub followed by the project; the library carries the language file.
+  const std::string exe = Slurp(pkg / "product.exe");
+  const std::string bare = Slurp(stub);
+  ASSERT_GT(exe.size(), bare.size());
+  EXPECT_EQ(exe.substr(0, bare.size()), bare);
+  ASSERT_TRUE(CopyFileOverlay((pkg / "orv.dll").string(), (dir_ / "lang.loc").string()));
+  EXPECT_EQ(Slurp(dir_ / "lang.loc"), "Line one\r\n Two \r\n");
+  ASSERT_TRUE(CopyFileOverlay((pkg / "product.exe").string(), (dir_ / "orv.tmp").string()));
+  SetupProject project;
+  LoadSetupProject((dir_ / "orv.tmp").string(), project);
+  EXPECT_EQ(project.Title, "Packaged");
+  EXPECT_EQ(GetStatementParam(project, "{S1}", 2), " y ");
+
+  // The resource is a real 7-Zip archive of the folder's contents.
+  ASSERT_EQ(Shell("7zz l -slt " + (pkg / "product.res").string(), &out), 0) << out;
+  EXPECT_NE(out.find("Path = a.dfm"), std::string::npos) << out;
+  EXPECT_NE(out.find("Path = sub/plugin.dll"), std::string::npos) << out;
+  // The installer package is a real one.
+  ASSERT_EQ(Shell("msiinfo tables " + (pkg / "product.msi").string(), &out), 0) << out;
+  EXPECT_NE(out.find("File"), std::string::npos);
+
+  // dump reads the project back through the overlay.
+  ASSERT_EQ(Shell(std::string(ORVPACK_PATH) + " dump " + (pkg / "product.exe").string(), &out), 0) << out;
+  EXPECT_NE(out.find("title: Packaged\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("statement: Set Variable\n  id: {S1}\n  | X\n  |  y \n"), std::string::npos) << out;
+}
+
+TEST_F(Orvpack, ReportsFaultsClearly) {
+  std::string out;
+  const std::string tool = ORVPACK_PATH;
+  EXPECT_EQ(Shell(tool + " dump " + (dir_ / "fake.exe").string(), &out), 1);
+  EXPECT_NE(out.find("carries no project"), std::string::npos) << out;
+  std::ofstream(dir_ / "bad.src") << "statement: If\n  | ok\nbogus line\n";
+  EXPECT_EQ(Shell(tool + " compile " + (dir_ / "bad.src").string() + " " + (dir_ / "x.prj").string(), &out), 1);
+  EXPECT_NE(out.find("line 3"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir_ / "x.prj"));
+  EXPECT_EQ(Shell(tool + " frobnicate", &out), 1);
+  EXPECT_NE(out.find("usage"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace setup
