@@ -14,6 +14,23 @@ namespace fs = std::filesystem;
 
 namespace setup::testing {
 
+namespace {
+std::vector<std::string> SplitPath(const std::string& rest) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : rest) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+}  // namespace
+
 HostFileSystem::HostFileSystem() {
   std::string tmpl = (fs::temp_directory_path() / "hostfs-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
@@ -42,9 +59,23 @@ std::string HostFileSystem::HostPath(const std::string& w) const {
     out += "/C";
     rest = w;
   }
-  std::replace(rest.begin(), rest.end(), '\\', '/');
-  if (!rest.empty() && rest[0] != '/') out += '/';
-  return out + rest;
+  // Each component resolves to an existing entry whose name matches ignoring case, as on
+  // Windows; components that do not exist are kept as written.
+  for (const std::string& part : SplitPath(rest)) {
+    std::string next = out + "/" + part;
+    std::error_code ec;
+    if (!fs::exists(next, ec)) {
+      for (auto it = fs::directory_iterator(out, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (SameTextIgnoringCase(it->path().filename().string(), part)) {
+          next = it->path().string();
+          break;
+        }
+      }
+    }
+    out = next;
+  }
+  if (!rest.empty() && (rest.back() == '\\' || rest.back() == '/')) out += '/';
+  return out;
 }
 
 bool WildcardMatch(const std::string& mask, const std::string& name) {

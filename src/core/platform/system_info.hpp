@@ -1,0 +1,73 @@
+// Queries about the target machine. Each is a thin wrapper over Windows calls; scripts
+// compare the answers with fixed expectations, so the Windows implementation follows the
+// exact keys, values and conversions documented in docs/system-information.md.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace setup {
+
+struct RegisteredUser {
+  std::string owner;
+  std::string organization;
+};
+
+struct SystemLanguage {
+  uint32_t value = 0;  // language identifier (low 16 bits) and code page (high 16 bits)
+  std::string name;
+};
+
+struct ColorDepth {
+  uint64_t colours = 0;
+  int bits = 0;
+};
+
+struct MemoryFigures {
+  uint64_t physical = 0;
+  uint64_t page_file = 0;
+  uint64_t virtual_memory = 0;
+};
+
+struct FileVersionNumbers {
+  uint16_t major = 0, minor = 0, release = 0, build = 0;
+  uint32_t ms = 0, ls = 0;  // the two 32-bit version words
+};
+
+struct ScreenSize {
+  int width = 0, height = 0;
+};
+
+struct OsVersion {
+  bool nt_family = true;
+  uint32_t major = 0, minor = 0;
+  int service_pack = 0;
+};
+
+class SystemInfo {
+ public:
+  virtual ~SystemInfo() = default;
+  virtual RegisteredUser GetRegisteredUser() = 0;
+  virtual std::string GetLongPath(const std::string& path) = 0;
+  virtual std::string GetShortPath(const std::string& path) = 0;
+  // Throws std::runtime_error with the system's text when the token query fails.
+  virtual bool IsUserAdmin() = 0;
+  virtual SystemLanguage GetSystemLanguage() = 0;
+  virtual ColorDepth GetColorDepth() = 0;
+  virtual std::string GetFirstCdromDrive() = 0;
+  virtual std::string GetBootDir() = 0;
+  virtual MemoryFigures GetMemoryStatus(bool total) = 0;
+  virtual std::string GetSpecialFolder(int csidl) = 0;
+  virtual FileVersionNumbers GetFileVersionNumbers(const std::string& file) = 0;
+  virtual ScreenSize GetScreenSize() = 0;
+  // Throws std::invalid_argument when a "Service Pack " text does not end in a digit.
+  virtual OsVersion GetOsVersion() = 0;
+};
+
+// Special folder numbers the system reads itself.
+constexpr int kCsidlDesktop = 0x0000;
+constexpr int kCsidlPersonal = 0x0005;
+constexpr int kCsidlCommonDesktop = 0x0019;
+constexpr int kCsidlProgramFiles = 0x0026;
+constexpr int kCsidlProgramFilesCommon = 0x002B;
+
+}  // namespace setup
