@@ -100,6 +100,19 @@ bool Win32FileSystem::DelayDeleteUntilReboot(const std::string& path) {
 
 std::string Win32FileSystem::WindowsFolder() { return WindowsFolderPath(); }
 
+bool Win32FileSystem::CopyFileOver(const std::string& source, const std::string& destination) {
+  SetFileApisToANSI();
+  return CopyFileA(source.c_str(), destination.c_str(), FALSE) != 0;
+}
+
+std::unique_ptr<ByteSource> Win32FileSystem::OpenForReading(const std::string& path) {
+  auto file = std::make_unique<FileByteSource>(path);
+  if (!file->IsOpen()) return nullptr;
+  return file;
+}
+
+std::FILE* Win32FileSystem::CreateForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+
 bool Win32FileSystem::ReadFile(const std::string& path, std::string& contents) {
   return ReadWholeFile(path, contents);
 }

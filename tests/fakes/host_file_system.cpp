@@ -162,6 +162,26 @@ bool HostFileSystem::DelayDeleteUntilReboot(const std::string& path) {
   return true;
 }
 
+bool HostFileSystem::CopyFileOver(const std::string& source, const std::string& destination) {
+  std::error_code ec;
+  const std::string to = HostPath(destination);
+  uint32_t attributes = 0;
+  // Like Windows, a read-only destination is not replaced.
+  if (Attributes(destination, attributes) && (attributes & kAttrReadOnly)) return false;
+  fs::copy_file(HostPath(source), to, fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+std::unique_ptr<ByteSource> HostFileSystem::OpenForReading(const std::string& path) {
+  auto file = std::make_unique<FileByteSource>(HostPath(path));
+  if (!file->IsOpen()) return nullptr;
+  return file;
+}
+
+std::FILE* HostFileSystem::CreateForWriting(const std::string& path) {
+  return std::fopen(HostPath(path).c_str(), "wb");
+}
+
 bool HostFileSystem::ReadFile(const std::string& path, std::string& contents) {
   return ReadWholeFile(HostPath(path), contents);
 }

@@ -32,6 +32,9 @@ class HostFileSystem : public FileSystem {
   std::string ShortPath(const std::string& path) override;
   bool DelayDeleteUntilReboot(const std::string& path) override;
   std::string WindowsFolder() override { return "C:\\WINDOWS\\"; }
+  bool CopyFileOver(const std::string& source, const std::string& destination) override;
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
+  std::FILE* CreateForWriting(const std::string& path) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
   bool WriteFile(const std::string& path, std::string_view contents) override;
 

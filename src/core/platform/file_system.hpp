@@ -3,9 +3,13 @@
 // use a host implementation that maps drive letters onto a folder.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/byte_source.hpp"
 
 namespace setup {
 
@@ -31,6 +35,8 @@ class FileSystem {
   virtual bool CreateFolder(const std::string& path) = 0;
   virtual bool RemoveFolder(const std::string& path) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
+  // Copies a file, replacing an existing destination.
+  virtual bool CopyFileOver(const std::string& source, const std::string& destination) = 0;
   // Free bytes for the caller on drive `letter` ('A'..'Z'); -1 when it cannot be queried.
   virtual int64_t DriveFreeSpace(char letter) = 0;
   // The short (8.3) form of an existing path; "" when it cannot be had.
@@ -39,6 +45,10 @@ class FileSystem {
   virtual bool DelayDeleteUntilReboot(const std::string& path) = 0;
   // The Windows folder, with trailing backslash.
   virtual std::string WindowsFolder() = 0;
+  // A file opened for reading; nullptr when it cannot be opened.
+  virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path) = 0;
+  // A file created (or replaced) for writing in binary mode; nullptr when it cannot be.
+  virtual std::FILE* CreateForWriting(const std::string& path) = 0;
   // Whole small files (INI files); false when they cannot be read or written.
   virtual bool ReadFile(const std::string& path, std::string& contents) = 0;
   virtual bool WriteFile(const std::string& path, std::string_view contents) = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -69,28 +71,47 @@ OverlayRange FindOverlay(const ByteSource& file) {
   return {image_end, cert_start};
 }
 
-bool CopyFileOverlay(const std::string& source, const std::string& destination) {
-  FileByteSource in(source);
-  if (!in.IsOpen()) throw std::runtime_error("Cannot open file \"" + source + "\"");
-  const OverlayRange range = FindOverlay(in);
+namespace {
+
+// Copies the overlay of an open source to a file that `create` opens; see CopyFileOverlay.
+template <typename Create>
+bool CopyOverlay(const ByteSource* in, const std::string& source, const std::string& destination, Create create,
+                 const std::function<void()>& remove_destination) {
+  if (!in) throw std::runtime_error("Cannot open file \"" + source + "\"");
+  const OverlayRange range = FindOverlay(*in);
   if (range.Empty()) return false;
 
-  std::FILE* out = std::fopen(destination.c_str(), "wb");
+  std::FILE* out = create();
   if (!out) throw std::runtime_error("Cannot create file \"" + destination + "\"");
   std::vector<char> buffer(64 * 1024);
   uint64_t at = range.begin;
   bool ok = true;
   while (ok && at < range.end) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), range.end - at));
-    ok = in.ReadAt(at, buffer.data(), n) && std::fwrite(buffer.data(), 1, n, out) == n;
+    ok = in->ReadAt(at, buffer.data(), n) && std::fwrite(buffer.data(), 1, n, out) == n;
     at += n;
   }
   ok = (std::fclose(out) == 0) && ok;
   if (!ok) {
-    std::remove(destination.c_str());
+    remove_destination();
     throw std::runtime_error("Cannot copy data appended to \"" + source + "\"");
   }
   return true;
+}
+
+}  // namespace
+
+bool CopyFileOverlay(const std::string& source, const std::string& destination) {
+  FileByteSource in(source);
+  return CopyOverlay(in.IsOpen() ? &in : nullptr, source, destination,
+                     [&] { return std::fopen(destination.c_str(), "wb"); },
+                     [&] { std::remove(destination.c_str()); });
+}
+
+bool CopyFileOverlay(FileSystem& fs, const std::string& source, const std::string& destination) {
+  std::unique_ptr<ByteSource> in = fs.OpenForReading(source);
+  return CopyOverlay(in.get(), source, destination, [&] { return fs.CreateForWriting(destination); },
+                     [&] { fs.RemoveFile(destination); });
 }
 
 }  // namespace setup

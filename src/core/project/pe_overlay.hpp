@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/byte_source.hpp"
+#include "platform/file_system.hpp"
 
 namespace setup {
 
@@ -26,5 +27,7 @@ OverlayRange FindOverlay(const ByteSource& file);
 // false, writing nothing, when the file has no overlay. Throws std::runtime_error with a
 // clear message when the source cannot be opened or the destination cannot be written.
 bool CopyFileOverlay(const std::string& source, const std::string& destination);
+// The same through a FileSystem (paths are the system's path text).
+bool CopyFileOverlay(FileSystem& fs, const std::string& source, const std::string& destination);
 
 }  // namespace setup

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "base/byte_source.hpp"
+#include "platform/file_system.hpp"
 
 namespace setup {
 
@@ -127,6 +128,12 @@ void ParseSetupProject(std::string_view text, SetupProject& p) {
 void LoadSetupProject(const std::string& path, SetupProject& project) {
   std::string text;
   if (!ReadWholeFile(path, text)) throw std::runtime_error("Cannot open file \"" + path + "\"");
+  ParseSetupProject(text, project);
+}
+
+void LoadSetupProject(FileSystem& fs, const std::string& path, SetupProject& project) {
+  std::string text;
+  if (!fs.ReadFile(path, text)) throw std::runtime_error("Cannot open file \"" + path + "\"");
   ParseSetupProject(text, project);
 }
 

@@ -9,6 +9,8 @@
 
 namespace setup {
 
+class FileSystem;
+
 using StringList = std::vector<std::string>;
 
 // The parameter records of one or more sections, with an index of every line's first
@@ -71,6 +73,7 @@ void ParseSetupProject(std::string_view text, SetupProject& project);
 // Reads the project file at `path` into `project`. Throws std::runtime_error when the file
 // cannot be read.
 void LoadSetupProject(const std::string& path, SetupProject& project);
+void LoadSetupProject(FileSystem& fs, const std::string& path, SetupProject& project);
 
 // The n-th parameter (from 1) of the statement with this ID, "" when absent.
 std::string GetStatementParam(const SetupProject& project, std::string_view id, long long n);

@@ -7,51 +7,21 @@
 #include <fstream>
 
 #include "base/byte_source.hpp"
+#include "pe_image.hpp"
 
 namespace setup {
 namespace {
 
 namespace fs = std::filesystem;
 
-void Put16(std::string& b, size_t at, uint16_t v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>(v >> 8);
-}
-void Put32(std::string& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-struct Section { uint32_t pointer, size; };
-
-// A minimal PE image: DOS header, PE signature, file header, optional header of the given
-// magic and size, then the section table; raw data padded to the largest section end.
-std::string MakeImage(uint16_t magic, uint16_t optional_size, std::vector<Section> sections,
-                      uint32_t cert_offset = 0, uint32_t cert_size = 0) {
-  const size_t pe = 0x80, optional = pe + 24, table = optional + optional_size;
-  size_t end = table + 40 * sections.size();
-  for (auto s : sections) end = std::max<size_t>(end, size_t(s.pointer) + s.size);
-  std::string b(end, '\0');
-  b[0] = 'M', b[1] = 'Z';
-  Put32(b, 0x3C, pe);
-  std::memcpy(&b[pe], "PE\0\0", 4);
-  Put16(b, pe + 4 + 2, static_cast<uint16_t>(sections.size()));
-  Put16(b, pe + 4 + 16, optional_size);
-  Put16(b, optional, magic);
-  const size_t dirs = optional + (magic == 0x20b ? 112 : 96);
-  Put32(b, dirs - 4, 16);
-  Put32(b, dirs + 4 * 8, cert_offset);
-  Put32(b, dirs + 4 * 8 + 4, cert_size);
-  for (size_t i = 0; i < sections.size(); ++i) {
-    Put32(b, table + 40 * i + 16, sections[i].size);
-    Put32(b, table + 40 * i + 20, sections[i].pointer);
-  }
-  return b;
-}
+using testing::MakePeImage;
+using testing::Put16;
+using testing::Put32;
 
 OverlayRange Find(const std::string& bytes) { return FindOverlay(MemoryByteSource(bytes)); }
 
 TEST(PeOverlay, ImageEndIsTheLargestSectionEnd) {
-  const std::string image = MakeImage(0x10b, 224, {{0x400, 0x200}, {0x1000, 0x400}, {0x600, 0x200}});
+  const std::string image = MakePeImage(0x10b, 224, {{0x400, 0x200}, {0x1000, 0x400}, {0x600, 0x200}});
   EXPECT_EQ(image.size(), 0x1400u);
   EXPECT_TRUE(Find(image).Empty());
   const OverlayRange r = Find(image + "project");
@@ -61,26 +31,26 @@ TEST(PeOverlay, ImageEndIsTheLargestSectionEnd) {
 
 TEST(PeOverlay, SectionTableFollowsTheOptionalHeaderSize) {
   // PE32+ has a 240-byte optional header; the table must be read after it.
-  const std::string image = MakeImage(0x20b, 240, {{0x400, 0x800}});
+  const std::string image = MakePeImage(0x20b, 240, {{0x400, 0x800}});
   EXPECT_EQ(Find(image + "tail").begin, 0xC00u);
   EXPECT_EQ(Find(image + "tail").Size(), 4u);
 }
 
 TEST(PeOverlay, CertificateTableEndsTheOverlay) {
-  std::string image = MakeImage(0x10b, 224, {{0x400, 0x200}});
+  std::string image = MakePeImage(0x10b, 224, {{0x400, 0x200}});
   const std::string project = "Set Variable\r\n$\r\n";
   const uint32_t cert_at = static_cast<uint32_t>(image.size() + project.size());
-  image = MakeImage(0x10b, 224, {{0x400, 0x200}}, cert_at, 16) + project + std::string(16, 'S');
+  image = MakePeImage(0x10b, 224, {{0x400, 0x200}}, cert_at, 16) + project + std::string(16, 'S');
   const OverlayRange r = Find(image);
   EXPECT_EQ(r.begin, 0x600u);
   EXPECT_EQ(r.end, cert_at);
   // Signed with nothing appended: no overlay.
-  std::string bare = MakeImage(0x10b, 224, {{0x400, 0x200}}, 0x600, 8) + std::string(8, 'S');
+  std::string bare = MakePeImage(0x10b, 224, {{0x400, 0x200}}, 0x600, 8) + std::string(8, 'S');
   EXPECT_TRUE(Find(bare).Empty());
 }
 
 TEST(PeOverlay, NonsenseHeadersMeanNoOverlay) {
-  std::string good = MakeImage(0x10b, 224, {{0x400, 0x200}}) + "data";
+  std::string good = MakePeImage(0x10b, 224, {{0x400, 0x200}}) + "data";
   std::vector<std::string> bad;
   bad.push_back("");
   bad.push_back("MZ");
@@ -89,7 +59,7 @@ TEST(PeOverlay, NonsenseHeadersMeanNoOverlay) {
   std::string far_pe = good; Put32(far_pe, 0x3C, 0xFFFFFFF0u); bad.push_back(far_pe);
   std::string many = good; Put16(many, 0x80 + 6, 0xFFFF); bad.push_back(many);
   std::string none = good; Put16(none, 0x80 + 6, 0); bad.push_back(none);
-  std::string past_end = MakeImage(0x10b, 224, {{0x400, 0x200}}) + "data";
+  std::string past_end = MakePeImage(0x10b, 224, {{0x400, 0x200}}) + "data";
   Put32(past_end, 0x80 + 24 + 224 + 16, 0xFFFFFF00u); bad.push_back(past_end);
   std::string huge_optional = good; Put16(huge_optional, 0x80 + 20, 0xFFFF); bad.push_back(huge_optional);
   for (size_t i = 0; i < bad.size(); ++i) {
@@ -131,7 +101,7 @@ TEST_F(OverlayFiles, TheStubBuiltHereWithAndWithoutAppendedData) {
 
 TEST_F(OverlayFiles, UnreadableSourceOrDestinationIsAnError) {
   EXPECT_THROW(CopyFileOverlay(Path("missing.exe"), Path("x.out")), std::runtime_error);
-  ASSERT_TRUE(WriteWholeFile(Path("img.exe"), MakeImage(0x10b, 224, {{0x400, 0x200}}) + "data"));
+  ASSERT_TRUE(WriteWholeFile(Path("img.exe"), MakePeImage(0x10b, 224, {{0x400, 0x200}}) + "data"));
   EXPECT_THROW(CopyFileOverlay(Path("img.exe"), Path("no-such-folder/x.out")), std::runtime_error);
 }
 

@@ -1,0 +1,138 @@
+#include "startup/startup_sequence.hpp"
+
+#include <exception>
+#include <stdexcept>
+
+#include "base/path_text.hpp"
+#include "project/pe_overlay.hpp"
+#include "support/file_utils.hpp"
+#include "support/message_table.hpp"
+
+namespace setup {
+
+namespace {
+
+constexpr int kMaxSupportFolders = 100000;
+
+bool Exists(FileSystem& fs, const std::string& path) {
+  uint32_t attributes = 0;
+  return fs.Attributes(path, attributes);
+}
+
+// The language file travels after the companion library's image; a library without one, or
+// one that cannot be read, leaves the built-in texts.
+void LoadLanguage(FileSystem& fs, const StartupState& s) {
+  const std::string library = s.exe_dir + "orv.dll";
+  const std::string copy = s.temp + "lang.loc";
+  try {
+    std::string text;
+    if (Exists(fs, library) && CopyFileOverlay(fs, library, copy) && fs.ReadFile(copy, text)) LoadLanguageText(text);
+  } catch (const std::exception&) {
+  }
+  fs.RemoveFile(copy);
+}
+
+int CountActiveDialogs(const SetupProject& project) {
+  int count = 0;
+  for (size_t n = 1; n <= project.StatementCount(); ++n)
+    count += project.CommandOf(n) == "Display Dialog" && !project.IsDisabled(n);
+  return count;
+}
+
+void RemoveSupportFolder(FileSystem& fs, const std::string& folder) {
+  if (folder.empty() || !FolderExists(fs, folder)) return;
+  for (int pass = 0; pass < 3; ++pass) EmptyFolder(fs, folder, true);
+  fs.RemoveFolder(ExcludeTrailingBackslash(folder));
+}
+
+// A start-up failure with its message (not shown in a silent run).
+struct StartupFailure {
+  std::string text;
+  bool owned;
+};
+
+}  // namespace
+
+std::string CreateSupportFolder(FileSystem& fs, const std::string& temp) {
+  for (int n = 1; n <= kMaxSupportFolders; ++n) {
+    const std::string folder = temp + "orv" + std::to_string(n);
+    if (fs.CreateFolder(folder)) return folder + "\\";
+    if (!Exists(fs, folder)) throw std::runtime_error("Cannot create folder \"" + folder + "\"");
+  }
+  throw std::runtime_error("Cannot create a support folder in \"" + temp + "\"");
+}
+
+int RunStartup(StartupEnvironment& env) {
+  FileSystem& fs = env.fs;
+  StartupState s;
+  s.exe_path = env.exe_path;
+  s.exe_dir = ExtractFilePath(env.exe_path);
+  s.base = FileBaseName(env.exe_path);
+  s.temp = IncludeTrailingBackslash(env.temp);
+  ForceFolders(fs, s.temp);
+
+  LoadLanguage(fs, s);
+  s.resource_path = s.exe_dir + s.base + ".res";
+  s.command_line = ParseCommandLine(env.raw_command_line);
+  const bool silent = s.command_line.silent;
+
+  if (env.common_controls.major == 4 && env.common_controls.minor <= 71) {
+    if (!silent) env.ui.ErrorBox(Msg(msg::CommonControlsUpdate), false);
+    return kExitFailure;
+  }
+  if (!silent) {
+    const std::string splash = s.exe_dir + "setup.bmp";
+    env.ui.ShowStartupWindows(Exists(fs, splash) ? splash : "");
+  }
+
+  int exit_code = kExitFailure;
+  try {
+    SetupProject project;
+    const std::string project_copy = s.temp + "orv.tmp";
+    if (!CopyFileOverlay(fs, s.exe_path, project_copy)) throw StartupFailure{"For internal use only", true};
+    try {
+      LoadSetupProject(fs, project_copy, project);
+    } catch (...) {
+      fs.RemoveFile(project_copy);
+      throw;
+    }
+    fs.RemoveFile(project_copy);
+
+    s.support_dir = CreateSupportFolder(fs, s.temp);
+    if (!Exists(fs, s.resource_path)) throw StartupFailure{Msg(msg::ResourceNotFound), true};
+    if (!env.library.ExtractArchive(s.resource_path, s.support_dir))
+      throw StartupFailure{Msg(msg::ResourceDecompressionFailure), true};
+
+    const std::string package = s.exe_dir + s.base + ".msi";
+    if (!Exists(fs, package)) throw StartupFailure{Msg(msg::DatabaseNotFound), true};
+    s.package_path = s.support_dir + s.base + ".msi";
+    if (!fs.CopyFileOver(package, s.package_path))
+      throw std::runtime_error("Cannot copy \"" + package + "\" to \"" + s.package_path + "\"");
+    fs.SetAttributesNormal(s.package_path);
+    s.data_dir = s.exe_dir + "data\\";
+
+    if (!silent) env.ui.SetProgress(CountActiveDialogs(project), 1);
+    if (env.init_dialog_pool) env.init_dialog_pool(s.support_dir);
+    for (size_t n = 1; n <= project.StatementCount(); ++n) {
+      if (project.CommandOf(n) != "Display Dialog" || project.IsDisabled(n)) continue;
+      if (env.load_dialog)
+        env.load_dialog(std::to_string(n - 1), s.support_dir + GetStatementParam(project, project.IdOf(n), 1) + ".dfm");
+      if (!silent) env.ui.StepProgress();
+    }
+    if (!silent) env.ui.CloseStartupWindows();
+
+    const ScriptEnd end = env.run_script ? env.run_script(project, s) : ScriptEnd::Completed;
+    exit_code = (end == ScriptEnd::Completed || end == ScriptEnd::Terminated) ? kExitSuccess : kExitFailure;
+  } catch (const StartupFailure& failure) {
+    if (!silent) env.ui.ErrorBox(failure.text, failure.owned);
+    exit_code = kExitFailure;
+  } catch (const std::exception& e) {
+    if (!silent) env.ui.ErrorBox(Msg(msg::RuntimeErrorInInstall) + e.what(), false);
+    exit_code = kExitFailure;
+  }
+  if (!silent) env.ui.CloseStartupWindows();
+  RemoveSupportFolder(fs, s.support_dir);
+  return exit_code;
+}
+
+}  // namespace setup

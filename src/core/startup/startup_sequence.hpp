@@ -1,0 +1,60 @@
+// The stub's run from program start to exit: it finds its folders, reads its language file,
+// command line and appended project, prepares a private support folder with the unpacked
+// setup resource and the installer package, loads the dialogs, runs the script and removes
+// the support folder again.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/file_system.hpp"
+#include "platform/setup_library.hpp"
+#include "platform/startup_ui.hpp"
+#include "platform/system_info.hpp"
+#include "project/command_line.hpp"
+#include "project/setup_project.hpp"
+
+namespace setup {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1603;  // the installer's "fatal error during installation"
+
+// How a script run ended.
+enum class ScriptEnd { Completed, Terminated, RuntimeError, ValidationFault };
+
+// Everything start-up establishes; later stages read it.
+struct StartupState {
+  std::string exe_path;       // the running stub
+  std::string exe_dir;        // EXEDIR, with trailing backslash
+  std::string base;           // BASE: the stub's file name without its extension
+  std::string temp;           // TEMP, with trailing backslash
+  std::string resource_path;  // EXEDIR + BASE + ".res"
+  CommandLine command_line;
+  std::string support_dir;    // SUPPORTDIR, "" until created
+  std::string package_path;   // SUPPORTDIR + BASE + ".msi"
+  std::string data_dir;       // the internal data folder
+};
+
+struct StartupEnvironment {
+  FileSystem& fs;
+  SetupLibrary& library;
+  StartupUi& ui;
+  std::string exe_path;
+  std::string temp;              // the system's temporary folder
+  std::string raw_command_line;
+  FileVersionNumbers common_controls;  // version of comctl32.dll in the system folder
+  // Dialog loading (does nothing in a silent run) and the script run.
+  std::function<void(const std::string& support_dir)> init_dialog_pool;
+  std::function<void(const std::string& key, const std::string& definition)> load_dialog;
+  std::function<ScriptEnd(const SetupProject&, const StartupState&)> run_script;
+};
+
+// Runs the whole sequence and returns the process exit code: 0 when the script ran to its
+// end or to "Terminate Install", 1603 when start-up failed or the script ended with an error.
+int RunStartup(StartupEnvironment& env);
+
+// Creates TEMP + "orv" + N for the first N from 1 whose creation succeeds; a name that is
+// taken is skipped, so nobody can slip a folder in between a test and the creation. Returns
+// the folder with trailing backslash; throws std::runtime_error when none can be created.
+std::string CreateSupportFolder(FileSystem& fs, const std::string& temp);
+
+}  // namespace setup

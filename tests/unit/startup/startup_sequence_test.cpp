@@ -1,0 +1,209 @@
+#include "startup/startup_sequence.hpp"
+
+#include <gtest/gtest.h>
+
+#include "host_file_system.hpp"
+#include "pe_image.hpp"
+#include "startup/window_placement.hpp"
+#include "support/message_table.hpp"
+
+namespace setup {
+namespace {
+
+using Events = std::vector<std::string>;
+
+class RecordingUi : public StartupUi {
+ public:
+  explicit RecordingUi(Events& events) : events_(events) {}
+  void ShowStartupWindows(const std::string& splash) override { events_.push_back("show " + splash); }
+  void SetProgress(int maximum, int position) override {
+    events_.push_back("progress " + std::to_string(maximum) + " " + std::to_string(position));
+  }
+  void StepProgress() override { events_.push_back("step"); }
+  void CloseStartupWindows() override { events_.push_back("close"); }
+  void ErrorBox(const std::string& text, bool owned) override {
+    events_.push_back(std::string(owned ? "owned box " : "box ") + text);
+  }
+
+ private:
+  Events& events_;
+};
+
+// Extracts by writing one file into the destination, or fails.
+class FakeLibrary : public SetupLibrary {
+ public:
+  FakeLibrary(testing::HostFileSystem& fs, Events& events) : fs_(fs), events_(events) {}
+  bool ExtractArchive(const std::string& archive, const std::string& destination) override {
+    events_.push_back("extract " + archive + " -> " + destination);
+    if (!succeed) return false;
+    fs_.MakeFile(destination + "welcome.dfm", "dialog");
+    return true;
+  }
+  bool succeed = true;
+
+ private:
+  testing::HostFileSystem& fs_;
+  Events& events_;
+};
+
+const char* kScript =
+    "End\r\nDisplay Dialog\r\nDisplay Dialog\r\nDisplay Dialog\r\n$\r\n"
+    "{1}\r\n{2}\r\n{3}\r\n{4}\r\n$\r\n"
+    "{2}\r\nwelcome\r\n{3}\r\nhidden\r\n{4}\r\nfinish\r\n$\r\n"
+    "\r\n\r\nC\r\n\r\n$\r\n{P}\r\nTitle\r\n$\r\n\r\n\r\n\r\n\r\n\r\n$\r\n0\r\n$\r\n{R}\r\n$\r\n";
+
+class Startup : public ::testing::Test {
+ public:
+  void SetUp() override {
+    library.succeed = true;
+    script_end = ScriptEnd::Completed;
+    fs.MakeFile("C:\\pkg\\setup.exe", testing::SmallImage() + kScript);
+    fs.MakeFile("C:\\pkg\\orv.dll", testing::SmallImage());
+    fs.MakeFile("C:\\pkg\\setup.res", "archive");
+    fs.MakeFile("C:\\pkg\\setup.msi", "package");
+    fs.MakeReadOnly("C:\\pkg\\setup.msi");
+    fs.CreateFolder("C:\\Temp");
+    env.exe_path = "C:\\pkg\\setup.exe";
+    env.temp = "C:\\Temp\\";
+    env.raw_command_line = "\"C:\\pkg\\setup.exe\"";
+    env.common_controls = {5, 82, 0, 0, 0, 0};
+    env.init_dialog_pool = [&](const std::string& folder) { events.push_back("pool " + folder); };
+    env.load_dialog = [&](const std::string& key, const std::string& path) {
+      events.push_back("load " + key + " " + path);
+    };
+    env.run_script = [&](const SetupProject& project, const StartupState& state) {
+      events.push_back("run " + std::to_string(project.StatementCount()));
+      seen = state;
+      package_there = fs.Exists(state.package_path);
+      return script_end;
+    };
+  }
+  void TearDown() override { ResetMessages(); }
+
+  Events events;
+  testing::HostFileSystem fs;
+  RecordingUi ui{events};
+  FakeLibrary library{fs, events};
+  StartupEnvironment env{fs, library, ui, "", "", "", {}, {}, {}, {}};
+  ScriptEnd script_end = ScriptEnd::Completed;
+  StartupState seen;
+  bool package_there = false;
+};
+
+TEST_F(Startup, RunsEveryStepInOrderAndRemovesTheSupportFolder) {
+  fs.MakeFile("C:\\pkg\\setup.bmp", "picture");
+  EXPECT_EQ(RunStartup(env), kExitSuccess);
+  EXPECT_EQ(events, (Events{"show C:\\pkg\\setup.bmp", "extract C:\\pkg\\setup.res -> C:\\Temp\\orv1\\",
+                            "progress 2 1", "pool C:\\Temp\\orv1\\", "load 1 C:\\Temp\\orv1\\welcome.dfm", "step",
+                            "load 3 C:\\Temp\\orv1\\finish.dfm", "step", "close", "run 4", "close"}));
+  EXPECT_EQ(seen.exe_dir, "C:\\pkg\\");
+  EXPECT_EQ(seen.base, "setup");
+  EXPECT_EQ(seen.support_dir, "C:\\Temp\\orv1\\");
+  EXPECT_EQ(seen.package_path, "C:\\Temp\\orv1\\setup.msi");
+  EXPECT_EQ(seen.data_dir, "C:\\pkg\\data\\");
+  EXPECT_EQ(seen.resource_path, "C:\\pkg\\setup.res");
+  EXPECT_TRUE(package_there);
+  EXPECT_FALSE(fs.Exists("C:\\Temp\\orv1"));
+  EXPECT_FALSE(fs.Exists("C:\\Temp\\orv.tmp"));
+}
+
+TEST_F(Startup, SilentRunShowsNothingAndTakesTheCommandLine) {
+  env.raw_command_line = "\"C:\\pkg\\setup.exe\" /S TARGETDIR=D:\\x /l=C:\\LOG.txt";
+  EXPECT_EQ(RunStartup(env), kExitSuccess);
+  EXPECT_EQ(events, (Events{"extract C:\\pkg\\setup.res -> C:\\Temp\\orv1\\", "pool C:\\Temp\\orv1\\",
+                            "load 1 C:\\Temp\\orv1\\welcome.dfm", "load 3 C:\\Temp\\orv1\\finish.dfm", "run 4"}));
+  EXPECT_TRUE(seen.command_line.silent);
+  EXPECT_EQ(seen.command_line.log_path, "c:\\log.txt");
+  ASSERT_EQ(seen.command_line.pairs.size(), 1u);
+  EXPECT_EQ(seen.command_line.tail, "/S TARGETDIR=D:\\x /l=C:\\LOG.txt");
+}
+
+TEST_F(Startup, FailuresShowTheirMessageAndLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    std::function<void(Startup&)> arrange;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"bare stub", [](Startup& t) { t.fs.MakeFile("C:\\pkg\\setup.exe", testing::SmallImage()); },
+       "owned box For internal use only"},
+      {"not an image", [](Startup& t) { t.fs.MakeFile("C:\\pkg\\setup.exe", "MZ garbage"); },
+       "owned box For internal use only"},
+      {"no resource", [](Startup& t) { t.fs.RemoveFile("C:\\pkg\\setup.res"); }, "owned box Setup resource not found"},
+      {"damaged resource", [](Startup& t) { t.library.succeed = false; },
+       "owned box Setup resource decompression failure"},
+      {"no package", [](Startup& t) { t.fs.SetAttributesNormal("C:\\pkg\\setup.msi"); t.fs.RemoveFile("C:\\pkg\\setup.msi"); },
+       "owned box Setup database not found"},
+      {"script error", [](Startup& t) { t.script_end = ScriptEnd::RuntimeError; }, nullptr},
+      {"validation fault", [](Startup& t) { t.script_end = ScriptEnd::ValidationFault; }, nullptr},
+      {"script throws",
+       [](Startup& t) { t.env.run_script = [](const SetupProject&, const StartupState&) -> ScriptEnd {
+                          throw std::runtime_error("disk full"); }; },
+       "box Runtime error in install: disk full"},
+  };
+  for (const auto& c : cases) {
+    Startup::SetUp();
+    events.clear();
+    c.arrange(*this);
+    EXPECT_EQ(RunStartup(env), kExitFailure) << c.name;
+    if (c.message) EXPECT_NE(std::find(events.begin(), events.end(), c.message), events.end()) << c.name;
+    EXPECT_FALSE(fs.Exists("C:\\Temp\\orv1")) << c.name;
+    EXPECT_EQ(events.back(), "close") << c.name;  // the start-up windows never stay up
+  }
+}
+
+TEST_F(Startup, TerminatedScriptIsASuccess) {
+  script_end = ScriptEnd::Terminated;
+  EXPECT_EQ(RunStartup(env), kExitSuccess);
+}
+
+TEST_F(Startup, OldCommonControlsStopBeforeAnything) {
+  const std::pair<FileVersionNumbers, int> cases[] = {
+      {{4, 70, 0, 0, 0, 0}, kExitFailure}, {{4, 71, 0, 0, 0, 0}, kExitFailure},
+      {{4, 72, 0, 0, 0, 0}, kExitSuccess}, {{0, 0, 0, 0, 0, 0}, kExitSuccess}};
+  for (const auto& [version, code] : cases) {
+    events.clear();
+    env.common_controls = version;
+    EXPECT_EQ(RunStartup(env), code) << version.minor;
+    if (code == kExitFailure)
+      EXPECT_EQ(events, Events{"box " + Msg(msg::CommonControlsUpdate)});
+  }
+}
+
+TEST_F(Startup, SupportFolderTakesTheFirstFreeNumber) {
+  fs.CreateFolder("C:\\Temp\\orv1");
+  fs.CreateFolder("C:\\Temp\\orv2");
+  fs.MakeFile("C:\\Temp\\orv3", "a file, not a folder");
+  EXPECT_EQ(RunStartup(env), kExitSuccess);
+  EXPECT_EQ(seen.support_dir, "C:\\Temp\\orv4\\");
+  EXPECT_TRUE(fs.Exists("C:\\Temp\\orv1"));
+  EXPECT_FALSE(fs.Exists("C:\\Temp\\orv4"));
+  EXPECT_THROW(CreateSupportFolder(fs, "C:\\NoSuchTemp\\"), std::runtime_error);
+}
+
+TEST_F(Startup, LanguageFileAfterTheLibraryTranslatesMessages) {
+  fs.MakeFile("C:\\pkg\\orv.dll", testing::SmallImage() + "L1\r\nRessource fehlt\r\n");
+  fs.RemoveFile("C:\\pkg\\setup.res");
+  EXPECT_EQ(RunStartup(env), kExitFailure);
+  EXPECT_EQ(events[1], "owned box Ressource fehlt");
+  EXPECT_FALSE(fs.Exists("C:\\Temp\\lang.loc"));
+  EXPECT_EQ(Msg(msg::DatabaseNotFound), "");  // the short file empties later texts
+}
+
+TEST(StartupPlacement, WindowsStandWhereTheyShould) {
+  const StartupPlacement centred = PlaceStartupWindows(1024, 768, false, 0, 0, 391, 115);
+  EXPECT_EQ(centred.init.left, (1024 - 391) / 2);
+  EXPECT_EQ(centred.init.top, (768 - 115) / 2);
+  const StartupPlacement normal = PlaceStartupWindows(1024, 768, true, 320, 160, 391, 115);
+  EXPECT_EQ(normal.splash.left, 352);
+  EXPECT_EQ(normal.splash.top, 304);
+  EXPECT_EQ(normal.init.left, 352 + 160 + 50);
+  EXPECT_EQ(normal.init.top, 304 + 160 + 25);
+  // A big splash on a small screen pushes the window up and left.
+  const StartupPlacement clamped = PlaceStartupWindows(640, 480, true, 600, 400, 391, 115);
+  EXPECT_EQ(clamped.init.top, 480 - 115 - 45);
+  EXPECT_EQ(clamped.init.left, 640 - 391 - 25);
+}
+
+}  // namespace
+}  // namespace setup
