@@ -1,20 +1,26 @@
-// The setup stub's program entry. It reads the project file appended to its own image; the
-// rest of the start-up sequence is built on top of this.
+// The setup stub's program entry: a thin program over the start-up sequence.
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <string>
 
-#include "base/text.hpp"
+#include "base/path_text.hpp"
 #include "file_system_win.hpp"
-#include "project/pe_overlay.hpp"
-#include "project/setup_project.hpp"
+#include "setup_library_win.hpp"
+#include "startup/startup_sequence.hpp"
+#include "startup_ui_win.hpp"
+#include "system_info_win.hpp"
 
 namespace {
 
-constexpr int kExitFailure = 1603;  // ERROR_INSTALL_FAILURE
+// DLLs are taken from the system folder only, never from the setup's own folder (a setup
+// started from a downloads folder must not load libraries planted beside it). Windows
+// versions without the call keep their default order.
+void RestrictDllSearch() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
 
 std::string ModulePath() {
   char buffer[MAX_PATH + 1] = {};
@@ -22,35 +28,16 @@ std::string ModulePath() {
   return std::string(buffer, n);
 }
 
-bool SilentSwitch() {
-  for (int i = 1; i < __argc; ++i) {
-    const std::string arg = __argv[i];
-    if (arg.size() == 2 && (arg[0] == '/' || arg[0] == '-') && setup::AsciiLower(arg[1]) == 's')
-      return true;
-  }
-  return false;
-}
-
-void ErrorBox(bool silent, const std::string& text) {
-  if (!silent) MessageBoxA(nullptr, text.c_str(), "Corvane", MB_OK | MB_ICONERROR);
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  const bool silent = SilentSwitch();
-  try {
-    const std::string project_copy = setup::TempFolderPath() + "orv.tmp";
-    if (!setup::CopyFileOverlay(ModulePath(), project_copy)) {
-      ErrorBox(silent, "For internal use only");
-      return kExitFailure;
-    }
-    setup::SetupProject project;
-    setup::LoadSetupProject(project_copy, project);
-    DeleteFileA(project_copy.c_str());
-    return 0;
-  } catch (const std::exception& e) {
-    ErrorBox(silent, std::string("Runtime error in install: ") + e.what());
-    return kExitFailure;
-  }
+  RestrictDllSearch();
+  const std::string exe = ModulePath();
+  setup::Win32SetupLibrary library(setup::ExtractFilePath(exe) + "orv.dll");
+  setup::Win32StartupUi ui;
+  setup::StartupEnvironment env{setup::SystemFileSystem(), library, ui, exe, setup::TempFolderPath(),
+                                GetCommandLineA(),
+                                setup::SystemInformation().GetFileVersionNumbers(setup::SystemFolderPath() + "comctl32.dll"),
+                                {}, {}, {}};
+  return setup::RunStartup(env);
 }

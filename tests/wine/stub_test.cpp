@@ -1,22 +1,58 @@
-// The stub under Wine: what it does with and without its appended project.
+// The stub under Wine: start-up failures and their exit codes.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "wine_harness.hpp"
 
 namespace setup::wine {
 namespace {
 
-TEST(Stub, BareStubRefusesToRunAndSetupWithProjectReadsIt) {
-  WorkFolder work("stub");
-  // The bare stub, as built: no project appended.
-  std::filesystem::copy_file(Win32Bin() / "setup.exe", work / "bare.exe");
-  EXPECT_EQ(RunWindowsProgram(work / "bare.exe", {"/s"}).exit_code, 1603 & 0xFF);
+namespace fs = std::filesystem;
 
+constexpr int kFailure = 1603 & 0xFF;  // the host sees the low byte of the exit code
+
+// Support folders (orvN) in the prefix's TEMP.
+std::vector<std::string> SupportFolders() {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(WineTempFolder(), ec))
+    if (e.is_directory() && e.path().filename().string().rfind("orv", 0) == 0) found.push_back(e.path().filename());
+  return found;
+}
+
+class StubStartup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Make sure the prefix exists before the first look at its TEMP.
+    RunWindowsProgram(Win32Bin() / "win32_tests.exe", {"--gtest_filter=NONE"});
+    before_ = SupportFolders();
+  }
+  void TearDown() override { EXPECT_EQ(SupportFolders(), before_) << "a support folder was left behind"; }
+  std::vector<std::string> before_;
+};
+
+TEST_F(StubStartup, BareStubIsForInternalUseOnly) {
+  WorkFolder work("bare");
+  fs::copy_file(Win32Bin() / "setup.exe", work / "setup.exe");
+  EXPECT_EQ(RunWindowsProgram(work / "setup.exe", {"/s"}).exit_code, kFailure);
+}
+
+TEST_F(StubStartup, MissingOrDamagedPiecesFailWithoutLeavingAnything) {
+  WorkFolder work("pieces");
   PackageSpec spec;
   spec.script = "title: Demo\nstatement: Set Variable\n  | X\n  | 1\n";
-  const auto exe = BuildPackage(work / "pkg", spec);
-  EXPECT_EQ(RunWindowsProgram(exe, {"/s"}).exit_code, 0);
-  EXPECT_EQ(FilesBelow(work / "pkg"), (std::vector<std::string>{"orv.dll", "setup.exe", "setup.res"}));
+
+  spec.with_res = false;
+  const fs::path no_res = BuildPackage(work / "no-res", spec);
+  EXPECT_EQ(RunWindowsProgram(no_res, {"/s"}).exit_code, kFailure);
+
+  spec.with_res = true;
+  const fs::path damaged = BuildPackage(work / "damaged", spec);
+  std::ofstream(work / "damaged" / "setup.res", std::ios::binary | std::ios::trunc) << "7z\xBC\xAF\x27\x1C garbage";
+  EXPECT_EQ(RunWindowsProgram(damaged, {"/s"}).exit_code, kFailure);
+  // The package beside the stub is left as it was.
+  EXPECT_EQ(FilesBelow(work / "damaged"), (std::vector<std::string>{"orv.dll", "setup.exe", "setup.res"}));
 }
 
 }  // namespace

@@ -52,6 +52,11 @@ RunResult Spawn(const std::vector<std::string>& argv, const fs::path& cwd) {
 fs::path Win32Bin() { return fs::path(SOURCE_DIR) / "build/win32/bin"; }
 fs::path HostBin() { return fs::path(BINARY_DIR) / "bin"; }
 
+fs::path WineTempFolder() {
+  const char* user = getenv("USER");
+  return fs::path(SOURCE_DIR) / "build/wine-prefix/drive_c/users" / (user && *user ? user : "root") / "Temp";
+}
+
 std::string WindowsPath(const fs::path& host) {
   std::string text = "Z:" + fs::absolute(host).string();
   std::replace(text.begin(), text.end(), '/', '\\');

@@ -23,6 +23,9 @@ std::string WindowsPath(const std::filesystem::path& host);
 std::filesystem::path Win32Bin();
 std::filesystem::path HostBin();
 
+// The temporary folder (TEMP) of programs run in the test prefix, as a host path.
+std::filesystem::path WineTempFolder();
+
 // A fresh folder below build/wine-work for one test, removed again when the object goes.
 class WorkFolder {
  public:
