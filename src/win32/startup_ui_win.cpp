@@ -15,6 +15,15 @@ constexpr int kInitClientWidth = 385;
 constexpr int kInitClientHeight = 89;
 constexpr DWORD kInitStyle = WS_POPUP | WS_CAPTION | WS_BORDER;  // fixed single border, no border icons
 
+// The progress window is white, its label and picture included.
+LRESULT CALLBACK InitWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CTLCOLORSTATIC) {
+    SetBkColor(reinterpret_cast<HDC>(wparam), RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
 void RegisterClasses() {
   static bool done = false;
   if (done) return;
@@ -25,9 +34,10 @@ void RegisterClasses() {
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = kInitClass;
-  RegisterClassA(&wc);
   wc.lpszClassName = kSplashClass;
+  RegisterClassA(&wc);
+  wc.lpfnWndProc = InitWindowProc;
+  wc.lpszClassName = kInitClass;
   RegisterClassA(&wc);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
