@@ -1,6 +1,7 @@
 #include "wine_harness.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,13 +15,14 @@ namespace setup::wine {
 
 namespace {
 
-// Runs argv with stdout and stderr captured; returns the exit code (or 128 + signal). The
+// Starts argv with stdout and stderr going to a new temporary file (named in `output`). The
 // output goes through a file, not a pipe: Wine's helper processes outlive the program and
 // would keep a pipe open.
-RunResult Spawn(const std::vector<std::string>& argv, const fs::path& cwd) {
+pid_t Start(const std::vector<std::string>& argv, const fs::path& cwd, std::string& output) {
   char name[] = "/tmp/wine-run-XXXXXX";
   int out = mkstemp(name);
   if (out < 0) throw std::runtime_error("mkstemp failed");
+  output = name;
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -37,14 +39,32 @@ RunResult Spawn(const std::vector<std::string>& argv, const fs::path& cwd) {
     _exit(127);
   }
   close(out);
+  return pid;
+}
+
+// Waits for a started program; returns its exit code (or 128 + signal) and output.
+RunResult Finish(pid_t pid, const std::string& output) {
   int status = 0;
   waitpid(pid, &status, 0);
   RunResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(output, std::ios::binary);
   result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  unlink(name);
+  unlink(output.c_str());
   return result;
+}
+
+RunResult Spawn(const std::vector<std::string>& argv, const fs::path& cwd) {
+  std::string output;
+  pid_t pid = Start(argv, cwd, output);
+  return Finish(pid, output);
+}
+
+std::vector<std::string> WineRunArgs(const fs::path& program, const std::vector<std::string>& args, int timeout_s) {
+  std::vector<std::string> argv = {std::string(SOURCE_DIR) + "/tests/wine/wine-run", "--timeout",
+                                   std::to_string(timeout_s), program.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
 }
 
 }  // namespace
@@ -65,11 +85,45 @@ std::string WindowsPath(const fs::path& host) {
 
 RunResult RunWindowsProgram(const fs::path& program, const std::vector<std::string>& args, int timeout_s,
                             const fs::path& cwd) {
-  std::vector<std::string> argv = {std::string(SOURCE_DIR) + "/tests/wine/wine-run", "--timeout",
-                                   std::to_string(timeout_s), program.string()};
-  argv.insert(argv.end(), args.begin(), args.end());
+  const std::vector<std::string> argv = WineRunArgs(program, args, timeout_s);
   // On the host side the exit code is the low byte of the program's.
   return Spawn(argv, cwd.empty() ? program.parent_path() : cwd);
+}
+
+RunningProgram::RunningProgram(const fs::path& program, const std::vector<std::string>& args, int timeout_s) {
+  pid_ = Start(WineRunArgs(program, args, timeout_s), program.parent_path(), output_file_);
+}
+
+RunningProgram::~RunningProgram() {
+  if (!waited_) Wait();
+}
+
+RunResult RunningProgram::Wait() {
+  waited_ = true;
+  return Finish(pid_, output_file_);
+}
+
+std::string EnsureDisplay() {
+  static std::string display = [] {
+    const char* existing = getenv("DISPLAY");
+    if (existing && *existing) return std::string(existing);
+    // A display number unlikely to be taken; Xvfb goes away with the test program.
+    const std::string name = ":" + std::to_string(90 + getpid() % 50);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) { dup2(null, 1); dup2(null, 2); }
+      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    static pid_t server = pid;
+    atexit([] { kill(server, SIGTERM); });
+    const std::string socket = "/tmp/.X11-unix/X" + name.substr(1);
+    for (int i = 0; i < 100 && !fs::exists(socket); ++i) usleep(50000);
+    setenv("DISPLAY", name.c_str(), 1);
+    return name;
+  }();
+  return display;
 }
 
 WorkFolder::WorkFolder(const std::string& name) {

@@ -16,6 +16,24 @@ struct RunResult {
 RunResult RunWindowsProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                             int timeout_s = 60, const std::filesystem::path& cwd = {});
 
+// A program started under Wine without waiting for it.
+class RunningProgram {
+ public:
+  RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& args, int timeout_s = 60);
+  ~RunningProgram();
+  // Waits for the program's end and returns its result.
+  RunResult Wait();
+
+ private:
+  int pid_ = -1;
+  std::string output_file_;
+  bool waited_ = false;
+};
+
+// Makes sure GUI programs have an X display: uses $DISPLAY when set, otherwise starts one
+// Xvfb server for the rest of the test program. Returns the display name.
+std::string EnsureDisplay();
+
 // The Windows path ("Z:\...") under which Wine sees a host path.
 std::string WindowsPath(const std::filesystem::path& host);
 
