@@ -1,0 +1,52 @@
+#include "startup/maintenance.hpp"
+
+#include <exception>
+
+#include "base/path_text.hpp"
+#include "base/text.hpp"
+
+namespace setup {
+
+InstalledState DetectInstalledState(InstallerApi& installer, const std::string& product_code,
+                                    const std::string& revision_code) {
+  InstalledState state;
+  try {
+    if (installer.QueryProductState(product_code) != kInstallStateDefault) return state;
+    std::string package_code;
+    const bool known = installer.GetProductInfo(product_code, "PackageCode", package_code);
+    state.needs_upgrade = !(known && SameTextIgnoringCase(package_code, revision_code));
+    state.maintenance = !state.needs_upgrade;
+  } catch (const std::exception&) {
+    state = {};
+  }
+  return state;
+}
+
+std::string InstallInfoRoot(SystemInfo& system, bool nt_family, bool all_users) {
+  if (!nt_family) return IncludeTrailingBackslash(system.GetSpecialFolder(kCsidlProgramFilesCommon));
+  const std::string desktop = ExcludeTrailingBackslash(system.GetSpecialFolder(all_users ? kCsidlCommonDesktop : kCsidlDesktop));
+  return ExtractFilePath(desktop) + "Application Data\\";
+}
+
+std::string InstallInfoFolder(const std::string& root, const std::string& product_code,
+                              const std::string& revision_code) {
+  return root + "Brenmoor\\Installation Information\\" + product_code + "\\" + revision_code + "\\";
+}
+
+std::string DefaultTargetBase(SystemInfo& system, bool nt_family, bool administrator) {
+  if (nt_family && !administrator)
+    return ExtractFilePath(ExcludeTrailingBackslash(system.GetSpecialFolder(kCsidlPersonal)));
+  return IncludeTrailingBackslash(system.GetSpecialFolder(kCsidlProgramFiles));
+}
+
+ComponentStateFile ParseComponentStateFile(const std::string& text) {
+  ComponentStateFile file;
+  const StringList lines = SplitLines(text);
+  size_t i = 0;
+  for (; i < lines.size() && lines[i] != "$"; ++i) file.names.push_back(lines[i]);
+  for (++i; i < lines.size() && lines[i] != "$"; ++i) file.states.push_back(lines[i]);
+  for (++i; i < lines.size() && file.values.size() < 3; ++i) file.values.push_back(lines[i]);
+  return file;
+}
+
+}  // namespace setup

@@ -1,0 +1,97 @@
+#include "startup/maintenance.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+namespace setup {
+namespace {
+
+class FakeInstaller : public InstallerApi {
+ public:
+  int state = 2;
+  std::string package_code;
+  bool info_fails = false;
+  bool missing = false;
+  int QueryProductState(const std::string&) override {
+    if (missing) throw std::runtime_error("no installer");
+    return state;
+  }
+  bool GetProductInfo(const std::string&, const std::string& property, std::string& value) override {
+    if (info_fails || property != "PackageCode") return false;
+    value = package_code;
+    return true;
+  }
+};
+
+TEST(Maintenance, InstalledStateOfTheProduct) {
+  struct Case { const char* name; int state; const char* package; bool info_fails, missing, upgrade, maintenance; };
+  const Case cases[] = {
+      {"not installed", 2, "", false, false, false, false},
+      {"advertised", 1, "{REV}", false, false, false, false},
+      {"same package", 5, "{rev}", false, false, false, true},
+      {"other package", 5, "{OTHER}", false, false, true, false},
+      {"package code unknown", 5, "", true, false, true, false},
+      {"no installer", 5, "{REV}", false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    FakeInstaller installer;
+    installer.state = c.state;
+    installer.package_code = c.package;
+    installer.info_fails = c.info_fails;
+    installer.missing = c.missing;
+    const InstalledState s = DetectInstalledState(installer, "{PRODUCT}", "{REV}");
+    EXPECT_EQ(s.needs_upgrade, c.upgrade) << c.name;
+    EXPECT_EQ(s.maintenance, c.maintenance) << c.name;
+  }
+}
+
+class FakeFolders : public SystemInfo {
+ public:
+  std::map<int, std::string> folders;
+  RegisteredUser GetRegisteredUser() override { return {}; }
+  std::string GetLongPath(const std::string& p) override { return p; }
+  std::string GetShortPath(const std::string& p) override { return p; }
+  bool IsUserAdmin() override { return true; }
+  SystemLanguage GetSystemLanguage() override { return {}; }
+  ColorDepth GetColorDepth() override { return {}; }
+  std::string GetFirstCdromDrive() override { return ""; }
+  std::string GetBootDir() override { return ""; }
+  MemoryFigures GetMemoryStatus(bool) override { return {}; }
+  std::string GetSpecialFolder(int csidl) override { return folders.count(csidl) ? folders[csidl] : ""; }
+  FileVersionNumbers GetFileVersionNumbers(const std::string&) override { return {}; }
+  ScreenSize GetScreenSize() override { return {}; }
+  OsVersion GetOsVersion() override { return {}; }
+};
+
+TEST(Maintenance, FolderRules) {
+  FakeFolders sys;
+  sys.folders = {{kCsidlDesktop, "C:\\Users\\ann\\Desktop\\"},
+                 {kCsidlCommonDesktop, "C:\\Users\\Public\\Desktop\\"},
+                 {kCsidlPersonal, "C:\\Users\\ann\\Documents\\"},
+                 {kCsidlProgramFiles, "C:\\Program Files\\"},
+                 {kCsidlProgramFilesCommon, "C:\\Program Files\\Common Files"}};
+  EXPECT_EQ(InstallInfoRoot(sys, true, false), "C:\\Users\\ann\\Application Data\\");
+  EXPECT_EQ(InstallInfoRoot(sys, true, true), "C:\\Users\\Public\\Application Data\\");
+  EXPECT_EQ(InstallInfoRoot(sys, false, false), "C:\\Program Files\\Common Files\\");
+  EXPECT_EQ(InstallInfoFolder("C:\\Root\\", "{P}", "{R}"), "C:\\Root\\Brenmoor\\Installation Information\\{P}\\{R}\\");
+  EXPECT_EQ(DefaultTargetBase(sys, true, true), "C:\\Program Files\\");
+  EXPECT_EQ(DefaultTargetBase(sys, true, false), "C:\\Users\\ann\\");
+  EXPECT_EQ(DefaultTargetBase(sys, false, false), "C:\\Program Files\\");
+}
+
+TEST(Maintenance, ComponentStateFile) {
+  const ComponentStateFile f = ParseComponentStateFile(
+      "QELN-PREDEF-COMPONENT\r\nDocs\r\n$\r\nTRUE\r\nFALSE\r\n$\r\nD:\\Target\\\r\nTRUE\r\nDemo\r\nD:\\DATA~1\\\r\n");
+  EXPECT_EQ(f.names, (StringList{"QELN-PREDEF-COMPONENT", "Docs"}));
+  EXPECT_EQ(f.states, (StringList{"TRUE", "FALSE"}));
+  EXPECT_EQ(f.values, (StringList{"D:\\Target\\", "TRUE", "Demo"}));
+  const ComponentStateFile cut = ParseComponentStateFile("A\r\n$\r\nTRUE\r\n");
+  EXPECT_EQ(cut.names, StringList{"A"});
+  EXPECT_EQ(cut.states, StringList{"TRUE"});
+  EXPECT_TRUE(cut.values.empty());
+}
+
+}  // namespace
+}  // namespace setup
