@@ -85,17 +85,22 @@ class Executor {
   bool pending_else_if_ = false;  // a branch scan stopped at this "Else If": test its condition
   bool loop_exit_ = false;        // the wizard loop's "End" comes next and closes no block
   size_t open_blocks_ = 0;
+  size_t scan_start_ = 0;  // where the running scan began
   std::string last_progress_text_;
   int32_t last_progress_ = 0;
 };
 
 void Executor::Step(int direction) {
   if (direction < 0 && n_ <= 1) throw ScriptError("Wizard loop has no WIZARD LOOP statement");
+  if (n_ + direction > Count()) {
+    n_ = scan_start_;  // report the statement whose block is open
+    throw ScriptError("Block has no END statement");
+  }
   n_ += direction;
-  if (n_ > Count()) throw ScriptError("Block has no END statement");
 }
 
 void Executor::BranchScan() {
+  scan_start_ = n_;
   long depth = 0;
   for (;;) {
     Step(+1);
@@ -123,6 +128,7 @@ void Executor::BranchScan() {
 }
 
 void Executor::EndScan() {
+  scan_start_ = n_;
   long depth = 0;
   for (;;) {
     Step(+1);
@@ -149,6 +155,7 @@ void Executor::MoveToWizardEnd() {
 
 // True when a "Display Dialog" became the current statement and runs in this turn.
 bool Executor::WizardStep() {
+  scan_start_ = n_;
   int direction = run_.wizard_direction;
   if (direction == 0) {
     MoveToWizardEnd();
