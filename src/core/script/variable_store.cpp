@@ -1,6 +1,7 @@
 #include "script/variable_store.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "base/comma_text.hpp"
 #include "base/text.hpp"
@@ -27,9 +28,8 @@ std::string RefOrName(std::string_view parameter) {
 }
 
 const VariableStore::Pair* VariableStore::Find(std::string_view name) const {
-  for (const Pair& item : items_)
-    if (SameTextIgnoringCase(item.first, name)) return &item;
-  return nullptr;
+  auto it = index_.find(UpperAscii(name));
+  return it == index_.end() ? nullptr : &items_[it->second.front()];
 }
 
 bool VariableStore::IsDefined(std::string_view name) const { return Find(name) != nullptr; }
@@ -47,7 +47,11 @@ void VariableStore::Set(std::string_view name, std::string value) {
 }
 
 void VariableStore::Append(std::string name, std::string value) {
-  patterns_.push_back("$" + UpperAscii(name) + "$");
+  std::string upper = UpperAscii(name);
+  const size_t position = items_.size();
+  if (upper.find('$') != std::string::npos) dollar_names_.push_back(position);
+  patterns_.push_back("$" + upper + "$");
+  index_[std::move(upper)].push_back(position);
   items_.emplace_back(std::move(name), std::move(value));
 }
 
@@ -88,17 +92,50 @@ bool ReplaceAll(std::string& text, std::string_view search, std::string_view pat
 
 }  // namespace
 
+// One pass visits the variables in store order, each replacing its placeholder everywhere in
+// the text as it stands at that moment. A variable whose name holds no "$" can only match
+// between two neighbouring "$" of the text, so the pass looks only at the variables named
+// by such pieces (and at the rare names that hold a "$"), still in store order; after each
+// replacement the pieces of the new text add the later variables they name.
 std::string VariableStore::ExpandText(std::string_view text) const {
   const size_t limit = std::max(kMaxExpandedLength, text.size());
   std::string result(text);
+  std::vector<size_t> candidates;  // a min-heap of item positions
+  auto add_candidates = [&](const std::string& upper, size_t after, bool all) {
+    for (size_t p = upper.find('$'); p != std::string::npos;) {
+      size_t q = upper.find('$', p + 1);
+      if (q == std::string::npos) break;
+      auto it = index_.find(upper.substr(p + 1, q - p - 1));
+      if (it != index_.end()) {
+        for (size_t position : it->second) {
+          if (!all && position <= after) continue;
+          candidates.push_back(position);
+          std::push_heap(candidates.begin(), candidates.end(), std::greater<size_t>());
+        }
+      }
+      p = q;
+    }
+  };
+
   for (int pass = 0; pass < kMaxExpandPasses; ++pass) {
     // Without a "$" no placeholder can match and the text cannot change any more.
     if (result.find('$') == std::string::npos) break;
     std::string next = result;
     if (!ReplaceAll(next, std::string(next), "$NEWLINE$", "\r\n", limit)) break;
     std::string upper = UpperAscii(next);
+    candidates.assign(dollar_names_.begin(), dollar_names_.end());
+    std::make_heap(candidates.begin(), candidates.end(), std::greater<size_t>());
+    add_candidates(upper, 0, true);
     bool within_limit = true;
-    for (size_t i = 0; i < items_.size(); ++i) {
+    bool any_done = false;
+    size_t last = 0;
+    while (!candidates.empty()) {
+      std::pop_heap(candidates.begin(), candidates.end(), std::greater<size_t>());
+      const size_t i = candidates.back();
+      candidates.pop_back();
+      if (any_done && i <= last) continue;  // already visited in this pass
+      any_done = true;
+      last = i;
       const std::string& pattern = patterns_[i];
       if (upper.find(pattern) == std::string::npos) continue;
       if (!ReplaceAll(next, upper, pattern, items_[i].second, limit)) {
@@ -106,6 +143,7 @@ std::string VariableStore::ExpandText(std::string_view text) const {
         break;
       }
       upper = UpperAscii(next);
+      add_candidates(upper, i, false);
     }
     if (!within_limit) break;
     bool changed = next != result;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@ class VariableStore {
   void Clear() {
     items_.clear();
     patterns_.clear();
+    index_.clear();
+    dollar_names_.clear();
   }
   size_t Count() const { return items_.size(); }
   const std::vector<Pair>& Items() const { return items_; }
@@ -68,6 +71,10 @@ class VariableStore {
   const Pair* Find(std::string_view name) const;
   std::vector<Pair> items_;
   std::vector<std::string> patterns_;  // "$" + upper-cased name + "$", one per item
+  // Upper-cased name -> positions of the items with that name, in store order. Lookups and
+  // expansion use it, so their cost does not grow with the number of variables.
+  std::unordered_map<std::string, std::vector<size_t>> index_;
+  std::vector<size_t> dollar_names_;  // positions of names that themselves hold a "$"
 };
 
 // The name a parameter refers to: the placeholder's inner name, or the text itself.
