@@ -51,6 +51,7 @@ void VariableStore::Append(std::string name, std::string value) {
   const size_t position = items_.size();
   if (upper.find('$') != std::string::npos) dollar_names_.push_back(position);
   patterns_.push_back("$" + upper + "$");
+  longest_name_ = std::max(longest_name_, upper.size());
   index_[std::move(upper)].push_back(position);
   items_.emplace_back(std::move(name), std::move(value));
 }
@@ -101,17 +102,30 @@ std::string VariableStore::ExpandText(std::string_view text) const {
   const size_t limit = std::max(kMaxExpandedLength, text.size());
   std::string result(text);
   std::vector<size_t> candidates;  // a min-heap of item positions
+  std::vector<bool> queued;        // positions put on the heap in this pass
+  auto push = [&](size_t position) {
+    if (queued[position]) return;
+    queued[position] = true;
+    candidates.push_back(position);
+    std::push_heap(candidates.begin(), candidates.end(), std::greater<size_t>());
+  };
+  // A text with more pieces than there are variables makes every later variable a
+  // candidate: the pass is then the plain visit of each variable in order.
   auto add_candidates = [&](const std::string& upper, size_t after, bool all) {
-    for (size_t p = upper.find('$'); p != std::string::npos;) {
-      size_t q = upper.find('$', p + 1);
-      if (q == std::string::npos) break;
-      auto it = index_.find(upper.substr(p + 1, q - p - 1));
-      if (it != index_.end()) {
-        for (size_t position : it->second) {
-          if (!all && position <= after) continue;
-          candidates.push_back(position);
-          std::push_heap(candidates.begin(), candidates.end(), std::greater<size_t>());
-        }
+    const std::string_view view(upper);
+    size_t lookups = 0;
+    for (size_t p = view.find('$'); p != std::string_view::npos;) {
+      size_t q = view.find('$', p + 1);
+      if (q == std::string_view::npos) break;
+      if (++lookups > items_.size()) {
+        for (size_t position = all ? 0 : after + 1; position < items_.size(); ++position) push(position);
+        return;
+      }
+      if (q - p - 1 <= longest_name_) {
+        auto it = index_.find(view.substr(p + 1, q - p - 1));
+        if (it != index_.end())
+          for (size_t position : it->second)
+            if (all || position > after) push(position);
       }
       p = q;
     }
@@ -123,19 +137,15 @@ std::string VariableStore::ExpandText(std::string_view text) const {
     std::string next = result;
     if (!ReplaceAll(next, std::string(next), "$NEWLINE$", "\r\n", limit)) break;
     std::string upper = UpperAscii(next);
-    candidates.assign(dollar_names_.begin(), dollar_names_.end());
-    std::make_heap(candidates.begin(), candidates.end(), std::greater<size_t>());
+    candidates.clear();
+    queued.assign(items_.size(), false);
+    for (size_t position : dollar_names_) push(position);
     add_candidates(upper, 0, true);
     bool within_limit = true;
-    bool any_done = false;
-    size_t last = 0;
     while (!candidates.empty()) {
       std::pop_heap(candidates.begin(), candidates.end(), std::greater<size_t>());
       const size_t i = candidates.back();
       candidates.pop_back();
-      if (any_done && i <= last) continue;  // already visited in this pass
-      any_done = true;
-      last = i;
       const std::string& pattern = patterns_[i];
       if (upper.find(pattern) == std::string::npos) continue;
       if (!ReplaceAll(next, upper, pattern, items_[i].second, limit)) {

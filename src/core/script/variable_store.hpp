@@ -2,6 +2,7 @@
 // the comma-text form in which the whole store travels to plug-ins, dialogs and workers.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,7 @@ class VariableStore {
     patterns_.clear();
     index_.clear();
     dollar_names_.clear();
+    longest_name_ = 0;
   }
   size_t Count() const { return items_.size(); }
   const std::vector<Pair>& Items() const { return items_; }
@@ -73,8 +75,13 @@ class VariableStore {
   std::vector<std::string> patterns_;  // "$" + upper-cased name + "$", one per item
   // Upper-cased name -> positions of the items with that name, in store order. Lookups and
   // expansion use it, so their cost does not grow with the number of variables.
-  std::unordered_map<std::string, std::vector<size_t>> index_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, std::vector<size_t>, NameHash, std::equal_to<>> index_;
   std::vector<size_t> dollar_names_;  // positions of names that themselves hold a "$"
+  size_t longest_name_ = 0;
 };
 
 // The name a parameter refers to: the placeholder's inner name, or the text itself.

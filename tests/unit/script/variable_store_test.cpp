@@ -134,8 +134,12 @@ TEST(ExpandText, SelfReferenceIsBounded) {
 
   store.Define("P", "$Q$");               // a cycle of two: the text keeps changing
   store.Define("Q", "$P$");
-  std::string cycle = store.ExpandText("$P$");
-  EXPECT_TRUE(cycle == "$P$" || cycle == "$Q$");
+  EXPECT_EQ(store.ExpandText("$P$"), "$P$");  // P then Q in one pass: back where it began
+  EXPECT_EQ(store.ExpandText("$Q$"), "$P$");
+
+  VariableStore empty_name;  // a name-less variable (comma text can make one) whose value grows
+  empty_name.FromText(",$$$");
+  EXPECT_LE(empty_name.ExpandText(",$$$").size(), kMaxExpandedLength);
 }
 
 TEST(ExpandText, ALongInputIsNotCutByTheBound) {
