@@ -98,8 +98,8 @@ bool ReplaceAll(std::string& text, std::string_view search, std::string_view pat
 // between two neighbouring "$" of the text, so the pass looks only at the variables named
 // by such pieces (and at the rare names that hold a "$"), still in store order; after each
 // replacement the pieces of the new text add the later variables they name.
-std::string VariableStore::ExpandText(std::string_view text) const {
-  const size_t limit = std::max(kMaxExpandedLength, text.size());
+std::string VariableStore::ExpandText(std::string_view text, size_t max_length) const {
+  const size_t limit = std::max(max_length, text.size());
   std::string result(text);
   std::vector<size_t> candidates;  // a min-heap of item positions
   std::vector<bool> queued;        // positions put on the heap in this pass

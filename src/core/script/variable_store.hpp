@@ -58,7 +58,9 @@ class VariableStore {
   // Placeholder expansion: "$NEWLINE$" (exact case) becomes CR LF, then every variable in
   // store order replaces "$NAME$" (any letter case) with its stored value; repeated while
   // the text still holds a "$" and the pass changed it, within the limits above.
-  std::string ExpandText(std::string_view text) const;
+  std::string ExpandText(std::string_view text) const { return ExpandText(text, kMaxExpandedLength); }
+  // The same with another length bound in place of kMaxExpandedLength (fuzzing, tests).
+  std::string ExpandText(std::string_view text, size_t max_length) const;
   // ExpandText, then each pair of backslashes becomes one; a leading pair stays a pair.
   std::string ExpandPath(std::string_view text) const;
   // The named variable's (name or placeholder) expanded value, "" when undefined.
