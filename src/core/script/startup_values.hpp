@@ -1,0 +1,46 @@
+// The values the predefined variables start from. Most come from the machine and the
+// command line; the start-up sequence gathers them, tests set them directly.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "project/setup_project.hpp"
+#include "script/variable_store.hpp"
+
+namespace setup {
+
+struct StartupValues {
+  std::string install_info_folder;  // the product's Installation Information folder, with "\"
+  std::string exe_file;             // full path of the running stub
+  std::string user_name;            // registered owner of Windows
+  std::string user_company;         // registered organisation of Windows
+  bool all_users = false;           // an administrator on the NT family
+  bool silent = false;              // the silent switch of the command line
+  std::string log_path;             // the installer log path of the command line, or ""
+  std::string command_line;         // the command line after the program path
+  std::string sfx_package;          // the outer package's path given with "/m=", or ""
+  std::string data_dir;             // "" means EXEDIR + "data\"
+  std::string target_base;          // base folder of the default TARGETDIR, with "\"
+  bool needs_upgrade = false;
+  bool maintenance = false;
+  std::string temp_dir;             // with "\"
+  std::string support_dir;          // with "\"
+  std::string msi_file;             // the package path
+  // NAME=VALUE pairs of the command line, in order.
+  std::vector<std::pair<std::string, std::string>> overrides;
+};
+
+// Defines the predefined variables in their fixed order (expansion visits them in it):
+// UNINSTALLLINK, WINDOWHANDLE, EXEFILE, EXEDIR, PROGRESSTEXT, ABORT, PROGRESS, LASTERROR,
+// LICENSE, USERNAME, USERCOMPANY, REBOOTCOMPUTER, RUNAPP, WIZARD, ALLUSERS, SILENT, LOGGED,
+// CMDLINE, SFXPATH, SFXFILE, COMPLETE, MINIMUM, PERSONALIZED, MODIFY, REPAIR, REMOVE,
+// DATADIR, PRODUCTCODE, REVISIONCODE, ROOTDIR, TITLE, COMPANY, TARGETDIR, STARTMENU,
+// NEEDSUPGRADE, MAINTENANCE, TEMPDIR, SUPPORTDIR, MSIFILE.
+void DefinePredefinedVariables(VariableStore& store, const SetupProject& project, const StartupValues& values);
+
+// Command-line pairs: an existing variable (name upper-cased) is set, a new one is defined
+// upper-cased; values are taken as written.
+void ApplyCommandLineOverrides(VariableStore& store, const std::vector<std::pair<std::string, std::string>>& pairs);
+
+}  // namespace setup

@@ -1,0 +1,24 @@
+// The static check of a script before it runs: block balance, labels, required fields, and
+// that a condition reads only variables defined textually earlier.
+#pragma once
+#include <string>
+
+#include "project/setup_project.hpp"
+
+namespace setup {
+
+inline constexpr const char* kScriptCompiledSuccessfully = "Script compiled successfully";
+
+// Checks the statements of the lists. Returns the 0-based position of the first offending
+// statement and sets `message` to the fault, or returns -1 with `message` set to
+// "Script compiled successfully". Fills `change_states` with one text per statement: "SKIP",
+// or "FALSE" for an active statement that changes the system. Never throws for a fault.
+long ValidateScript(const StringList& commands, const StringList& ids, const StringList& flags,
+                    const ParameterSections& sections, std::string& message, StringList& change_states);
+
+long ValidateScript(const SetupProject& project, std::string& message, StringList& change_states);
+
+// True for the commands whose statements Apply Changes carries out later.
+bool IsSystemChangeCommand(const std::string& command);
+
+}  // namespace setup

@@ -1,0 +1,201 @@
+#include "script/variable_store.hpp"
+
+#include <algorithm>
+#include <functional>
+
+#include "base/comma_text.hpp"
+#include "base/text.hpp"
+#include "script/script_error.hpp"
+#include "support/message_table.hpp"
+
+namespace setup {
+
+bool IsTrueText(std::string_view text) { return text == "-1" || SameTextIgnoringCase(text, "TRUE"); }
+
+const char* BoolText(bool value) { return value ? "TRUE" : "FALSE"; }
+
+std::string VariableRefName(std::string_view text) {
+  if (text.empty() || text[0] != '$') return "";
+  std::string_view rest = text.substr(1);
+  size_t first = rest.find('$');
+  if (rest.empty() || first != rest.size() - 1) return "";
+  return std::string(rest.substr(0, first));
+}
+
+std::string RefOrName(std::string_view parameter) {
+  std::string name = VariableRefName(parameter);
+  return name.empty() ? std::string(parameter) : name;
+}
+
+const VariableStore::Pair* VariableStore::Find(std::string_view name) const {
+  auto it = index_.find(UpperAscii(name));
+  return it == index_.end() ? nullptr : &items_[it->second.front()];
+}
+
+bool VariableStore::IsDefined(std::string_view name) const { return Find(name) != nullptr; }
+
+const std::string& VariableStore::Get(std::string_view name) const {
+  const Pair* item = Find(name);
+  if (!item) throw ScriptError(Msg(msg::GetUndefinedVariable) + std::string(name));
+  return item->second;
+}
+
+void VariableStore::Set(std::string_view name, std::string value) {
+  Pair* item = const_cast<Pair*>(Find(name));
+  if (!item) throw ScriptError(Msg(msg::SetUndefinedVariable) + std::string(name));
+  item->second = std::move(value);
+}
+
+void VariableStore::Append(std::string name, std::string value) {
+  std::string upper = UpperAscii(name);
+  const size_t position = items_.size();
+  if (upper.find('$') != std::string::npos) dollar_names_.push_back(position);
+  patterns_.push_back("$" + upper + "$");
+  longest_name_ = std::max(longest_name_, upper.size());
+  index_[std::move(upper)].push_back(position);
+  items_.emplace_back(std::move(name), std::move(value));
+}
+
+void VariableStore::Define(std::string_view name, std::string value) {
+  if (name.empty()) return;
+  if (!IsDefined(name)) Append(std::string(name), std::string());
+  Set(name, std::move(value));
+}
+
+void VariableStore::Ensure(std::string_view name) {
+  if (!IsDefined(name)) Define(UpperAscii(name), "");
+}
+
+namespace {
+
+// Replaces every occurrence of `pattern` in `text`, left to right, never searching inserted
+// text again. `search` is the text the pattern is looked for in: the text itself, or its
+// upper-cased copy when letter case is ignored (same length, so positions carry over).
+// False, leaving `text` as it was, when the result would be longer than `limit`.
+bool ReplaceAll(std::string& text, std::string_view search, std::string_view pattern, std::string_view value,
+                size_t limit) {
+  size_t pos = search.find(pattern);
+  if (pos == std::string_view::npos) return true;
+  std::string out;
+  size_t from = 0;
+  while (pos != std::string_view::npos) {
+    if (out.size() + (pos - from) + value.size() > limit) return false;
+    out.append(text, from, pos - from);
+    out.append(value);
+    from = pos + pattern.size();
+    pos = search.find(pattern, from);
+  }
+  if (out.size() + (text.size() - from) > limit) return false;
+  out.append(text, from, std::string::npos);
+  text = std::move(out);
+  return true;
+}
+
+}  // namespace
+
+// One pass visits the variables in store order, each replacing its placeholder everywhere in
+// the text as it stands at that moment. A variable whose name holds no "$" can only match
+// between two neighbouring "$" of the text, so the pass looks only at the variables named
+// by such pieces (and at the rare names that hold a "$"), still in store order; after each
+// replacement the pieces of the new text add the later variables they name.
+std::string VariableStore::ExpandText(std::string_view text, size_t max_length) const {
+  const size_t limit = std::max(max_length, text.size());
+  std::string result(text);
+  std::vector<size_t> candidates;  // a min-heap of item positions
+  std::vector<bool> queued;        // positions put on the heap in this pass
+  auto push = [&](size_t position) {
+    if (queued[position]) return;
+    queued[position] = true;
+    candidates.push_back(position);
+    std::push_heap(candidates.begin(), candidates.end(), std::greater<size_t>());
+  };
+  // A text with more pieces than there are variables makes every later variable a
+  // candidate: the pass is then the plain visit of each variable in order.
+  auto add_candidates = [&](const std::string& upper, size_t after, bool all) {
+    const std::string_view view(upper);
+    size_t lookups = 0;
+    for (size_t p = view.find('$'); p != std::string_view::npos;) {
+      size_t q = view.find('$', p + 1);
+      if (q == std::string_view::npos) break;
+      if (++lookups > items_.size()) {
+        for (size_t position = all ? 0 : after + 1; position < items_.size(); ++position) push(position);
+        return;
+      }
+      if (q - p - 1 <= longest_name_) {
+        auto it = index_.find(view.substr(p + 1, q - p - 1));
+        if (it != index_.end())
+          for (size_t position : it->second)
+            if (all || position > after) push(position);
+      }
+      p = q;
+    }
+  };
+
+  for (int pass = 0; pass < kMaxExpandPasses; ++pass) {
+    // Without a "$" no placeholder can match and the text cannot change any more.
+    if (result.find('$') == std::string::npos) break;
+    std::string next = result;
+    if (!ReplaceAll(next, std::string(next), "$NEWLINE$", "\r\n", limit)) break;
+    std::string upper = UpperAscii(next);
+    candidates.clear();
+    queued.assign(items_.size(), false);
+    for (size_t position : dollar_names_) push(position);
+    add_candidates(upper, 0, true);
+    bool within_limit = true;
+    while (!candidates.empty()) {
+      std::pop_heap(candidates.begin(), candidates.end(), std::greater<size_t>());
+      const size_t i = candidates.back();
+      candidates.pop_back();
+      const std::string& pattern = patterns_[i];
+      if (upper.find(pattern) == std::string::npos) continue;
+      if (!ReplaceAll(next, upper, pattern, items_[i].second, limit)) {
+        within_limit = false;
+        break;
+      }
+      upper = UpperAscii(next);
+      add_candidates(upper, i, false);
+    }
+    if (!within_limit) break;
+    bool changed = next != result;
+    result = std::move(next);
+    if (!changed) break;
+  }
+  return result;
+}
+
+std::string VariableStore::ExpandPath(std::string_view text) const {
+  std::string r = ExpandText(text);
+  bool network = r.size() >= 2 && r[0] == '\\' && r[1] == '\\';
+  std::string out;
+  out.reserve(r.size() + 1);
+  for (size_t i = 0; i < r.size(); ++i) {
+    out += r[i];
+    if (r[i] == '\\' && i + 1 < r.size() && r[i + 1] == '\\') ++i;  // a pair becomes one
+  }
+  if (network) out.insert(out.begin(), '\\');
+  return out;
+}
+
+std::string VariableStore::ResolveVariableText(std::string_view name_or_placeholder) const {
+  const Pair* item = Find(RefOrName(name_or_placeholder));
+  return item ? ExpandText(item->second) : std::string();
+}
+
+std::string VariableStore::ToText() const {
+  std::vector<std::string> flat;
+  flat.reserve(items_.size() * 2);
+  for (const Pair& item : items_) {
+    flat.push_back(item.first);
+    flat.push_back(item.second);
+  }
+  return ToCommaText(flat);
+}
+
+void VariableStore::FromText(std::string_view text) {
+  std::vector<std::string> flat = FromCommaText(text);
+  Clear();
+  for (size_t i = 0; i < flat.size(); i += 2)
+    Append(std::move(flat[i]), i + 1 < flat.size() ? std::move(flat[i + 1]) : std::string());
+}
+
+}  // namespace setup
