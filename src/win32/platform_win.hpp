@@ -12,6 +12,7 @@ class Win32Registry : public Registry {
  public:
   bool WriteString(RegistryRoot root, const std::string& key, const std::string& name,
                    const std::string& value) override;
+  bool DeleteValue(RegistryRoot root, const std::string& key, const std::string& name) override;
 };
 
 class Win32Shell : public Shell {

@@ -17,4 +17,8 @@ std::string FakeRegistry::Value(RegistryRoot root, const std::string& key, const
   return it == values.end() ? "" : it->second;
 }
 
+bool FakeRegistry::DeleteValue(RegistryRoot root, const std::string& key, const std::string& name) {
+  return values.erase({root, key, name}) > 0;
+}
+
 }  // namespace setup::testing

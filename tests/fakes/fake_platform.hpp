@@ -18,6 +18,7 @@ class FakeRegistry : public Registry {
   using Key = std::tuple<RegistryRoot, std::string, std::string>;  // root, key path, value name
   bool WriteString(RegistryRoot root, const std::string& key, const std::string& name,
                    const std::string& value) override;
+  bool DeleteValue(RegistryRoot root, const std::string& key, const std::string& name) override;
   // The stored value, "" when absent.
   std::string Value(RegistryRoot root, const std::string& key, const std::string& name) const;
   std::map<Key, std::string> values;

@@ -13,6 +13,9 @@ class Registry {
   // writes a string value; false when any step fails.
   virtual bool WriteString(RegistryRoot root, const std::string& key, const std::string& name,
                            const std::string& value) = 0;
+  // Opens the key with write access (creating it when missing) and deletes the value;
+  // false when any step fails.
+  virtual bool DeleteValue(RegistryRoot root, const std::string& key, const std::string& name) = 0;
 };
 
 }  // namespace setup

@@ -1,4 +1,5 @@
 #include "script/executor.hpp"
+#include "script/run_key.hpp"
 
 #include <exception>
 #include <unordered_set>
@@ -15,7 +16,6 @@ namespace setup {
 
 namespace {
 
-constexpr const char* kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\";
 
 // The statement loop. Blocks are tracked exactly: every "If" (and an "Else If" that opens no
 // chain of its own) opens one block, and the block's "End" closes it however it is reached.
@@ -291,7 +291,7 @@ void Executor::RebootAndResume() {
   const std::string& code = run_.variables.Get("PRODUCTCODE");
   const StartupValues& startup = run_.options.startup;
   const std::string& target = startup.sfx_package.empty() ? startup.exe_file : startup.sfx_package;
-  (void)run_.Platform().registry->WriteString(root, kRunKey, code.substr(code.empty() ? 0 : 1, 8), target);
+  (void)run_.Platform().registry->WriteString(root, kRunKey, RunValueName(code), target);
   run_.Platform().shell->RequestRestart();
   run_.Stop(RunEnd::RestartRequested);
 }

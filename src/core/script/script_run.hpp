@@ -108,6 +108,7 @@ class ScriptRun {
   StringList change_states;       // one per statement: "SKIP", "FALSE", "TRUE"
   StringList parameter_records;   // name, value lines for the installer (".par")
   StringList previous_parameters; // the ".par" list of an earlier installation
+  int64_t installed_size_baseline = 0;  // size of the components an earlier run installed
   ReadFileState read_file;
 
   // Parameter k (from 1) of the current statement, raw.
