@@ -29,14 +29,4 @@ class Win32Ui : public Ui {
 // The predefined key handle of a root.
 HKEY RootKey(RegistryRoot root);
 
-// A worker thread's handle to wait on.
-class Win32ThreadWait : public Waitable {
- public:
-  explicit Win32ThreadWait(HANDLE thread) : thread_(thread) {}
-  void Wait() override { WaitForSingleObject(thread_, INFINITE); }
-
- private:
-  HANDLE thread_;
-};
-
 }  // namespace setup
