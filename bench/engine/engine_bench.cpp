@@ -101,6 +101,7 @@ class BenchFiles : public FileSystem {
 class NoRegistry : public Registry {
  public:
   bool WriteString(RegistryRoot, const std::string&, const std::string&, const std::string&) override { return false; }
+  bool DeleteValue(RegistryRoot, const std::string&, const std::string&) override { return false; }
 };
 class NoShell : public Shell {
  public:

@@ -5,8 +5,11 @@
 
 #include "base/path_text.hpp"
 #include "file_system_win.hpp"
+#include "installer_api_win.hpp"
+#include "platform_win.hpp"
 #include "setup_library_win.hpp"
 #include "startup/startup_sequence.hpp"
+#include "startup/startup_state.hpp"
 #include "startup_ui_win.hpp"
 #include "system_info_win.hpp"
 
@@ -35,9 +38,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const std::string exe = ModulePath();
   setup::Win32SetupLibrary library(setup::ExtractFilePath(exe) + "orv.dll");
   setup::Win32StartupUi ui;
+  setup::Win32InstallerApi installer;
+  setup::Win32Registry registry;
+  setup::Win32Shell shell;
+  setup::Win32Ui script_ui;
+  setup::StartupMachine machine{setup::SystemFileSystem(), setup::SystemInformation(), installer, registry,
+                                setup::IsNtFamily()};
+  const setup::ScriptPlatform platform{&setup::SystemFileSystem(), &registry, &shell, &script_ui};
+
   setup::StartupEnvironment env{setup::SystemFileSystem(), library, ui, exe, setup::TempFolderPath(),
                                 GetCommandLineA(),
                                 setup::SystemInformation().GetFileVersionNumbers(setup::SystemFolderPath() + "comctl32.dll"),
                                 {}, {}, {}};
+  env.run_script = [&](const setup::SetupProject& project, const setup::StartupState& state) {
+    return setup::RunSetupScript(project, state, machine, platform);
+  };
   return setup::RunStartup(env);
 }

@@ -18,7 +18,7 @@ std::string FakeRegistry::Value(RegistryRoot root, const std::string& key, const
 }
 
 bool FakeRegistry::DeleteValue(RegistryRoot root, const std::string& key, const std::string& name) {
-  return values.erase({root, key, name}) > 0;
+  return values.erase({root, UpperAscii(key), UpperAscii(name)}) > 0;
 }
 
 }  // namespace setup::testing

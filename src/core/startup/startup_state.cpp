@@ -1,6 +1,7 @@
 #include "startup/startup_state.hpp"
 
 #include "base/text.hpp"
+#include "script/executor.hpp"
 #include "script/run_key.hpp"
 #include "startup/maintenance.hpp"
 
@@ -79,6 +80,32 @@ void EstablishStartup(ScriptRun& run, StartupMachine& machine, const std::string
   const std::string value = RunValueName(run.project.ProductCode);
   machine.registry.DeleteValue(RegistryRoot::CurrentUser, kRunKey, value);
   machine.registry.DeleteValue(RegistryRoot::LocalMachine, kRunKey, value);
+}
+
+ScriptEnd RunSetupScript(const SetupProject& project, const StartupState& state, StartupMachine& machine,
+                         const ScriptPlatform& platform) {
+  RunSettings settings{state.command_line.silent, state.command_line.log_path};
+  RunScriptOptions options;
+  options.package_path = state.package_path;
+  options.platform = platform;
+  options.settings = &settings;
+  options.establish_startup = [&](ScriptRun& run) {
+    run.options.startup = GatherStartupValues(project, state, machine);
+    EstablishStartup(run, machine, state.base);
+  };
+  switch (RunScript(project, options).end) {
+    case RunEnd::Completed:
+    case RunEnd::RestartRequested:
+      return ScriptEnd::Completed;
+    case RunEnd::Terminated:
+      return ScriptEnd::Terminated;
+    case RunEnd::ValidationFault:
+      return ScriptEnd::ValidationFault;
+    case RunEnd::RuntimeError:
+    case RunEnd::PackageMissing:
+      break;
+  }
+  return ScriptEnd::RuntimeError;
 }
 
 }  // namespace setup

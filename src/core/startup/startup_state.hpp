@@ -34,4 +34,10 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
 // value of "Reboot and Resume" is removed under the user and the machine key.
 void EstablishStartup(ScriptRun& run, StartupMachine& machine, const std::string& base);
 
+// Runs the project's script with the start-up above (errors while establishing it are
+// reported as runtime errors of statement 0) and says how it ended for the exit code: a
+// restart request counts as a completed run, a missing package as an error.
+ScriptEnd RunSetupScript(const SetupProject& project, const StartupState& state, StartupMachine& machine,
+                         const ScriptPlatform& platform);
+
 }  // namespace setup

@@ -2,28 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <stdexcept>
+#include "fake_machine.hpp"
+
 
 namespace setup {
 namespace {
 
-class FakeInstaller : public InstallerApi {
- public:
-  int state = 2;
-  std::string package_code;
-  bool info_fails = false;
-  bool missing = false;
-  int QueryProductState(const std::string&) override {
-    if (missing) throw std::runtime_error("no installer");
-    return state;
-  }
-  bool GetProductInfo(const std::string&, const std::string& property, std::string& value) override {
-    if (info_fails || property != "PackageCode") return false;
-    value = package_code;
-    return true;
-  }
-};
+using testing::FakeInstaller;
+using testing::FakeSystemInfo;
 
 TEST(Maintenance, InstalledStateOfTheProduct) {
   struct Case { const char* name; int state; const char* package; bool info_fails, missing, upgrade, maintenance; };
@@ -47,31 +33,8 @@ TEST(Maintenance, InstalledStateOfTheProduct) {
   }
 }
 
-class FakeFolders : public SystemInfo {
- public:
-  std::map<int, std::string> folders;
-  RegisteredUser GetRegisteredUser() override { return {}; }
-  std::string GetLongPath(const std::string& p) override { return p; }
-  std::string GetShortPath(const std::string& p) override { return p; }
-  bool IsUserAdmin() override { return true; }
-  SystemLanguage GetSystemLanguage() override { return {}; }
-  ColorDepth GetColorDepth() override { return {}; }
-  std::string GetFirstCdromDrive() override { return ""; }
-  std::string GetBootDir() override { return ""; }
-  MemoryFigures GetMemoryStatus(bool) override { return {}; }
-  std::string GetSpecialFolder(int csidl) override { return folders.count(csidl) ? folders[csidl] : ""; }
-  FileVersionNumbers GetFileVersionNumbers(const std::string&) override { return {}; }
-  ScreenSize GetScreenSize() override { return {}; }
-  OsVersion GetOsVersion() override { return {}; }
-};
-
 TEST(Maintenance, FolderRules) {
-  FakeFolders sys;
-  sys.folders = {{kCsidlDesktop, "C:\\Users\\ann\\Desktop\\"},
-                 {kCsidlCommonDesktop, "C:\\Users\\Public\\Desktop\\"},
-                 {kCsidlPersonal, "C:\\Users\\ann\\Documents\\"},
-                 {kCsidlProgramFiles, "C:\\Program Files\\"},
-                 {kCsidlProgramFilesCommon, "C:\\Program Files\\Common Files"}};
+  FakeSystemInfo sys;
   EXPECT_EQ(InstallInfoRoot(sys, true, false), "C:\\Users\\ann\\Application Data\\");
   EXPECT_EQ(InstallInfoRoot(sys, true, true), "C:\\Users\\Public\\Application Data\\");
   EXPECT_EQ(InstallInfoRoot(sys, false, false), "C:\\Program Files\\Common Files\\");
