@@ -89,7 +89,10 @@ class WinTarget : public OutputTarget {
       root_ = full;
     } else if (full.compare(0, 2, L"\\\\") == 0) {
       root_ = L"\\\\?\\UNC\\" + full.substr(2);
-      prefix_ = 8;
+      // Never try to create the server or share levels.
+      size_t server_end = root_.find(L'\\', 8);
+      size_t share_end = server_end == std::wstring::npos ? server_end : root_.find(L'\\', server_end + 1);
+      prefix_ = share_end == std::wstring::npos ? root_.size() : share_end;
     } else {
       root_ = L"\\\\?\\" + full;
     }
