@@ -1,0 +1,343 @@
+// The 7-Zip reader against archives made by the real 7-Zip (7zz) at test time, and against
+// hostile, damaged, truncated and cancelled archives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "extract.hpp"
+#include "host_target.hpp"
+#include "seven_zip_writer.hpp"
+
+namespace fs = std::filesystem;
+
+namespace orv {
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteAll(const fs::path& p, const std::string& data) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out.write(data.data(), std::streamsize(data.size()));
+}
+
+// Every entry below `root`: relative path -> content ("<dir>" for folders).
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> t;
+  if (!fs::exists(root)) return t;
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    std::string rel = fs::relative(e.path(), root).generic_string();
+    t[rel] = e.is_directory() ? std::string("<dir>") : ReadAll(e.path());
+  }
+  return t;
+}
+
+std::string Random(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = char(rng());
+  return s;
+}
+
+std::string Text(size_t n, uint32_t seed) {
+  static const char* words[] = {"setup ", "archive ", "window ", "the ", "stream ", "folder ", "data\n", "7-Zip ", "of "};
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < n) s += words[rng() % 9];
+  s.resize(n);
+  return s;
+}
+
+// ARM64-like code: BL and ADRP instructions among other words.
+std::string Arm64Code(size_t words, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  for (size_t i = 0; i < words; i++) {
+    uint32_t w = rng();
+    switch (i % 4) {
+      case 0: w = 0x94000000u | (w & 0x03FFFFFF); break;          // BL
+      case 1: w = 0x90000000u | (w & 0x60FFFFFF & ~0x00E00000u); break;  // ADRP (small range)
+      default: break;
+    }
+    for (int k = 0; k < 4; k++) s += char(w >> (8 * k));
+  }
+  return s;
+}
+
+class SevenZipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(::testing::TempDir()) /
+            ("orv-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+             std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // The standard tree: text, random data, an executable, empty file and folder, deep
+  // nesting and names outside ASCII.
+  fs::path MakeTree() {
+    fs::path src = root_ / "src";
+    WriteAll(src / "readme.txt", Text(300000, 1));
+    WriteAll(src / "random.bin", Random(200000, 2));
+    fs::create_directories(src / "bin");
+    fs::copy_file("/bin/ls", src / "bin" / "ls.exe");
+    WriteAll(src / "bin" / "arm64.bin", Arm64Code(50000, 3));
+    WriteAll(src / "empty.txt", "");
+    fs::create_directories(src / "empty folder");
+    WriteAll(src / "a" / "b" / "c" / "d" / "e" / "f" / "g" / "h" / "deep.txt", "deep\n");
+    WriteAll(src / u8"Übersicht – ñandú" / u8"日本語.txt", Text(1000, 4));
+    WriteAll(src / u8"ελληνικά.dat", Random(777, 5));
+    return src;
+  }
+
+  fs::path Make7z(const fs::path& src, const std::string& switches, const std::string& name = "a.7z") {
+    fs::path archive = root_ / name;
+    fs::remove(archive);
+    std::string cmd = "cd '" + src.string() + "' && 7zz a -bd -y " + switches + " '" + archive.string() + "' . >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return archive;
+  }
+
+  bool Extract(const fs::path& archive, const fs::path& dest, std::string* error) {
+    FileSource source(archive.string());
+    HostTarget target(dest.string());
+    return orv::Extract(source, target, error);
+  }
+
+  void RoundTrip(const std::string& switches) {
+    fs::path src = MakeTree();
+    fs::path archive = Make7z(src, switches);
+    fs::path out = root_ / "out";
+    std::string error;
+    ASSERT_TRUE(Extract(archive, out, &error)) << switches << ": " << error;
+    EXPECT_EQ(Tree(out), Tree(src)) << switches;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(SevenZipTest, Defaults) { RoundTrip(""); }
+TEST_F(SevenZipTest, Lzma) { RoundTrip("-m0=lzma"); }
+TEST_F(SevenZipTest, Lzma2) { RoundTrip("-m0=lzma2"); }
+TEST_F(SevenZipTest, Copy) { RoundTrip("-m0=copy"); }
+TEST_F(SevenZipTest, Bcj) { RoundTrip("-mf=BCJ"); }
+TEST_F(SevenZipTest, Bcj2) { RoundTrip("-mf=BCJ2"); }
+TEST_F(SevenZipTest, Delta4) { RoundTrip("-mf=Delta:4"); }
+TEST_F(SevenZipTest, Arm64) { RoundTrip("-mf=ARM64"); }
+TEST_F(SevenZipTest, NonSolid) { RoundTrip("-ms=off"); }
+TEST_F(SevenZipTest, PlainHeader) { RoundTrip("-mhc=off"); }
+TEST_F(SevenZipTest, Fastest) { RoundTrip("-mx=1"); }
+TEST_F(SevenZipTest, Ultra) { RoundTrip("-mx=9"); }
+TEST_F(SevenZipTest, LzmaSmallDictionaryWraps) { RoundTrip("-m0=lzma:d=64k"); }
+TEST_F(SevenZipTest, Lzma2SmallDictionaryWraps) { RoundTrip("-m0=lzma2:d=64k"); }
+TEST_F(SevenZipTest, LargeDictionary) { RoundTrip("-m0=lzma2:d=256m"); }
+TEST_F(SevenZipTest, LzmaLiteralPositionBits) { RoundTrip("-m0=lzma:lc=0:lp=4:pb=0"); }
+TEST_F(SevenZipTest, Lzma2MultiBlock) {
+  fs::path src = root_ / "src";
+  WriteAll(src / "big.txt", Text(6 << 20, 7));
+  WriteAll(src / "big.bin", Random(1 << 20, 8) + Text(2 << 20, 9));
+  fs::path archive = Make7z(src, "-m0=lzma2:d=256k:c=1m -mmt=2");
+  fs::path out = root_ / "out";
+  std::string error;
+  ASSERT_TRUE(Extract(archive, out, &error)) << error;
+  EXPECT_EQ(Tree(out), Tree(src));
+}
+
+TEST_F(SevenZipTest, SameAs7zx) {
+  fs::path src = MakeTree();
+  fs::path archive = Make7z(src, "-mx=5");
+  std::string cmd = "7zz x -y -bd -o'" + (root_ / "ref").string() + "' '" + archive.string() + "' >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(Extract(archive, root_ / "out", &error)) << error;
+  EXPECT_EQ(Tree(root_ / "out"), Tree(root_ / "ref"));
+}
+
+TEST_F(SevenZipTest, SetsModificationTime) {
+  fs::path src = root_ / "src";
+  WriteAll(src / "old.txt", "old");
+  ASSERT_EQ(std::system(("touch -d '2001-02-03 04:05:06' '" + (src / "old.txt").string() + "'").c_str()), 0);
+  fs::path archive = Make7z(src, "");
+  std::string error;
+  ASSERT_TRUE(Extract(archive, root_ / "out", &error)) << error;
+  EXPECT_EQ(fs::last_write_time(root_ / "out" / "old.txt"), fs::last_write_time(src / "old.txt"));
+}
+
+TEST_F(SevenZipTest, EmptyArchive) {
+  fs::path src = root_ / "src";
+  fs::create_directories(src);
+  WriteAll(root_ / "empty.7z", test::WriteCopyArchive({}));
+  std::string error;
+  EXPECT_TRUE(Extract(root_ / "empty.7z", root_ / "out", &error)) << error;
+}
+
+TEST_F(SevenZipTest, UnsupportedMethodsFailWithReason) {
+  fs::path src = root_ / "src";
+  WriteAll(src / "t.txt", Text(10000, 1));
+  struct Case { const char* sw; const char* reason; };
+  for (Case c : {Case{"-m0=PPMd", "PPMd"}, Case{"-m0=BZip2", "BZip2"}, Case{"-m0=Deflate", "Deflate"},
+                 Case{"-psecret", "7zAES"}, Case{"-psecret -mhe=on", "7zAES"}}) {
+    fs::path archive = Make7z(src, c.sw);
+    std::string error;
+    fs::remove_all(root_ / "out");
+    EXPECT_FALSE(Extract(archive, root_ / "out", &error)) << c.sw;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.sw << ": " << error;
+    EXPECT_FALSE(fs::exists(root_ / "out" / "t.txt")) << c.sw;
+  }
+}
+
+TEST_F(SevenZipTest, WriterArchiveExtracts) {
+  std::vector<test::WriterEntry> entries = {
+      {u"dir", "", true}, {u"dir/a.txt", "alpha"}, {u"b.txt", "beta"}, {u"e.txt", ""}};
+  WriteAll(root_ / "w.7z", test::WriteCopyArchive(entries));
+  std::string error;
+  ASSERT_TRUE(Extract(root_ / "w.7z", root_ / "out", &error)) << error;
+  EXPECT_EQ(Tree(root_ / "out"),
+            (std::map<std::string, std::string>{{"dir", "<dir>"}, {"dir/a.txt", "alpha"}, {"b.txt", "beta"}, {"e.txt", ""}}));
+}
+
+TEST_F(SevenZipTest, TraversalIsRefusedAndNothingWritten) {
+  for (std::u16string bad : {u"../evil.txt", u"a/../../evil.txt", u"a\\..\\..\\evil.txt", u"/abs/evil.txt",
+                             u"\\abs\\evil.txt", u"\\\\server\\share\\evil.txt", u"//server/share/evil.txt",
+                             u"C:\\evil.txt", u"C:evil.txt", u"c:/evil.txt", u"a/b:stream", u"..", u"a/.../x",
+                             u"\\\\?\\C:\\evil.txt", u"NUL", u"a/con.txt"}) {
+    fs::remove_all(root_ / "dest");
+    std::vector<test::WriterEntry> entries = {{u"good.txt", "good"}, {bad, "evil"}, {u"later.txt", "later"}};
+    WriteAll(root_ / "t.7z", test::WriteCopyArchive(entries));
+    std::string error;
+    EXPECT_FALSE(Extract(root_ / "t.7z", root_ / "dest" / "inner", &error)) << Utf8(bad);
+    EXPECT_NE(error.find("unsafe"), std::string::npos) << error;
+    // Nothing at all is written: the names are checked before extraction starts.
+    EXPECT_EQ(Tree(root_ / "dest" / "inner"), (std::map<std::string, std::string>{})) << Utf8(bad);
+    EXPECT_FALSE(fs::exists(root_ / "dest" / "evil.txt"));
+    EXPECT_FALSE(fs::exists(root_ / "evil.txt"));
+  }
+}
+
+TEST_F(SevenZipTest, SafeRelativePathNormalises) {
+  EXPECT_EQ(SafeRelativePath(u"a\\b/./c//d"), u"a/b/c/d");
+  EXPECT_EQ(SafeRelativePath(u"dir/"), u"dir");
+  EXPECT_EQ(SafeRelativePath(u"..a/b..c"), u"..a/b..c");
+  EXPECT_THROW(SafeRelativePath(u"./"), ArchiveError);
+}
+
+TEST_F(SevenZipTest, WrongCrcFails) {
+  WriteAll(root_ / "c.7z", test::WriteCopyArchive({{u"a.txt", "alpha"}}, {.corrupt_file_crc = true}));
+  std::string error;
+  EXPECT_FALSE(Extract(root_ / "c.7z", root_ / "out", &error));
+  EXPECT_NE(error.find("CRC"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(root_ / "out" / "a.txt")) << "a file failing its CRC is removed";
+  WriteAll(root_ / "h.7z", test::WriteCopyArchive({{u"a.txt", "alpha"}}, {.corrupt_header_crc = true}));
+  EXPECT_FALSE(Extract(root_ / "h.7z", root_ / "out2", &error));
+  EXPECT_NE(error.find("CRC"), std::string::npos) << error;
+}
+
+// Every truncation and a spread of single-byte corruptions fail cleanly (or, for bytes that
+// carry no meaning, still give the right tree).
+TEST_F(SevenZipTest, TruncatedAndDamagedArchivesFailCleanly) {
+  fs::path src = root_ / "src";
+  WriteAll(src / "t.txt", Text(20000, 3));
+  WriteAll(src / "r.bin", Random(3000, 4));
+  WriteAll(src / "sub" / "u.txt", Text(5000, 5));
+  for (const char* sw : {"-m0=lzma2", "-m0=lzma", "-mf=BCJ2", "-mhc=off -m0=lzma"}) {
+    fs::path archive = Make7z(src, sw);
+    const std::string good = ReadAll(archive);
+    auto expected = Tree(src);
+    for (size_t len = 0; len < good.size(); len += (len < 64 ? 1 : 37)) {
+      MemorySource source(good.data(), len);
+      HostTarget target((root_ / "trunc").string());
+      std::string error;
+      EXPECT_FALSE(orv::Extract(source, target, &error)) << sw << " truncated to " << len;
+    }
+    std::mt19937 rng(11);
+    for (int i = 0; i < 300; i++) {
+      std::string bad = good;
+      size_t at = rng() % bad.size();
+      bad[at] = char(bad[at] ^ (1 + rng() % 255));
+      fs::remove_all(root_ / "bad");
+      MemorySource source(bad.data(), bad.size());
+      HostTarget target((root_ / "bad").string());
+      std::string error;
+      if (orv::Extract(source, target, &error)) {
+        EXPECT_EQ(Tree(root_ / "bad"), expected) << sw << " byte " << at;
+      }
+    }
+  }
+}
+
+TEST_F(SevenZipTest, CallbackSeesProgressAndCanCancel) {
+  fs::path src = MakeTree();
+  fs::path archive = Make7z(src, "");
+  {
+    FileSource source(archive.string());
+    HostTarget target((root_ / "all").string());
+    uint64_t last_done = 0, total = 0;
+    int calls = 0;
+    bool saw_name = false;
+    target.on_progress = [&](const std::string& name, uint64_t done, uint64_t t) {
+      EXPECT_GE(done, last_done);
+      last_done = done;
+      total = t;
+      calls++;
+      saw_name |= name == "readme.txt";
+      return true;
+    };
+    std::string error;
+    ASSERT_TRUE(orv::Extract(source, target, &error)) << error;
+    EXPECT_EQ(last_done, total);
+    EXPECT_GT(total, 500000u);
+    EXPECT_GT(calls, 5);
+    EXPECT_TRUE(saw_name);
+  }
+  {
+    FileSource source(archive.string());
+    HostTarget target((root_ / "cancel").string());
+    int calls = 0;
+    target.on_progress = [&](const std::string&, uint64_t, uint64_t) { return ++calls < 3; };
+    std::string error;
+    EXPECT_FALSE(orv::Extract(source, target, &error));
+    EXPECT_NE(error.find("cancel"), std::string::npos) << error;
+    EXPECT_EQ(calls, 3);
+  }
+}
+
+TEST_F(SevenZipTest, HostCommand) {
+  fs::path src = MakeTree();
+  fs::path archive = Make7z(src, "");
+  std::string tool = std::string(SOURCE_DIR) + "/build/host/bin/orv-extract";
+  if (!fs::exists(tool)) GTEST_SKIP() << "orv-extract not built";
+  EXPECT_EQ(std::system(("'" + tool + "' '" + archive.string() + "' '" + (root_ / "out").string() + "'").c_str()), 0);
+  EXPECT_EQ(Tree(root_ / "out"), Tree(src));
+  WriteAll(root_ / "bad.7z", "not an archive");
+  EXPECT_NE(std::system(("'" + tool + "' '" + (root_ / "bad.7z").string() + "' '" + (root_ / "o2").string() + "' 2>/dev/null").c_str()), 0);
+}
+
+// A file larger than 4 GiB (64-bit sizes throughout). Slow: runs only with ORV_BIG_TESTS=1.
+TEST_F(SevenZipTest, FileLargerThan4GiB) {
+  if (!std::getenv("ORV_BIG_TESTS")) GTEST_SKIP() << "set ORV_BIG_TESTS=1 to run";
+  fs::path src = root_ / "src";
+  fs::create_directories(src);
+  const uint64_t size = (4ull << 30) + 12345;
+  std::string cmd = "head -c " + std::to_string(size) + " /dev/zero | tr '\\0' 'z' > '" + (src / "big.txt").string() +
+                    "' && printf 'tail' >> '" + (src / "big.txt").string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  fs::path archive = Make7z(src, "-mx=1");
+  std::string error;
+  ASSERT_TRUE(Extract(archive, root_ / "out", &error)) << error;
+  EXPECT_EQ(fs::file_size(root_ / "out" / "big.txt"), size + 4);
+  std::ifstream in(root_ / "out" / "big.txt", std::ios::binary);
+  in.seekg(std::streamoff(size - 2));
+  char tail[6] = {};
+  in.read(tail, 6);
+  EXPECT_EQ(std::string(tail, 6), "zztail");
+}
+
+}  // namespace
+}  // namespace orv
