@@ -26,13 +26,17 @@ echo "== Its project, read back from demo-setup.exe"
 "$root/dist/orvpack" dump "$out/package/demo-setup.exe"
 echo
 echo "== Running demo-setup.exe under Wine"
-run() { "$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@"; }
 set +e
 if [ -n "${DISPLAY:-}" ]; then
-  run "$@"
+  "$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@"
 else
-  xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@" 2>/dev/null
 fi
 rc=$?
 set -e
 echo "demo-setup.exe exited with code $rc"
+if [ -f "$out/package/demo-result.txt" ]; then
+  echo
+  echo "== What the script wrote (demo-result.txt)"
+  cat "$out/package/demo-result.txt"
+fi
