@@ -16,14 +16,6 @@ using Values = std::map<std::string, std::string>;
 
 constexpr int kFailure = 1603 & 0xFF;
 
-std::vector<std::string> SupportFolders() {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(WineTempFolder(), ec))
-    if (e.is_directory() && e.path().filename().string().rfind("orv", 0) == 0) found.push_back(e.path().filename());
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 // A script that writes NAME=VALUE lines for the given variables into EXEDIR\values.txt.
 std::string DumpScript(const std::string& header, const std::vector<std::string>& names) {

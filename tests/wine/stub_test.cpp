@@ -12,15 +12,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFailure = 1603 & 0xFF;  // the host sees the low byte of the exit code
 
-// Support folders (orvN) in the prefix's TEMP.
-std::vector<std::string> SupportFolders() {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(WineTempFolder(), ec))
-    if (e.is_directory() && e.path().filename().string().rfind("orv", 0) == 0) found.push_back(e.path().filename());
-  return found;
-}
-
 class StubStartup : public ::testing::Test {
  protected:
   void SetUp() override {

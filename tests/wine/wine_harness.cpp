@@ -77,6 +77,15 @@ fs::path WineTempFolder() {
   return fs::path(SOURCE_DIR) / "build/wine-prefix/drive_c/users" / (user && *user ? user : "root") / "Temp";
 }
 
+std::vector<std::string> SupportFolders() {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(WineTempFolder(), ec))
+    if (e.is_directory() && e.path().filename().string().rfind("orv", 0) == 0) found.push_back(e.path().filename());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 std::string WindowsPath(const fs::path& host) {
   std::string text = "Z:" + fs::absolute(host).string();
   std::replace(text.begin(), text.end(), '/', '\\');

@@ -44,6 +44,9 @@ std::filesystem::path HostBin();
 // The temporary folder (TEMP) of programs run in the test prefix, as a host path.
 std::filesystem::path WineTempFolder();
 
+// The support folders (TEMP "orvN") present in the prefix, sorted.
+std::vector<std::string> SupportFolders();
+
 // A fresh folder below build/wine-work for one test, removed again when the object goes.
 class WorkFolder {
  public:

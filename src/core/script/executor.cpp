@@ -63,6 +63,7 @@ class Executor {
   // Moves N forward or back by one; a block without its "End" runs off the script.
   void Step(int direction);
 
+  const std::string& ScanForward(bool stop_at_branch);
   void BranchScan();
   void EndScan();
   bool WizardStep();
@@ -99,7 +100,10 @@ void Executor::Step(int direction) {
   n_ += direction;
 }
 
-void Executor::BranchScan() {
+// Moves forward to the "End" that closes the current block, or with `stop_at_branch` to an
+// earlier "Else" or "Else If" of the same block; nested blocks are passed over whole.
+// Returns the command it stopped at.
+const std::string& Executor::ScanForward(bool stop_at_branch) {
   scan_start_ = n_;
   long depth = 0;
   for (;;) {
@@ -109,14 +113,17 @@ void Executor::BranchScan() {
     if (command == "If" || command == "Wizard Loop") {
       ++depth;
     } else if (command == "End") {
-      if (depth == 0) break;
+      if (depth == 0) return command;
       --depth;
-    } else if ((command == "Else" || command == "Else If") && depth == 0) {
-      break;
+    } else if (stop_at_branch && (command == "Else" || command == "Else If") && depth == 0) {
+      return command;
     }
   }
+}
+
+void Executor::BranchScan() {
+  const std::string& command = ScanForward(true);
   skip_to_branch_ = false;
-  const std::string& command = Command(n_);
   if (command == "Else If") {
     pending_else_if_ = true;
     --n_;
@@ -128,19 +135,7 @@ void Executor::BranchScan() {
 }
 
 void Executor::EndScan() {
-  scan_start_ = n_;
-  long depth = 0;
-  for (;;) {
-    Step(+1);
-    if (!Active(n_)) continue;
-    const std::string& command = Command(n_);
-    if (command == "If" || command == "Wizard Loop") {
-      ++depth;
-    } else if (command == "End") {
-      if (depth == 0) break;
-      --depth;
-    }
-  }
+  ScanForward(false);
   skip_to_end_ = false;
   pending_end_ = true;
   --n_;
