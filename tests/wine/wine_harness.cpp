@@ -114,21 +114,11 @@ RunResult RunningProgram::Wait() {
 
 std::string EnsureDisplay() {
   static std::string display = [] {
-    const char* existing = getenv("DISPLAY");
-    if (existing && *existing) return std::string(existing);
-    // A display number unlikely to be taken; Xvfb goes away with the test program.
-    const std::string name = ":" + std::to_string(90 + getpid() % 50);
-    pid_t pid = fork();
-    if (pid == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) { dup2(null, 1); dup2(null, 2); }
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    static pid_t server = pid;
-    atexit([] { kill(server, SIGTERM); });
-    const std::string socket = "/tmp/.X11-unix/X" + name.substr(1);
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) usleep(50000);
+    // The display every program of the prefix uses (see tests/wine/wine-run).
+    RunResult r = Spawn({std::string(SOURCE_DIR) + "/tests/wine/wine-run", "--print-display"}, {});
+    std::string name = r.output;
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    if (r.exit_code != 0 || name.empty()) throw std::runtime_error("no X display for Wine: " + r.output);
     setenv("DISPLAY", name.c_str(), 1);
     return name;
   }();

@@ -30,8 +30,8 @@ class RunningProgram {
   bool waited_ = false;
 };
 
-// Makes sure GUI programs have an X display: uses $DISPLAY when set, otherwise starts one
-// Xvfb server for the rest of the test program. Returns the display name.
+// The X display the prefix's programs use: $DISPLAY when set, otherwise the Xvfb server
+// that tests/wine/wine-run keeps for the prefix. Sets $DISPLAY and returns its name.
 std::string EnsureDisplay();
 
 // The Windows path ("Z:\...") under which Wine sees a host path.
