@@ -2,7 +2,7 @@
 # Extraction benchmark: orv-extract against 7-Zip's own single-threaded extraction
 # (`7zz x -mmt=1`) on the same archive in the same run.
 #   bench/extract/run.sh [RUNS]      (default 5 runs each)
-# Builds (once, cached in build/bench/extract) a mixed corpus of about 250 MB from files
+# Builds (once, cached in build/bench/extract) a mixed corpus of about 215 MB from files
 # present on every Debian machine: text (documentation, sources), executables and
 # libraries, already-compressed data; packs it with `7zz a -m0=lzma2 -mx=5`; checks that
 # our output is byte-identical to 7-Zip's; prints medians, the ratio and peak memory.

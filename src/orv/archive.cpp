@@ -138,6 +138,7 @@ void ReadFolder(Reader& r, Folder& f) {
     c.method.assign(id, id + id_size);
     if (flags & 0x10) {
       c.num_in = r.Small(kMaxCoders);
+      if (c.num_in == 0) Damaged();
       if (r.Number() != 1) Fail("archive uses an unsupported coder layout");
     }
     if (flags & 0x20) {
@@ -151,6 +152,7 @@ void ReadFolder(Reader& r, Folder& f) {
     if (total_in > kMaxCoders) Damaged();
   }
   uint32_t num_bind = num_coders - 1;
+  if (total_in == 0 || total_in < num_bind) Damaged();
   std::vector<bool> in_used(total_in, false), out_used(num_coders, false);
   for (uint32_t i = 0; i < num_bind; i++) {
     uint32_t in = r.Small(total_in - 1), out = r.Small(num_coders - 1);

@@ -229,12 +229,12 @@ TEST_F(SevenZipTest, SafeRelativePathNormalises) {
 }
 
 TEST_F(SevenZipTest, WrongCrcFails) {
-  WriteAll(root_ / "c.7z", test::WriteCopyArchive({{u"a.txt", "alpha"}}, {.corrupt_file_crc = true}));
+  WriteAll(root_ / "c.7z", test::WriteCopyArchive({{u"a.txt", "alpha"}}, test::WriterOptions{.corrupt_file_crc = true, .corrupt_header_crc = false, .folder = {}, .folder_coders = 1}));
   std::string error;
   EXPECT_FALSE(Extract(root_ / "c.7z", root_ / "out", &error));
   EXPECT_NE(error.find("CRC"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(root_ / "out" / "a.txt")) << "a file failing its CRC is removed";
-  WriteAll(root_ / "h.7z", test::WriteCopyArchive({{u"a.txt", "alpha"}}, {.corrupt_header_crc = true}));
+  WriteAll(root_ / "h.7z", test::WriteCopyArchive({{u"a.txt", "alpha"}}, test::WriterOptions{.corrupt_file_crc = false, .corrupt_header_crc = true, .folder = {}, .folder_coders = 1}));
   EXPECT_FALSE(Extract(root_ / "h.7z", root_ / "out2", &error));
   EXPECT_NE(error.find("CRC"), std::string::npos) << error;
 }
@@ -269,6 +269,29 @@ TEST_F(SevenZipTest, TruncatedAndDamagedArchivesFailCleanly) {
         EXPECT_EQ(Tree(root_ / "bad"), expected) << sw << " byte " << at;
       }
     }
+  }
+}
+
+// Hostile folder layouts: coders without inputs, bind pairs out of range, cycles, BCJ2 with
+// the wrong number of inputs, an unknown method id.
+TEST_F(SevenZipTest, HostileFolderLayoutsFail) {
+  std::vector<std::pair<std::vector<uint8_t>, int>> layouts = {
+      {{2, 0x11, 0x00, 0, 1, 0x11, 0x00, 0, 1, 5, 0}, 2},        // two coders with no inputs
+      {{2, 0x01, 0x00, 0x01, 0x00, 7, 0}, 2},                     // bind pair input out of range
+      {{2, 0x01, 0x00, 0x01, 0x00, 0, 5}, 2},                     // bind pair output out of range
+      {{1, 0x14, 0x03, 0x03, 0x01, 0x1B, 2, 1, 0, 1}, 1},         // BCJ2 with two inputs
+      {{1, 0x03, 0x7F, 0x7F, 0x7F}, 1},                           // unknown method
+      {{1, 0x80}, 1},                                             // alternative-methods flag
+  };
+  for (auto& [folder, coders] : layouts) {
+    test::WriterOptions opt{};
+    opt.folder = folder;
+    opt.folder_coders = coders;
+    WriteAll(root_ / "f.7z", test::WriteCopyArchive({{u"a.txt", "alpha"}, {u"b.txt", "beta"}}, opt));
+    std::string error;
+    fs::remove_all(root_ / "out");
+    EXPECT_FALSE(Extract(root_ / "f.7z", root_ / "out", &error)) << int(folder[1]);
+    EXPECT_FALSE(fs::exists(root_ / "out" / "a.txt"));
   }
 }
 

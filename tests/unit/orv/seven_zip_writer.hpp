@@ -18,6 +18,10 @@ struct WriterEntry {
 struct WriterOptions {
   bool corrupt_file_crc = false;   // store a wrong CRC for the first file
   bool corrupt_header_crc = false; // store a wrong next-header CRC
+  // Replaces the folder's coder list (from the coder count to the end of the bind pairs
+  // and packed-stream list) and repeats the unpack size once per coder.
+  std::vector<uint8_t> folder;
+  int folder_coders = 1;
 };
 
 inline void PutNumber(std::vector<uint8_t>& out, uint64_t v) {
@@ -61,11 +65,15 @@ inline std::string WriteCopyArchive(const std::vector<WriterEntry>& entries, con
     h.push_back(0x0B);
     PutNumber(h, 1);
     h.push_back(0x00);
-    PutNumber(h, 1);   // one coder
-    h.push_back(0x01);  // id size 1, simple
-    h.push_back(0x00);  // Copy
+    if (opt.folder.empty()) {
+      PutNumber(h, 1);   // one coder
+      h.push_back(0x01);  // id size 1, simple
+      h.push_back(0x00);  // Copy
+    } else {
+      h.insert(h.end(), opt.folder.begin(), opt.folder.end());
+    }
     h.push_back(0x0C);
-    PutNumber(h, packed.size());
+    for (int i = 0; i < opt.folder_coders; i++) PutNumber(h, packed.size());
     h.push_back(0x00);
     h.push_back(0x08);  // SubStreamsInfo
     h.push_back(0x0D);
