@@ -24,7 +24,7 @@ timespec FromFileTime(uint64_t ft) {
 void SetTimeAndMode(const std::string& path, const Entry& e, bool dir) {
   if (e.attrib_defined) {
     mode_t mode = 0;
-    if (e.attrib & 0x8000) mode = mode_t((e.attrib >> 16) & 0777);   // Unix permissions stored by p7zip/7zz
+    if (e.attrib & 0x8000) mode = mode_t((e.attrib >> 16) & 0777);   // Unix permissions in the high attribute bits
     else if (e.attrib & 1) mode = dir ? 0555 : 0444;                   // read-only
     if (mode) chmod(path.c_str(), mode | (dir ? 0700 : 0));
   }
