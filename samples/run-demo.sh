@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the demo product's setup package from samples/demo with the package tools and runs
-# it under Wine (on a virtual X display when there is no real one).
+# it under Wine (on a virtual X display when there is no real one). Arguments go to the setup
+# (for example /s for a silent run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 demo="$root/samples/demo"
@@ -26,12 +27,9 @@ echo "== Its project, read back from demo-setup.exe"
 "$root/dist/orvpack" dump "$out/package/demo-setup.exe"
 echo
 echo "== Running demo-setup.exe under Wine"
+# wine-run gives the prefix a virtual display (Xvfb) when there is no real one.
 set +e
-if [ -n "${DISPLAY:-}" ]; then
-  "$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@"
-else
-  xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@" 2>/dev/null
-fi
+"$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@" 2>/dev/null
 rc=$?
 set -e
 echo "demo-setup.exe exited with code $rc"
