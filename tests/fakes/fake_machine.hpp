@@ -6,6 +6,7 @@
 
 #include "platform/installer_api.hpp"
 #include "platform/system_info.hpp"
+#include "startup/startup_sequence.hpp"
 
 namespace setup::testing {
 
@@ -54,5 +55,20 @@ class FakeInstaller : public InstallerApi {
     return true;
   }
 };
+
+// What start-up establishes for a silent run of C:\pkg\setup.exe with TEMP C:\Temp\ and
+// support folder C:\Temp\orv1\ (the package copy at C:\Temp\orv1\setup.msi).
+inline StartupState SampleStartupState() {
+  StartupState state;
+  state.exe_path = "C:\\pkg\\setup.exe";
+  state.exe_dir = "C:\\pkg\\";
+  state.base = "setup";
+  state.temp = "C:\\Temp\\";
+  state.support_dir = "C:\\Temp\\orv1\\";
+  state.package_path = "C:\\Temp\\orv1\\setup.msi";
+  state.data_dir = "C:\\pkg\\data\\";
+  state.command_line = ParseCommandLine("setup.exe /s");
+  return state;
+}
 
 }  // namespace setup::testing

@@ -68,14 +68,7 @@ TEST(EngineParity, NativeAndStubUnderWineWriteTheSameLines) {
   testing::FakeUi ui;
   SetupProject project;
   ParseSetupProject(tools::CompileScriptSource(Script("C:\\out.txt"), tools::NewGuid), project);
-  StartupState state;
-  state.exe_path = "C:\\pkg\\setup.exe";
-  state.exe_dir = "C:\\pkg\\";
-  state.base = "setup";
-  state.temp = "C:\\Temp\\";
-  state.support_dir = "C:\\Temp\\orv1\\";
-  state.package_path = "C:\\Temp\\orv1\\setup.msi";
-  state.command_line = ParseCommandLine("setup.exe /s");
+  const StartupState state = testing::SampleStartupState();
   StartupMachine machine{files, system, installer, registry, true};
   EXPECT_EQ(RunSetupScript(project, state, machine, {&files, &registry, &shell, &ui}), ScriptEnd::Terminated);
   std::string native;

@@ -19,14 +19,7 @@ class StartupState_ : public ::testing::Test {
  protected:
   void SetUp() override {
     files.MakeFile("C:\\Temp\\orv1\\setup.msi", "package");
-    state.exe_path = "C:\\pkg\\setup.exe";
-    state.exe_dir = "C:\\pkg\\";
-    state.base = "setup";
-    state.temp = "C:\\Temp\\";
-    state.support_dir = "C:\\Temp\\orv1\\";
-    state.package_path = "C:\\Temp\\orv1\\setup.msi";
-    state.data_dir = "C:\\pkg\\data\\";
-    state.command_line = ParseCommandLine("setup.exe /s");
+    state = testing::SampleStartupState();
   }
 
   // Runs a script that writes the named variables, one per line, and returns those lines.
