@@ -52,11 +52,6 @@ std::string Script(const std::string& out) {
   return s;
 }
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(EngineParity, NativeAndStubUnderWineWriteTheSameLines) {
   // Native: the engine on the host file system.
   testing::HostFileSystem files;

@@ -12,15 +12,6 @@ namespace fs = std::filesystem;
 namespace setup::wine {
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void WriteAll(const fs::path& p, const std::string& data) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << data;
-}
-
 fs::path MakeSource(const fs::path& src) {
   std::string text;
   for (int i = 0; i < 40000; i++) text += "line " + std::to_string(i) + " of the setup resource\n";

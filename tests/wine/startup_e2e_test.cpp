@@ -147,13 +147,9 @@ TEST_F(StubRuns, StartupFailuresEndWith1603) {
 
   spec_.wxs = fs::path(SOURCE_DIR) / "samples/demo/product.wxs";
   const fs::path damaged = BuildPackage(work_ / "damaged", spec_);
-  std::string archive;
-  {
-    std::ifstream in(work_ / "damaged" / "setup.res", std::ios::binary);
-    archive.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string archive = ReadAll(work_ / "damaged" / "setup.res");
   archive[archive.size() / 2] ^= 0x55;  // one flipped byte fails a checksum
-  std::ofstream(work_ / "damaged" / "setup.res", std::ios::binary | std::ios::trunc) << archive;
+  WriteAll(work_ / "damaged" / "setup.res", archive);
   EXPECT_EQ(RunWindowsProgram(damaged, {"/s"}).exit_code, kFailure);
 
   spec_.script = std::string(kHeader) + "statement: If\n  | 1\n  | 0\n  | 1\n  | FALSE\n";

@@ -75,6 +75,11 @@ struct PackageSpec {
 // Returns the path of BASE.exe. Throws std::runtime_error when orvpack fails.
 std::filesystem::path BuildPackage(const std::filesystem::path& folder, const PackageSpec& spec);
 
+// A whole file's bytes ("" when it cannot be read), and a file written whole (its folder
+// created first).
+std::string ReadAll(const std::filesystem::path& file);
+void WriteAll(const std::filesystem::path& file, const std::string& data);
+
 // Every file below `folder`, as paths relative to it with "/" separators, sorted.
 std::vector<std::string> FilesBelow(const std::filesystem::path& folder);
 
