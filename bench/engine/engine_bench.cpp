@@ -97,11 +97,16 @@ class BenchFiles : public FileSystem {
   std::FILE* CreateForWriting(const std::string&) override { return nullptr; }
   bool ReadFile(const std::string&, std::string&) override { return false; }
   bool WriteFile(const std::string&, std::string_view) override { return false; }
+  std::string CreateTempFile(const std::string&, const std::string&) override { return ""; }
+  std::string ReadIniString(const std::string&, const std::string&, const std::string&) override { return ""; }
 };
 class NoRegistry : public Registry {
  public:
   bool WriteString(RegistryRoot, const std::string&, const std::string&, const std::string&) override { return false; }
   bool DeleteValue(RegistryRoot, const std::string&, const std::string&) override { return false; }
+  bool ReadValue(RegistryRoot, const std::string&, const std::string&, RegistryValue&) override { return false; }
+  bool DeleteKeyTree(RegistryRoot, const std::string&) override { return false; }
+  bool DeleteExistingValue(RegistryRoot, const std::string&, const std::string&) override { return false; }
 };
 class NoShell : public Shell {
  public:
@@ -109,8 +114,12 @@ class NoShell : public Shell {
 };
 class NoUi : public Ui {
  public:
-  void ErrorBox(const std::string&, const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  void ErrorBox(const std::string&, const std::string& text, uintptr_t) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  bool BrowseForFolder(const std::string&, uintptr_t, std::string&) override { return false; }
   void ProcessOneMessage() override {}
+  void WakeWaitingLoop() override {}
 };
 // Counts the statements the loop executes (it asks for the cancel state before each).
 class CountingDialogs : public DialogRuntime {

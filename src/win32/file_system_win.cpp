@@ -126,4 +126,17 @@ FileSystem& SystemFileSystem() {
   return fs;
 }
 
+std::string Win32FileSystem::CreateTempFile(const std::string& folder, const std::string& prefix) {
+  char buffer[MAX_PATH + 1] = {};
+  if (GetTempFileNameA(folder.c_str(), prefix.c_str(), 0, buffer) == 0) return "";
+  return buffer;
+}
+
+std::string Win32FileSystem::ReadIniString(const std::string& file, const std::string& section,
+                                           const std::string& key) {
+  char buffer[MAX_PATH] = {};
+  DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, MAX_PATH, file.c_str());
+  return std::string(buffer, n < MAX_PATH ? n : MAX_PATH - 1);
+}
+
 }  // namespace setup

@@ -21,6 +21,8 @@ class Win32FileSystem : public FileSystem {
   std::FILE* CreateForWriting(const std::string& path) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
   bool WriteFile(const std::string& path, std::string_view contents) override;
+  std::string CreateTempFile(const std::string& folder, const std::string& prefix) override;
+  std::string ReadIniString(const std::string& file, const std::string& section, const std::string& key) override;
 };
 
 // The three system folders, each with a trailing backslash, read once at first use.

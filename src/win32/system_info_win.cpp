@@ -189,6 +189,10 @@ OsVersion Win32SystemInfo::GetOsVersion() {
   return v;
 }
 
+std::string Win32SystemInfo::GetSystemFolder() { return SystemFolderPath(); }
+
+std::string Win32SystemInfo::GetWindowsFolder() { return WindowsFolderPath(); }
+
 SystemInfo& SystemInformation() {
   static Win32SystemInfo info;
   return info;

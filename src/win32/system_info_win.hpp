@@ -19,6 +19,8 @@ class Win32SystemInfo : public SystemInfo {
   FileVersionNumbers GetFileVersionNumbers(const std::string& file) override;
   ScreenSize GetScreenSize() override;
   OsVersion GetOsVersion() override;
+  std::string GetSystemFolder() override;
+  std::string GetWindowsFolder() override;
 };
 
 SystemInfo& SystemInformation();

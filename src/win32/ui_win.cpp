@@ -1,9 +1,29 @@
+#include <shlobj.h>
+
 #include "platform_win.hpp"
 
 namespace setup {
 
-void Win32Ui::ErrorBox(const std::string& title, const std::string& text) {
-  MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+Win32Ui::Win32Ui() : thread_id_(GetCurrentThreadId()) {}
+
+void Win32Ui::ErrorBox(const std::string& title, const std::string& text, uintptr_t owner) {
+  MessageBoxA(reinterpret_cast<HWND>(owner), text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+bool Win32Ui::BrowseForFolder(const std::string& caption, uintptr_t owner, std::string& folder) {
+  BROWSEINFOA info{};
+  char display[MAX_PATH] = {};
+  info.hwndOwner = reinterpret_cast<HWND>(owner);
+  info.pszDisplayName = display;
+  info.lpszTitle = caption.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS;
+  LPITEMIDLIST items = SHBrowseForFolderA(&info);
+  if (!items) return false;
+  char path[MAX_PATH] = {};
+  const bool ok = SHGetPathFromIDListA(items, path) != 0;
+  CoTaskMemFree(items);
+  folder = ok ? path : "";
+  return true;
 }
 
 void Win32Ui::ProcessOneMessage() {
@@ -15,5 +35,7 @@ void Win32Ui::ProcessOneMessage() {
     WaitMessage();
   }
 }
+
+void Win32Ui::WakeWaitingLoop() { PostThreadMessageA(thread_id_, WM_NULL, 0, 0); }
 
 }  // namespace setup

@@ -21,22 +21,36 @@ class FakeSystemInfo : public SystemInfo {
   bool admin = true;
   bool admin_query_fails = false;
 
+  SystemLanguage language = {0x04E40409, "English (United States)"};
+  ColorDepth depth = {uint64_t{1} << 32, 32};
+  std::string cdrom, boot_dir;
+  MemoryFigures memory = {uint64_t{4096} << 20, 0, 0};
+  std::map<std::string, FileVersionNumbers> versions;  // by path
+  ScreenSize screen = {1024, 768};
+  OsVersion os = {true, 6, 1, 1};
+  std::string system_folder = "C:\\WINDOWS\\system32\\", windows_folder = "C:\\WINDOWS\\";
+  std::map<std::string, std::string> short_paths, long_paths;  // by path; others unchanged
+
   RegisteredUser GetRegisteredUser() override { return user; }
-  std::string GetLongPath(const std::string& p) override { return p; }
-  std::string GetShortPath(const std::string& p) override { return p; }
+  std::string GetLongPath(const std::string& p) override { return long_paths.count(p) ? long_paths[p] : p; }
+  std::string GetShortPath(const std::string& p) override { return short_paths.count(p) ? short_paths[p] : p; }
   bool IsUserAdmin() override {
     if (admin_query_fails) throw std::runtime_error("Access is denied");
     return admin;
   }
-  SystemLanguage GetSystemLanguage() override { return {}; }
-  ColorDepth GetColorDepth() override { return {}; }
-  std::string GetFirstCdromDrive() override { return ""; }
-  std::string GetBootDir() override { return ""; }
-  MemoryFigures GetMemoryStatus(bool) override { return {}; }
+  SystemLanguage GetSystemLanguage() override { return language; }
+  ColorDepth GetColorDepth() override { return depth; }
+  std::string GetFirstCdromDrive() override { return cdrom; }
+  std::string GetBootDir() override { return boot_dir; }
+  MemoryFigures GetMemoryStatus(bool) override { return memory; }
   std::string GetSpecialFolder(int csidl) override { return folders.count(csidl) ? folders[csidl] : ""; }
-  FileVersionNumbers GetFileVersionNumbers(const std::string&) override { return {}; }
-  ScreenSize GetScreenSize() override { return {}; }
-  OsVersion GetOsVersion() override { return {}; }
+  FileVersionNumbers GetFileVersionNumbers(const std::string& file) override {
+    return versions.count(file) ? versions[file] : FileVersionNumbers{};
+  }
+  ScreenSize GetScreenSize() override { return screen; }
+  OsVersion GetOsVersion() override { return os; }
+  std::string GetSystemFolder() override { return system_folder; }
+  std::string GetWindowsFolder() override { return windows_folder; }
 };
 
 class FakeInstaller : public InstallerApi {

@@ -1,27 +1,44 @@
-// In-memory registry, shell and user interface for native tests: they record what the core
-// asked of them.
+// In-memory registry, shell, processes and user interface for native tests: they record
+// what the core asked of them.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "platform/processes.hpp"
 #include "platform/registry.hpp"
 #include "platform/shell.hpp"
 #include "platform/ui.hpp"
 
 namespace setup::testing {
 
+// Key paths and value names compare ignoring letter case and a trailing backslash, as the
+// registry does.
 class FakeRegistry : public Registry {
  public:
   using Key = std::tuple<RegistryRoot, std::string, std::string>;  // root, key path, value name
   bool WriteString(RegistryRoot root, const std::string& key, const std::string& name,
                    const std::string& value) override;
   bool DeleteValue(RegistryRoot root, const std::string& key, const std::string& name) override;
-  // The stored value, "" when absent.
+  bool ReadValue(RegistryRoot root, const std::string& key, const std::string& name, RegistryValue& value) override;
+  bool DeleteKeyTree(RegistryRoot root, const std::string& key) override;
+  bool DeleteExistingValue(RegistryRoot root, const std::string& key, const std::string& name) override;
+
+  // Test set-up: a key (and its parents) and a typed value.
+  void MakeKey(RegistryRoot root, const std::string& key);
+  void Put(RegistryRoot root, const std::string& key, const std::string& name, RegistryValue value);
+  void PutDword(RegistryRoot root, const std::string& key, const std::string& name, uint32_t dword);
+  bool HasKey(RegistryRoot root, const std::string& key) const;
+  // The stored value's text, "" when absent.
   std::string Value(RegistryRoot root, const std::string& key, const std::string& name) const;
-  std::map<Key, std::string> values;
+
+  std::map<Key, RegistryValue> values;
+  std::set<std::pair<RegistryRoot, std::string>> keys;
   bool fail_writes = false;
 };
 
@@ -36,11 +53,29 @@ class FakeUi : public Ui {
   struct Box {
     std::string title;
     std::string text;
+    uintptr_t owner = 0;
   };
-  void ErrorBox(const std::string& title, const std::string& text) override { boxes.push_back({title, text}); }
+  void ErrorBox(const std::string& title, const std::string& text, uintptr_t owner) override {
+    boxes.push_back({title, text, owner});
+  }
+  // Answers the folder prompt with the queued answers (false when none is left); `on_browse`
+  // runs before each answer.
+  bool BrowseForFolder(const std::string& caption, uintptr_t owner, std::string& folder) override {
+    browse_captions.push_back(caption);
+    if (on_browse) on_browse();
+    if (browse_answers.empty()) return false;
+    bool answer = browse_answers.front();
+    browse_answers.erase(browse_answers.begin());
+    return answer;
+  }
   void ProcessOneMessage() override { ++messages; }
+  void WakeWaitingLoop() override { ++wakes; }
   std::vector<Box> boxes;
+  std::vector<std::string> browse_captions;
+  std::vector<bool> browse_answers;
+  std::function<void()> on_browse;
   int messages = 0;
+  std::atomic<int> wakes{0};
 };
 
 // A worker that counts the waits on it.
@@ -48,6 +83,38 @@ class FakeWorker : public Waitable {
  public:
   void Wait() override { ++waits; }
   int waits = 0;
+};
+
+// Programs, windows and plug-ins of a pretend machine.
+class FakeProcesses : public Processes {
+ public:
+  struct Launch {
+    std::string program, arguments;
+    bool hidden = false, wait = false;
+  };
+  // Called on the worker thread; answers the exit code.
+  std::function<int32_t(const Launch&)> run = [](const Launch&) { return 0; };
+  int32_t RunProgram(const std::string& program, const std::string& arguments, bool hidden, bool wait) override {
+    Launch launch{program, arguments, hidden, wait};
+    launches.push_back(launch);
+    return run(launch);
+  }
+  std::vector<TopWindow> TopLevelWindows() override { return windows; }
+  void PostClose(uintptr_t window) override { closed.push_back(window); }
+  // Plug-ins by library path; a path without an entry cannot be loaded.
+  std::map<std::string, std::function<std::unique_ptr<PlugInEntry>()>> plugins;
+  std::unique_ptr<PlugInEntry> LoadPlugIn(const std::string& path) override {
+    loaded.push_back(path);
+    auto it = plugins.find(path);
+    return it == plugins.end() ? nullptr : it->second();
+  }
+  std::map<std::string, std::string> environment;
+  std::string ExpandEnvironment(const std::string& text) override;
+
+  std::vector<Launch> launches;
+  std::vector<TopWindow> windows;
+  std::vector<uintptr_t> closed;
+  std::vector<std::string> loaded;
 };
 
 }  // namespace setup::testing

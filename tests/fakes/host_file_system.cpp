@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
 #include "base/byte_source.hpp"
+#include "base/path_text.hpp"
 #include "base/text.hpp"
 
 namespace fs = std::filesystem;
@@ -188,6 +190,44 @@ bool HostFileSystem::ReadFile(const std::string& path, std::string& contents) {
 
 bool HostFileSystem::WriteFile(const std::string& path, std::string_view contents) {
   return WriteWholeFile(HostPath(path), contents);
+}
+
+std::string HostFileSystem::CreateTempFile(const std::string& folder, const std::string& prefix) {
+  for (unsigned n = 1; n < 0x10000; ++n) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%X", n);
+    const std::string path = IncludeTrailingBackslash(folder) + prefix + hex + ".tmp";
+    const fs::path host = HostPath(path);
+    if (!fs::is_directory(host.parent_path())) return "";
+    if (fs::exists(host)) continue;
+    if (std::FILE* f = std::fopen(host.c_str(), "wx")) {
+      std::fclose(f);
+      return path;
+    }
+  }
+  return "";
+}
+
+std::string HostFileSystem::ReadIniString(const std::string& file, const std::string& section,
+                                          const std::string& key) {
+  std::string text;
+  if (!ReadFile(file, text)) return "";
+  auto trim = [](std::string s) {
+    size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+  };
+  bool in_section = false;
+  for (const std::string& raw : SplitLines(text)) {
+    const std::string line = trim(raw);
+    if (!line.empty() && line.front() == '[') {
+      in_section = SameTextIgnoringCase(trim(line.substr(1, line.find(']') - 1)), section);
+    } else if (in_section) {
+      size_t eq = line.find('=');
+      if (eq != std::string::npos && SameTextIgnoringCase(trim(line.substr(0, eq)), key))
+        return trim(line.substr(eq + 1)).substr(0, 259);
+    }
+  }
+  return "";
 }
 
 void HostFileSystem::MakeFile(const std::string& windows_path, std::string_view contents) {

@@ -37,6 +37,10 @@ class HostFileSystem : public FileSystem {
   std::FILE* CreateForWriting(const std::string& path) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
   bool WriteFile(const std::string& path, std::string_view contents) override;
+  std::string CreateTempFile(const std::string& folder, const std::string& prefix) override;
+  // A plain reader: "[section]" and "key=value" lines, names ignoring letter case, the value
+  // trimmed and cut to 259 characters.
+  std::string ReadIniString(const std::string& file, const std::string& section, const std::string& key) override;
 
   // Test set-up helpers.
   void MakeFile(const std::string& windows_path, std::string_view contents = "");

@@ -52,6 +52,12 @@ class FileSystem {
   // Whole small files (INI files); false when they cannot be read or written.
   virtual bool ReadFile(const std::string& path, std::string& contents) = 0;
   virtual bool WriteFile(const std::string& path, std::string_view contents) = 0;
+  // Creates an empty file with a unique name ("<prefix><hex>.tmp") in `folder` and returns
+  // its full path; "" when none can be created.
+  virtual std::string CreateTempFile(const std::string& folder, const std::string& prefix) = 0;
+  // The value of `key` in `section` of an INI file, the way the system's profile reader
+  // gives it (at most 259 characters); "" when the file, section or key is missing.
+  virtual std::string ReadIniString(const std::string& file, const std::string& section, const std::string& key) = 0;
 };
 
 }  // namespace setup

@@ -61,6 +61,9 @@ class SystemInfo {
   virtual ScreenSize GetScreenSize() = 0;
   // Throws std::invalid_argument when a "Service Pack " text does not end in a digit.
   virtual OsVersion GetOsVersion() = 0;
+  // The Windows system folder and the Windows folder, with trailing backslash.
+  virtual std::string GetSystemFolder() = 0;
+  virtual std::string GetWindowsFolder() = 0;
 };
 
 // Special folder numbers the system reads itself.

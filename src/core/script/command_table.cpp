@@ -58,6 +58,9 @@ CommandTable BuildCommandTable() {
   CommandTable table;
   RegisterVariableCommands(table);
   RegisterComponentCommands(table);
+  RegisterQueryCommands(table);
+  RegisterSystemChangeCommands(table);
+  RegisterProgramCommands(table);
   return table;
 }
 

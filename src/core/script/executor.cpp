@@ -332,8 +332,10 @@ std::unordered_map<std::string, size_t> BuildLabelTable(const SetupProject& proj
 RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
   VariableStore own_variables;
   ComponentTable own_components;
+  InstallerPropertyQueue own_queue;
   ScriptRun run(project, options, options.variables ? *options.variables : own_variables,
-                options.components ? *options.components : own_components);
+                options.components ? *options.components : own_components,
+                options.property_queue ? *options.property_queue : own_queue);
 
   RunResult result;
   std::string message;
@@ -363,6 +365,7 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
       options.establish_startup(run);
     else
       DefaultStartup(run);
+    run.internal_data_folder = run.media_base_folder = DataFolder(options.startup);
     CommandTable table = BuildCommandTable();
     RegisterControlCommands(table, executor);
     executor.Prepare(table);
@@ -374,8 +377,9 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
     result = {RunEnd::RuntimeError, run.current, "Unknown error"};
   }
   if (result.end == RunEnd::RuntimeError && !run.Silent()) {
-    options.platform.ui->ErrorBox(kErrorBoxTitle, Msg(msg::RuntimeErrorInScript) + "\r\rLine " +
-                                                      std::to_string(result.line) + ": " + result.message);
+    options.platform.ui->ErrorBox(kErrorBoxTitle,
+                                  Msg(msg::RuntimeErrorInScript) + "\r\rLine " + std::to_string(result.line) +
+                                      ": " + result.message);
   }
 
   run.read_file.Close();

@@ -6,9 +6,13 @@
 #include <functional>
 #include <string>
 
+#include "installer/property_queue.hpp"
 #include "platform/file_system.hpp"
+#include "platform/installer_api.hpp"
+#include "platform/processes.hpp"
 #include "platform/registry.hpp"
 #include "platform/shell.hpp"
+#include "platform/system_info.hpp"
 #include "platform/ui.hpp"
 #include "project/setup_project.hpp"
 #include "script/component_table.hpp"
@@ -22,6 +26,9 @@ struct ScriptPlatform {
   Registry* registry = nullptr;
   Shell* shell = nullptr;
   Ui* ui = nullptr;
+  SystemInfo* system = nullptr;
+  InstallerApi* installer = nullptr;
+  Processes* processes = nullptr;
 };
 
 // Settings of the whole process that a script changes through variables (LOGGED, SILENT);
@@ -39,8 +46,22 @@ class DialogRuntime {
   // -1 when the user confirmed Cancel.
   virtual int CheckCancel() { return 0; }
   virtual bool HasNonModalDialog() { return false; }
+  // The displayed non-modal dialog's window handle, 0 when none is shown.
+  virtual uintptr_t NonModalWindow() { return 0; }
+  // The progress state the dialogs show; a position of -1 changes only the text.
   virtual void SetProgressState(const std::string& text, int32_t position, int32_t maximum, int32_t minimum) {}
+  // Set while a worker runs: the dialogs' timers copy the progress state into the display.
+  virtual void SetBusy(bool busy) {}
   virtual void FreeDialogPool() {}
+};
+
+// Makes the installation data of a statement's media folder present (downloading or
+// copying it when needed).
+class MediaAvailability {
+ public:
+  virtual ~MediaAvailability() = default;
+  // False with a message for the user when the data cannot be made available.
+  virtual bool EnsureMediaAvailable(const std::string& media_folder, std::string& error) = 0;
 };
 
 class ScriptRun;
@@ -59,6 +80,7 @@ enum class RunEnd {
   RuntimeError,      // a statement failed; reported unless silent
   ValidationFault,   // the validator found a fault; nothing ran
   PackageMissing,    // the package path is empty or names no file; nothing ran
+  MediaUnavailable,  // a statement's installation data could not be made available
 };
 
 struct RunResult {
@@ -73,12 +95,15 @@ struct RunScriptOptions {
   RunSettings* settings = nullptr;  // required
   DialogRuntime* dialogs = nullptr;  // optional
   PlugInRunner* plugins = nullptr;   // optional; plug-in statements are passed over without it
+  // Optional: without it the data of every media folder counts as present.
+  MediaAvailability* media = nullptr;
   StartupValues startup;
   // Replaces the default start-up (predefined variables and command-line pairs) when set.
   std::function<void(ScriptRun&)> establish_startup;
   // The process-wide store and component table; the run uses its own when these are null.
   VariableStore* variables = nullptr;
   ComponentTable* components = nullptr;
+  InstallerPropertyQueue* property_queue = nullptr;
 };
 
 // The one file "Read from Text File" reads, line by line, for a whole run.
@@ -96,13 +121,18 @@ struct ReadFileState {
 class ScriptRun {
  public:
   ScriptRun(const SetupProject& project, RunScriptOptions& options, VariableStore& variables,
-            ComponentTable& components)
-      : project(project), options(options), variables(variables), components(components) {}
+            ComponentTable& components, InstallerPropertyQueue& property_queue)
+      : project(project),
+        options(options),
+        variables(variables),
+        components(components),
+        property_queue(property_queue) {}
 
   const SetupProject& project;
   RunScriptOptions& options;
   VariableStore& variables;
   ComponentTable& components;
+  InstallerPropertyQueue& property_queue;
 
   size_t current = 0;             // 1-based number of the statement being run
   StringList change_states;       // one per statement: "SKIP", "FALSE", "TRUE"
@@ -110,11 +140,17 @@ class ScriptRun {
   StringList previous_parameters; // the ".par" list of an earlier installation
   int64_t installed_size_baseline = 0;  // size of the components an earlier run installed
   ReadFileState read_file;
+  // The folder the installer takes its sources from, and the folder below which statements'
+  // media folders lie; both start as the data folder of the start-up values.
+  std::string internal_data_folder;
+  std::string media_base_folder;
 
   // Parameter k (from 1) of the current statement, raw.
   std::string Param(long long k) const { return GetStatementParam(project, project.IdOf(current), k); }
   bool Silent() const { return options.settings->silent; }
   ScriptPlatform& Platform() { return options.platform; }
+  // The non-modal dialog's window that owns the run's message boxes, 0 when none.
+  uintptr_t OwnerWindow() const { return options.dialogs ? options.dialogs->NonModalWindow() : 0; }
 
   // Wizard direction: +1 NEXT, -1 BACK, 0 CANCEL. The dialog command sets it.
   int wizard_direction = 1;

@@ -5,6 +5,10 @@
 
 namespace setup {
 
+std::string DataFolder(const StartupValues& v) {
+  return v.data_dir.empty() ? ExtractFilePath(v.exe_file) + "data\\" : v.data_dir;
+}
+
 void DefinePredefinedVariables(VariableStore& store, const SetupProject& project, const StartupValues& v) {
   const std::string exe_dir = ExtractFilePath(v.exe_file);
   const std::string sfx_dir = v.sfx_package.empty() ? "" : IncludeTrailingBackslash(ExtractFilePath(v.sfx_package));
@@ -35,7 +39,7 @@ void DefinePredefinedVariables(VariableStore& store, const SetupProject& project
       {"MODIFY", "TRUE"},
       {"REPAIR", "FALSE"},
       {"REMOVE", "FALSE"},
-      {"DATADIR", v.data_dir.empty() ? exe_dir + "data\\" : v.data_dir},
+      {"DATADIR", DataFolder(v)},
       {"PRODUCTCODE", project.ProductCode},
       {"REVISIONCODE", project.RevisionCode},
       {"ROOTDIR", exe_dir},

@@ -31,6 +31,9 @@ struct StartupValues {
   std::vector<std::pair<std::string, std::string>> overrides;
 };
 
+// The internal data folder the values name: data_dir, or EXEDIR + "data\" when it is "".
+std::string DataFolder(const StartupValues& values);
+
 // Defines the predefined variables in their fixed order (expansion visits them in it):
 // UNINSTALLLINK, WINDOWHANDLE, EXEFILE, EXEDIR, PROGRESSTEXT, ABORT, PROGRESS, LASTERROR,
 // LICENSE, USERNAME, USERCOMPANY, REBOOTCOMPUTER, RUNAPP, WIZARD, ALLUSERS, SILENT, LOGGED,

@@ -2,6 +2,7 @@
 
 #include "base/text.hpp"
 #include "script/executor.hpp"
+#include "script/plugin_commands.hpp"
 #include "script/run_key.hpp"
 #include "startup/maintenance.hpp"
 
@@ -85,10 +86,12 @@ void EstablishStartup(ScriptRun& run, StartupMachine& machine, const std::string
 ScriptEnd RunSetupScript(const SetupProject& project, const StartupState& state, StartupMachine& machine,
                          const ScriptPlatform& platform) {
   RunSettings settings{state.command_line.silent, state.command_line.log_path};
+  PlugInCommands plugins;
   RunScriptOptions options;
   options.package_path = state.package_path;
   options.platform = platform;
   options.settings = &settings;
+  options.plugins = &plugins;
   options.establish_startup = [&](ScriptRun& run) {
     run.options.startup = GatherStartupValues(project, state, machine);
     EstablishStartup(run, machine, state.base);
@@ -103,6 +106,7 @@ ScriptEnd RunSetupScript(const SetupProject& project, const StartupState& state,
       return ScriptEnd::ValidationFault;
     case RunEnd::RuntimeError:
     case RunEnd::PackageMissing:
+    case RunEnd::MediaUnavailable:
       break;
   }
   return ScriptEnd::RuntimeError;

@@ -417,8 +417,9 @@ TEST(CommandTable, HoldsEveryNameOnce) {
   CommandTable table = BuildCommandTable();
   EXPECT_NE(table.Find("Set Variable"), nullptr);
   EXPECT_EQ(table.Find("set variable"), nullptr);   // names are exact
-  EXPECT_EQ(table.Find("Run Program"), nullptr);    // known, not yet carried out
-  EXPECT_TRUE(table.IsBuiltIn("Run Program"));
+  EXPECT_NE(table.Find("Run Program"), nullptr);
+  EXPECT_EQ(table.Find("Apply Changes"), nullptr);  // known, not yet carried out
+  EXPECT_TRUE(table.IsBuiltIn("Apply Changes"));
   EXPECT_THROW(table.Register("Invented", [](ScriptRun&) {}), std::logic_error);
   EXPECT_THROW(table.Register("Set Variable", [](ScriptRun&) {}), std::logic_error);
 }

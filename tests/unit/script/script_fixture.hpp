@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_machine.hpp"
 #include "fake_platform.hpp"
 #include "host_file_system.hpp"
 #include "project/setup_project.hpp"
@@ -94,6 +95,9 @@ struct Harness {
   FakeRegistry registry;
   FakeShell shell;
   FakeUi ui;
+  FakeSystemInfo system;
+  FakeInstaller installer;
+  FakeProcesses processes;
   RunSettings settings;
   VariableStore variables;
   ComponentTable components;
@@ -103,7 +107,7 @@ struct Harness {
   Harness() {
     files.MakeFile("C:\\Temp\\orv1\\setup.msi", "package");
     options.package_path = "C:\\Temp\\orv1\\setup.msi";
-    options.platform = {&files, &registry, &shell, &ui};
+    options.platform = {&files, &registry, &shell, &ui, &system, &installer, &processes};
     options.settings = &settings;
     options.variables = &variables;
     options.components = &components;

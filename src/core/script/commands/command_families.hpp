@@ -10,5 +10,11 @@ class CommandTable;
 void RegisterVariableCommands(CommandTable& table);
 // "Define Component", "Set Component State", "Get Component State".
 void RegisterComponentCommands(CommandTable& table);
+// The twelve query commands ("Get Environment" to "Is MSI Setup Installed").
+void RegisterQueryCommands(CommandTable& table);
+// The fourteen recording system-change commands and "Delete Registry".
+void RegisterSystemChangeCommands(CommandTable& table);
+// "Run Program" and "Terminate Program".
+void RegisterProgramCommands(CommandTable& table);
 
 }  // namespace setup

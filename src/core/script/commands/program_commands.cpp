@@ -1,0 +1,71 @@
+// "Run Program" and "Terminate Program": programs outside the stub.
+#include <atomic>
+#include <string>
+
+#include "base/int_text.hpp"
+#include "script/command_table.hpp"
+#include "script/commands/command_families.hpp"
+#include "script/script_run.hpp"
+#include "script/worker.hpp"
+
+namespace setup {
+
+namespace {
+
+std::string ValueOrEmpty(const VariableStore& variables, const char* name) {
+  return variables.IsDefined(name) ? variables.Get(name) : std::string();
+}
+
+// Starts the program on a worker and keeps the user interface alive until the worker is
+// done: with wait set, until the program has ended. The exit code is the program's, 259
+// while it still runs, -1 when it could not be started.
+void RunProgram(ScriptRun& run) {
+  const std::string program = run.variables.ExpandPath(run.Param(1));
+  const bool hidden = IsTrueText(run.Param(2));
+  const std::string arguments = run.variables.ExpandPath(run.Param(3));
+  const bool wait = IsTrueText(run.Param(4));
+  const std::string result_name = run.Param(5);
+
+  // A PROGRESS that is no integer fails the statement before anything is started.
+  int32_t position = TextToInt(ValueOrEmpty(run.variables, "PROGRESS"));
+  Processes& processes = *run.Platform().processes;
+  std::atomic<int32_t> exit_code{-1};
+  RunOnWorker(
+      run, [&] { exit_code = processes.RunProgram(program, arguments, hidden, wait); },
+      [&] {
+        if (!run.options.dialogs) return;
+        position = TryTextToInt(ValueOrEmpty(run.variables, "PROGRESS")).value_or(position);
+        run.options.dialogs->SetProgressState(ValueOrEmpty(run.variables, "PROGRESSTEXT"), position, 100, 0);
+      },
+      nullptr);
+
+  if (result_name.empty()) return;
+  run.variables.Ensure(result_name);
+  run.variables.Set(result_name, std::to_string(exit_code.load()));
+}
+
+// Ten passes; each posts a cancel-mode and a close message to the first top-level window
+// whose class and title contain the given texts (an empty text matches every window).
+void TerminateProgram(ScriptRun& run) {
+  const std::string title = run.variables.ExpandPath(run.Param(1));
+  const std::string class_name = run.variables.ExpandPath(run.Param(2));
+  if (title.empty() && class_name.empty()) return;
+  Processes& processes = *run.Platform().processes;
+  for (int pass = 0; pass < 10; ++pass) {
+    for (const TopWindow& window : processes.TopLevelWindows()) {
+      if (window.class_name.find(class_name) == std::string::npos) continue;
+      if (window.title.find(title) == std::string::npos) continue;
+      processes.PostClose(window.handle);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void RegisterProgramCommands(CommandTable& table) {
+  table.Register("Run Program", RunProgram);
+  table.Register("Terminate Program", TerminateProgram);
+}
+
+}  // namespace setup

@@ -1,0 +1,148 @@
+#include "script/plugin_commands.hpp"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "base/path_text.hpp"
+#include "script/executor.hpp"
+#include "script/script_error.hpp"
+#include "script/statement_media.hpp"
+#include "script/worker.hpp"
+#include "support/message_table.hpp"
+
+namespace setup {
+
+namespace {
+
+// One plug-in call, shared by the executor's thread, the worker and the progress callback.
+// The text is handed over under the lock; the flags are single atomics, each written by one
+// side only.
+struct PlugInCall {
+  std::mutex lock;
+  std::string progress_text;
+  std::atomic<int32_t> position{-1};
+  std::atomic<bool> cancelled{false};
+
+  std::string Text() {
+    std::lock_guard<std::mutex> guard(lock);
+    return progress_text;
+  }
+};
+
+// The call whose plug-in is running; the callback has no argument that could name it.
+std::atomic<PlugInCall*> active_call{nullptr};
+
+bool FileExists(FileSystem& files, const std::string& path) {
+  uint32_t attributes = 0;
+  return !path.empty() && files.Attributes(path, attributes) && !(attributes & kAttrDirectory);
+}
+
+// The two-call protocol: the first call (no buffer) gives the result's length or -1, the
+// second fills a buffer one longer with the zero-terminated result. Runs on the worker.
+bool CallPlugIn(Processes& processes, const std::string& library, uintptr_t owner, const std::string& variables,
+                const std::string& parameter, std::string& result) {
+  std::unique_ptr<PlugInEntry> entry = processes.LoadPlugIn(library);
+  if (!entry) return false;
+  int32_t spare_cell = 0;
+  const int32_t length = entry->Execute(owner, variables.c_str(), parameter.c_str(), &spare_cell, nullptr);
+  if (length < 0) return false;
+  std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
+  entry->Execute(owner, variables.c_str(), parameter.c_str(), &spare_cell, buffer.data());
+  buffer.back() = '\0';  // a plug-in that writes all of it still ends inside the buffer
+  result = buffer.data();
+  return true;
+}
+
+// The library path of a statement with a media folder outside data-location mode 2: the
+// user is asked for the original sources until the library exists or the prompt is
+// cancelled; the chosen folder does not change the path.
+std::string LocateLibraryFromSources(ScriptRun& run, const std::string& path) {
+  FileSystem& files = *run.Platform().files;
+  std::string chosen;
+  while (!FileExists(files, path) && !run.Silent() &&
+         run.Platform().ui->BrowseForFolder(Msg(msg::LocateSources), run.OwnerWindow(), chosen)) {
+  }
+  if (!FileExists(files, path)) throw ScriptError(Msg(msg::SourcesNotFound));
+  run.internal_data_folder = IncludeTrailingBackslash(ExtractFilePath(ExcludeTrailingBackslash(ExtractFilePath(path))));
+  return path;
+}
+
+}  // namespace
+
+std::string PlugInLibraryPath(const ScriptRun& run) {
+  const std::string media = StatementMediaFolder(run);
+  const std::string relative = run.Param(2);
+  if (media.empty()) return run.options.startup.support_dir + ExtractFileName(relative);
+  return run.media_base_folder + media + relative;
+}
+
+bool ReportPlugInProgress(int32_t position, const char* text) noexcept {
+  PlugInCall* call = active_call.load();
+  if (!call) return true;
+  try {
+    std::string copy = text ? text : "";
+    std::lock_guard<std::mutex> guard(call->lock);
+    call->progress_text = std::move(copy);
+  } catch (...) {
+    // Out of memory: the text is not updated.
+  }
+  call->position = position;
+  return !call->cancelled.load();
+}
+
+void PlugInCommands::Run(ScriptRun& run) {
+  std::string library = PlugInLibraryPath(run);
+  if (!StatementMediaFolder(run).empty()) {
+    if (run.project.DataLocationMode == 2) {
+      if (!EnsureStatementMedia(run)) return;
+    } else {
+      library = LocateLibraryFromSources(run, library);
+    }
+  }
+  const std::string variables = run.variables.ToText();
+  const std::string parameter = run.Param(1);
+  const uintptr_t owner = run.OwnerWindow();
+
+  if (!FileExists(*run.Platform().files, library)) {
+    if (!run.Silent())
+      run.Platform().ui->ErrorBox(kErrorBoxTitle,
+                                  "Unable to load plug-in library. Please rebuild your project and make sure all "
+                                  "required plug-ins are installed.\r\rAction skipped",
+                                  owner);
+    return;
+  }
+
+  PlugInCall call;
+  call.progress_text = run.variables.IsDefined("PROGRESSTEXT") ? run.variables.Get("PROGRESSTEXT") : "";
+  DialogRuntime* dialogs = run.options.dialogs;
+  Processes& processes = *run.Platform().processes;
+  std::string result;
+  std::atomic<bool> succeeded{false};
+
+  struct Busy {
+    DialogRuntime* dialogs;
+    explicit Busy(DialogRuntime* d) : dialogs(d) {
+      if (dialogs) dialogs->SetBusy(true);
+    }
+    ~Busy() {
+      if (dialogs) dialogs->SetBusy(false);
+    }
+  } busy(dialogs);
+
+  active_call = &call;
+  struct Deactivate {
+    ~Deactivate() { active_call = nullptr; }
+  } deactivate;
+  RunOnWorker(
+      run, [&] { succeeded = CallPlugIn(processes, library, owner, variables, parameter, result); },
+      [&] {
+        if (dialogs) dialogs->SetProgressState(call.Text(), call.position.load(), 100, 0);
+      },
+      [&] { call.cancelled = dialogs && dialogs->CheckCancel() == -1; });
+
+  if (succeeded) run.variables.FromText(result);
+}
+
+}  // namespace setup

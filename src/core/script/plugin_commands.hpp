@@ -1,0 +1,25 @@
+// Plug-in commands: statements whose command name is one of the project's plug-in commands
+// are handed to the RunTimeExecute entry point of a plug-in library (docs/plugin-interface.md).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "script/script_run.hpp"
+
+namespace setup {
+
+class PlugInCommands : public PlugInRunner {
+ public:
+  void Run(ScriptRun& run) override;
+};
+
+// The library a plug-in statement names. Without a media folder: the support folder (as
+// start-up made it) + the file-name part of parameter 2; with one: the media base folder +
+// media folder + parameter 2.
+std::string PlugInLibraryPath(const ScriptRun& run);
+
+// The work of the progress callback handed to plug-ins: stores the position and a copy of
+// the text in the running plug-in call. False once the user has confirmed cancelling.
+bool ReportPlugInProgress(int32_t position, const char* text) noexcept;
+
+}  // namespace setup

@@ -1,0 +1,22 @@
+#include "script/statement_media.hpp"
+
+#include "script/executor.hpp"
+#include "script/script_run.hpp"
+
+namespace setup {
+
+std::string StatementMediaFolder(const ScriptRun& run) {
+  return run.project.MediaOf(run.current);
+}
+
+bool EnsureStatementMedia(ScriptRun& run) {
+  const std::string folder = StatementMediaFolder(run);
+  if (run.project.DataLocationMode != 2 || folder.empty() || !run.options.media) return true;
+  std::string error;
+  if (run.options.media->EnsureMediaAvailable(folder, error)) return true;
+  if (!run.Silent()) run.Platform().ui->ErrorBox(kErrorBoxTitle, error, run.OwnerWindow());
+  run.Stop(RunEnd::MediaUnavailable);
+  return false;
+}
+
+}  // namespace setup

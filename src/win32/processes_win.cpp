@@ -1,0 +1,122 @@
+#include "processes_win.hpp"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <vector>
+
+#include "script/plugin_commands.hpp"
+
+namespace setup {
+
+namespace {
+
+// The shell's execute call wants COM on the calling thread; workers initialise it for the
+// length of one launch.
+class ComOnThisThread {
+ public:
+  ComOnThisThread() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ~ComOnThisThread() {
+    if (ok_) CoUninitialize();
+  }
+
+ private:
+  bool ok_;
+};
+
+using RunTimeExecuteFn = int32_t(WINAPI*)(HWND, const char*, const char*, void*, int32_t*, char*);
+
+unsigned char WINAPI PlugInProgress(int32_t position, const char* text) {
+  return ReportPlugInProgress(position, text) ? 1 : 0;
+}
+
+class Win32PlugIn : public PlugInEntry {
+ public:
+  Win32PlugIn(HMODULE module, RunTimeExecuteFn entry) : module_(module), entry_(entry) {}
+  ~Win32PlugIn() override { FreeLibrary(module_); }
+  int32_t Execute(uintptr_t owner, const char* variables, const char* parameter, int32_t* cell,
+                  char* buffer) override {
+    return entry_(reinterpret_cast<HWND>(owner), variables, parameter, reinterpret_cast<void*>(&PlugInProgress),
+                  cell, buffer);
+  }
+
+ private:
+  HMODULE module_;
+  RunTimeExecuteFn entry_;
+};
+
+// A plug-in's own dependencies are looked for beside it and in the system folder, never in
+// the current folder. Systems without the search flags take the older altered search path.
+HMODULE LoadLibraryBesideItsDependencies(const std::string& path) {
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  if (!module && GetLastError() == ERROR_INVALID_PARAMETER)
+    module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return module;
+}
+
+}  // namespace
+
+int32_t Win32Processes::RunProgram(const std::string& program, const std::string& arguments, bool hidden,
+                                   bool wait) {
+  ComOnThisThread com;
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = "open";
+  info.lpFile = program.c_str();
+  info.lpParameters = arguments.c_str();
+  info.nShow = hidden ? SW_HIDE : SW_SHOW;
+  if (!ShellExecuteExA(&info)) {
+    info.lpVerb = nullptr;  // the file's default action
+    info.hProcess = nullptr;
+    if (!ShellExecuteExA(&info)) return -1;
+  }
+  // A document handed to a program that was already running has no process of its own.
+  if (!info.hProcess) return 0;
+  if (wait)
+    while (WaitForSingleObject(info.hProcess, 1000) == WAIT_TIMEOUT) {
+    }
+  DWORD code = 0;
+  const bool known = GetExitCodeProcess(info.hProcess, &code) != 0;
+  CloseHandle(info.hProcess);
+  return known ? static_cast<int32_t>(code) : -1;
+}
+
+std::vector<TopWindow> Win32Processes::TopLevelWindows() {
+  std::vector<TopWindow> windows;
+  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    char class_name[MAX_PATH] = {}, title[MAX_PATH] = {};
+    GetClassNameA(w, class_name, MAX_PATH);
+    GetWindowTextA(w, title, MAX_PATH);
+    windows.push_back({reinterpret_cast<uintptr_t>(w), class_name, title});
+  }
+  return windows;
+}
+
+void Win32Processes::PostClose(uintptr_t window) {
+  HWND w = reinterpret_cast<HWND>(window);
+  PostMessageA(w, WM_CANCELMODE, 0, 0);
+  PostMessageA(w, WM_CLOSE, 0, 0);
+}
+
+std::unique_ptr<PlugInEntry> Win32Processes::LoadPlugIn(const std::string& path) {
+  HMODULE module = LoadLibraryBesideItsDependencies(path);
+  if (!module) return nullptr;
+  auto entry = reinterpret_cast<RunTimeExecuteFn>(reinterpret_cast<void*>(GetProcAddress(module, "RunTimeExecute")));
+  if (!entry) {
+    FreeLibrary(module);
+    return nullptr;
+  }
+  return std::make_unique<Win32PlugIn>(module, entry);
+}
+
+std::string Win32Processes::ExpandEnvironment(const std::string& text) {
+  constexpr DWORD kBufferSize = 0x41000;
+  std::vector<char> buffer(kBufferSize, '\0');
+  DWORD n = ExpandEnvironmentStringsA(text.c_str(), buffer.data(), kBufferSize);
+  if (n == 0 || n > kBufferSize) return "";
+  return buffer.data();
+}
+
+}  // namespace setup

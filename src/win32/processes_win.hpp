@@ -1,0 +1,16 @@
+// Programs, top-level windows, plug-in libraries and the environment on Win32.
+#pragma once
+#include "platform/processes.hpp"
+
+namespace setup {
+
+class Win32Processes : public Processes {
+ public:
+  int32_t RunProgram(const std::string& program, const std::string& arguments, bool hidden, bool wait) override;
+  std::vector<TopWindow> TopLevelWindows() override;
+  void PostClose(uintptr_t window) override;
+  std::unique_ptr<PlugInEntry> LoadPlugIn(const std::string& path) override;
+  std::string ExpandEnvironment(const std::string& text) override;
+};
+
+}  // namespace setup
