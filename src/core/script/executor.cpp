@@ -170,10 +170,12 @@ bool Executor::WizardStep() {
 void Executor::RefreshBeforeStatement() {
   DialogRuntime* dialogs = run_.options.dialogs;
   bool cancel = dialogs && dialogs->CheckCancel() == -1;
-  run_.variables.Set("ABORT", BoolText(cancel));
+  // Defined again when a plug-in handed back a store without it.
+  run_.variables.Define("ABORT", BoolText(cancel));
   if (!dialogs || !dialogs->HasNonModalDialog()) return;
-  std::string text = run_.variables.Get("PROGRESSTEXT");
-  int32_t position = TextToInt(run_.variables.Get("PROGRESS"));
+  const VariableStore& v = run_.variables;
+  std::string text = v.IsDefined("PROGRESSTEXT") ? v.Get("PROGRESSTEXT") : "";
+  int32_t position = v.IsDefined("PROGRESS") ? TextToInt(v.Get("PROGRESS")) : 0;
   if (text == last_progress_text_ && position == last_progress_) return;
   last_progress_text_ = text;
   last_progress_ = position;

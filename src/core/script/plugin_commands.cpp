@@ -17,17 +17,17 @@ namespace setup {
 namespace {
 
 // One plug-in call, shared by the executor's thread, the worker and the progress callback.
-// The text is handed over under the lock; the flags are single atomics, each written by one
-// side only.
+// Text and position are handed over together under the lock; the cancel flag is written by
+// the executor's thread only.
 struct PlugInCall {
   std::mutex lock;
   std::string progress_text;
-  std::atomic<int32_t> position{-1};
+  int32_t position = -1;
   std::atomic<bool> cancelled{false};
 
-  std::string Text() {
+  std::pair<std::string, int32_t> Progress() {
     std::lock_guard<std::mutex> guard(lock);
-    return progress_text;
+    return {progress_text, position};
   }
 };
 
@@ -85,10 +85,10 @@ bool ReportPlugInProgress(int32_t position, const char* text) noexcept {
     std::string copy = text ? text : "";
     std::lock_guard<std::mutex> guard(call->lock);
     call->progress_text = std::move(copy);
+    call->position = position;
   } catch (...) {
-    // Out of memory: the text is not updated.
+    // Out of memory: the report is dropped.
   }
-  call->position = position;
   return !call->cancelled.load();
 }
 
@@ -138,7 +138,9 @@ void PlugInCommands::Run(ScriptRun& run) {
   RunOnWorker(
       run, [&] { succeeded = CallPlugIn(processes, library, owner, variables, parameter, result); },
       [&] {
-        if (dialogs) dialogs->SetProgressState(call.Text(), call.position.load(), 100, 0);
+        if (!dialogs) return;
+        const auto [text, position] = call.Progress();
+        dialogs->SetProgressState(text, position, 100, 0);
       },
       [&] { call.cancelled = dialogs && dialogs->CheckCancel() == -1; });
 

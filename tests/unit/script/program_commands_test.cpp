@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "script/plugin_commands.hpp"
+#include "script_fixture.hpp"
+#include "support/message_table.hpp"
+
+namespace setup {
+namespace {
+
+using testing::FakeProcesses;
+using testing::Harness;
+using testing::SetVar;
+using testing::Stmt;
+
+// Records the progress states the executor's thread publishes; answers cancel requests.
+class ProgressDialogs : public DialogRuntime {
+ public:
+  int CheckCancel() override { return cancel ? -1 : 0; }
+  uintptr_t NonModalWindow() override { return 0x1234; }
+  void SetProgressState(const std::string& text, int32_t position, int32_t, int32_t) override {
+    const std::string state = text + "|" + std::to_string(position);
+    if (states.empty() || states.back() != state) states.push_back(state);
+    published = static_cast<int>(states.size());
+  }
+  void SetBusy(bool b) override { busy.push_back(b); }
+  std::atomic<bool> cancel{false};
+  std::atomic<int> published{0};
+  std::vector<std::string> states;
+  std::vector<bool> busy;
+};
+
+// Waits on the worker thread until `done` holds, at most a few seconds.
+template <typename Done>
+bool WaitFor(Done done) {
+  for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+struct ProgramRun : Harness {
+  ProgressDialogs dialogs;
+  PlugInCommands plugins;
+  RunResult result;
+  ProgramRun() {
+    options.dialogs = &dialogs;
+    options.plugins = &plugins;
+    settings.silent = false;
+  }
+  void Go(const std::vector<Stmt>& script, std::vector<std::string> plugin_names = {}) {
+    project = testing::MakeProject(script);
+    project.PlugInCommands = std::move(plugin_names);
+    result = RunScript(project, options);
+  }
+};
+
+TEST(RunProgram, StoresTheExitCodeOfTheLaunch) {
+  ProgramRun h;
+  h.processes.run = [](const FakeProcesses::Launch& l) { return l.wait ? 42 : kStillActive; };
+  h.Go({
+      SetVar("APP", "C:\\Apps\\\\tool.exe"),
+      {"Run Program", {"$APP$", "TRUE", "/x \"$TITLE$\"", "TRUE", "code"}},
+      {"Run Program", {"$APP$", "FALSE", "", "FALSE", "$LATER$"}},
+      {"Run Program", {"$APP$", "FALSE", "", "TRUE", ""}},
+  });
+  ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
+  ASSERT_EQ(h.processes.launches.size(), 3u);
+  const FakeProcesses::Launch& first = h.processes.launches[0];
+  EXPECT_EQ(first.program, "C:\\Apps\\tool.exe");
+  EXPECT_EQ(first.arguments, "/x \"Demo\"");
+  EXPECT_TRUE(first.hidden);
+  EXPECT_TRUE(first.wait);
+  EXPECT_FALSE(h.processes.launches[1].wait);
+  EXPECT_EQ(h.Var("CODE"), "42");
+  EXPECT_EQ(h.variables.Items()[h.variables.Count() - 1].first, "$LATER$");  // a plain name, created as written
+  EXPECT_EQ(h.Var("$LATER$"), "259");
+  EXPECT_GE(h.ui.wakes.load(), 3);  // each worker wakes the waiting loop as it ends
+}
+
+TEST(RunProgram, KeepsTheProgressDisplayFedWhileTheProgramRuns) {
+  ProgramRun h;
+  h.processes.run = [&h](const FakeProcesses::Launch&) {
+    EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() > 0; }));
+    return -1;  // could not be started
+  };
+  h.Go({SetVar("PROGRESSTEXT", "Installing runtime"), SetVar("PROGRESS", "40"),
+        {"Run Program", {"C:\\missing.exe", "FALSE", "", "TRUE", "CODE"}}});
+  ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
+  EXPECT_EQ(h.dialogs.states.front(), "Installing runtime|40");
+  EXPECT_EQ(h.Var("CODE"), "-1");
+  EXPECT_GT(h.ui.messages, 0);
+}
+
+TEST(RunProgram, SilentRunsWaitForTheWorkerWithoutPumping) {
+  ProgramRun h;
+  h.settings.silent = true;
+  h.processes.run = [](const FakeProcesses::Launch&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return 7;
+  };
+  h.Go({{"Run Program", {"C:\\a.exe", "FALSE", "", "TRUE", "CODE"}}});
+  EXPECT_EQ(h.Var("CODE"), "7");
+  EXPECT_EQ(h.ui.messages, 0);
+}
+
+TEST(RunProgram, AProgressThatIsNoIntegerFailsBeforeAnythingStarts) {
+  ProgramRun h;
+  h.Go({SetVar("PROGRESS", "half"), {"Run Program", {"C:\\a.exe", "FALSE", "", "TRUE", "CODE"}}});
+  EXPECT_EQ(h.result.end, RunEnd::RuntimeError);
+  EXPECT_EQ(h.result.line, 2u);
+  EXPECT_TRUE(h.processes.launches.empty());
+}
+
+TEST(TerminateProgram, PostsToTheFirstMatchingWindowInEachOfTenPasses) {
+  struct Case {
+    const char* title;
+    const char* class_name;
+    std::vector<uintptr_t> closed;
+  };
+  const Case cases[] = {
+      {"", "", {}},
+      {"", "Notepad", std::vector<uintptr_t>(10, 2)},
+      {"Report", "", std::vector<uintptr_t>(10, 2)},
+      {"Report", "Edit", std::vector<uintptr_t>(10, 3)},
+      {"report", "", {}},  // case-sensitive
+      {"", "Calc", {}},
+  };
+  for (const Case& c : cases) {
+    ProgramRun h;
+    h.processes.windows = {{1, "Shell_TrayWnd", ""}, {2, "Notepad", "Report.txt - Notepad"},
+                           {3, "EditorFrame", "Report draft"}, {4, "Notepad", "Other"}};
+    h.Go({{"Terminate Program", {c.title, c.class_name}}});
+    ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
+    EXPECT_EQ(h.processes.closed, c.closed) << "title '" << c.title << "' class '" << c.class_name << "'";
+  }
+}
+
+// A plug-in whose entry point follows the two-call protocol over a fixed result text.
+struct ScriptedPlugIn {
+  std::string result;
+  bool fail = false;
+  bool fill_whole_buffer = false;     // also overwrites the zero the stub leaves for the end
+  std::function<void()> first_call;   // runs inside the first call, on the worker
+  std::vector<std::string> variables_seen, parameters_seen;
+  std::vector<bool> buffers;          // whether each call had a buffer
+  uintptr_t owner_seen = 0;
+
+  class Entry : public PlugInEntry {
+   public:
+    explicit Entry(ScriptedPlugIn& p) : p_(p) {}
+    int32_t Execute(uintptr_t owner, const char* variables, const char* parameter, int32_t* cell,
+                    char* buffer) override {
+      p_.owner_seen = owner;
+      p_.variables_seen.push_back(variables);
+      p_.parameters_seen.push_back(parameter);
+      p_.buffers.push_back(buffer != nullptr);
+      *cell = 99;
+      if (!buffer) {
+        if (p_.first_call) p_.first_call();
+        return p_.fail ? -1 : static_cast<int32_t>(p_.result.size());
+      }
+      std::memcpy(buffer, p_.result.data(), p_.result.size());
+      if (p_.fill_whole_buffer) buffer[p_.result.size()] = 'Z';
+      return 0;
+    }
+
+   private:
+    ScriptedPlugIn& p_;
+  };
+  void InstallAt(FakeProcesses& processes, const std::string& path) {
+    processes.plugins[path] = [this] { return std::make_unique<Entry>(*this); };
+  }
+};
+
+TEST(PlugIns, RoundTripReplacesTheVariableStore) {
+  ProgramRun h;
+  h.files.MakeFile("C:\\Temp\\orv1\\action.dll");
+  ScriptedPlugIn plugin;
+  plugin.result = "TRACE,,GREETING,\"hello world\",ADDED,yes";
+  plugin.fill_whole_buffer = true;
+  plugin.InstallAt(h.processes, "C:\\Temp\\orv1\\action.dll");
+  h.Go({SetVar("GREETING", "hi"), {"Set Variable", {"X", "1"}},
+        {"Run Program", {"$GREETING$,a", "Plugins\\action.dll"}},  // a plug-in, despite the built-in name
+        SetVar("AFTER", "$ADDED$")},
+       {"run program"});
+  ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
+  EXPECT_TRUE(h.processes.launches.empty());
+  EXPECT_EQ(plugin.buffers, (std::vector<bool>{false, true}));
+  EXPECT_EQ(plugin.parameters_seen[0], "$GREETING$,a");  // handed over unexpanded
+  EXPECT_EQ(plugin.variables_seen[0], plugin.variables_seen[1]);
+  EXPECT_NE(plugin.variables_seen[0].find("GREETING,hi,X,1"), std::string::npos);
+  EXPECT_EQ(plugin.owner_seen, 0x1234u);
+  EXPECT_EQ(h.Var("GREETING"), "hello world");
+  EXPECT_EQ(h.Var("AFTER"), "yes");
+  EXPECT_FALSE(h.variables.IsDefined("X"));  // the store is the plug-in's result
+  EXPECT_EQ(h.dialogs.busy, (std::vector<bool>{true, false}));
+}
+
+TEST(PlugIns, FailuresLeaveTheVariablesAsTheyWere) {
+  for (int variant = 0; variant < 2; ++variant) {
+    ProgramRun h;
+    h.files.MakeFile("C:\\Temp\\orv1\\action.dll");
+    ScriptedPlugIn plugin;
+    plugin.result = "ONLY,this";
+    plugin.fail = true;
+    if (variant == 0) plugin.InstallAt(h.processes, "C:\\Temp\\orv1\\action.dll");  // else: cannot be loaded
+    h.Go({SetVar("KEEP", "me"), {"Action", {"", "P\\action.dll"}}, SetVar("AFTER", "ran")}, {"Action"});
+    ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
+    EXPECT_EQ(h.Var("KEEP"), "me");
+    EXPECT_EQ(h.Var("AFTER"), "ran");
+    EXPECT_EQ(plugin.buffers.size(), variant == 0 ? 1u : 0u);  // no second call after -1
+    EXPECT_TRUE(h.ui.boxes.empty());
+  }
+}
+
+TEST(PlugIns, AMissingLibraryIsReportedAndSkipped) {
+  for (bool silent : {false, true}) {
+    ProgramRun h;
+    h.settings.silent = silent;
+    h.Go({{"Action", {"", "P\\gone.dll"}}, SetVar("AFTER", "ran")}, {"ACTION"});
+    ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
+    EXPECT_EQ(h.Var("AFTER"), "ran");
+    EXPECT_TRUE(h.processes.loaded.empty());
+    if (silent) {
+      EXPECT_TRUE(h.ui.boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(h.ui.boxes.size(), 1u);
+    EXPECT_EQ(h.ui.boxes[0].title, "Corvane");
+    EXPECT_EQ(h.ui.boxes[0].text,
+              "Unable to load plug-in library. Please rebuild your project and make sure all required plug-ins are "
+              "installed.\r\rAction skipped");
+    EXPECT_EQ(h.ui.boxes[0].owner, 0x1234u);
+  }
+}
+
+TEST(PlugIns, ProgressReachesTheDisplayAndCancelReachesThePlugIn) {
+  ProgramRun h;
+  h.files.MakeFile("C:\\Temp\\orv1\\action.dll");
+  ScriptedPlugIn plugin;
+  plugin.result = "DONE,yes";
+  bool went_on_before_cancel = false, stopped_after_cancel = false;
+  plugin.first_call = [&] {
+    went_on_before_cancel = ReportPlugInProgress(50, "Half way");
+    EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() >= 2; }));
+    h.dialogs.cancel = true;
+    stopped_after_cancel = WaitFor([] { return !ReportPlugInProgress(60, "Still going"); });
+  };
+  plugin.InstallAt(h.processes, "C:\\Temp\\orv1\\action.dll");
+  h.Go({SetVar("PROGRESSTEXT", "Preparing"), {"Action", {"", "action.dll"}}}, {"Action"});
+  ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
+  EXPECT_TRUE(went_on_before_cancel);
+  EXPECT_TRUE(stopped_after_cancel);
+  ASSERT_GE(h.dialogs.states.size(), 2u);
+  EXPECT_EQ(h.dialogs.states[0], "Preparing|-1");  // no position reported yet
+  EXPECT_EQ(h.dialogs.states[1], "Half way|50");
+  EXPECT_TRUE(ReportPlugInProgress(1, "no call running"));
+}
+
+TEST(PlugIns, LibraryPathsWithMediaFolders) {
+  // Outside data-location mode 2 the user is asked for the sources until the library is there.
+  ProgramRun h;
+  ScriptedPlugIn plugin;
+  plugin.result = "FOUND,yes";
+  const std::string library = "C:\\pkg\\data\\Disk1\\Plugins\\action.dll";
+  plugin.InstallAt(h.processes, library);
+  h.options.startup.data_dir = "C:\\pkg\\data\\";
+  h.ui.browse_answers = {true, true};
+  h.ui.on_browse = [&] {
+    if (h.ui.browse_captions.size() == 2) h.files.MakeFile(library);
+  };
+  h.project = testing::MakeProject({{"Action", {"", "Plugins\\action.dll"}}});
+  h.project.PlugInCommands = {"Action"};
+  h.project.StatementMedia = {"Disk1\\"};
+  h.result = RunScript(h.project, h.options);
+  ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
+  EXPECT_EQ(h.ui.browse_captions,
+            (std::vector<std::string>(2, "Please locate your original setup sources to continue operation")));
+  EXPECT_EQ(h.Var("FOUND"), "yes");
+
+  // Cancelling the prompt fails the statement.
+  ProgramRun cancelled;
+  cancelled.project = testing::MakeProject({{"Action", {"", "Plugins\\action.dll"}}});
+  cancelled.project.PlugInCommands = {"Action"};
+  cancelled.project.StatementMedia = {"Disk1\\"};
+  cancelled.result = RunScript(cancelled.project, cancelled.options);
+  EXPECT_EQ(cancelled.result.end, RunEnd::RuntimeError);
+  EXPECT_EQ(cancelled.result.message, "Original setup sources required to complete operation, sources not found");
+  EXPECT_EQ(cancelled.ui.browse_captions.size(), 1u);
+}
+
+}  // namespace
+}  // namespace setup
