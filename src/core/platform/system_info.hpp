@@ -1,6 +1,6 @@
 // Queries about the target machine. Each is a thin wrapper over Windows calls; scripts
-// compare the answers with fixed expectations, so the Windows implementation follows the
-// exact keys, values and conversions documented in docs/system-information.md.
+// compare the answers with fixed expectations, so the Windows implementation follows exact
+// keys, values and conversions (see src/win32/system_info_win.cpp).
 #pragma once
 #include <cstdint>
 #include <string>
