@@ -1,5 +1,6 @@
 // The setup stub's program entry: a thin program over the start-up sequence.
 #include <windows.h>
+#include <objbase.h>
 
 #include <string>
 
@@ -36,6 +37,8 @@ std::string ModulePath() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearch();
+  // The shell's folder prompt and special-folder queries run on this thread and need COM.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const std::string exe = ModulePath();
   setup::Win32SetupLibrary library(setup::ExtractFilePath(exe) + "orv.dll");
   setup::Win32StartupUi ui;

@@ -62,7 +62,8 @@ int32_t Win32Processes::RunProgram(const std::string& program, const std::string
   ComOnThisThread com;
   SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  // The worker leaves COM right after the call, so the shell must finish its work in it.
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
   info.lpVerb = "open";
   info.lpFile = program.c_str();
   info.lpParameters = arguments.c_str();
