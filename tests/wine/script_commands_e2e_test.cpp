@@ -700,6 +700,7 @@ class ScriptCommandsPlugIn : public ScriptCommands {
 TEST_F(ScriptCommandsPlugIn, SamplePlugInChangesAndAddsVariables) {
   Script s;
   s.Directive("plugin: Sample Action").Directive("plugin: RUN PROGRAM");
+  s.Set("USERNAME", "Plug-in User");  // the registered owner may be empty in a fresh prefix
   s.Set("EXISTING", "mixed Value");
   s.Set("TRICKY", "a \"quoted\", value with blanks");
   // The stub hands the parameter over unexpanded: expanded, SPLIT would add an item.
@@ -708,7 +709,7 @@ TEST_F(ScriptCommandsPlugIn, SamplePlugInChangesAndAddsVariables) {
         {"\"GREETING=hello %USERNAME%\",!upper=GREETING,\"NEWVAR=made by plug-in\",existing=%EXISTING%+1,"
          "KEEP=$SPLIT$,!steps=3,!delay=20",
          "Sample\\orvsample.dll"});
-  s.Record("USERNAME").Record("GREETING");
+  s.Expect("GREETING", "HELLO PLUG-IN USER");
   s.Expect("NEWVAR", "made by plug-in");
   s.Expect("EXISTING", "mixed Value+1");  // the name as the store spells it
   s.Expect("TRICKY", "a \"quoted\", value with blanks");
@@ -729,11 +730,6 @@ TEST_F(ScriptCommandsPlugIn, SamplePlugInChangesAndAddsVariables) {
 
   const Values v = Run("plugin", s);
   ExpectWritten(s, v);
-  const std::string user = At(v, "USERNAME");
-  EXPECT_FALSE(user.empty());
-  std::string upper = "HELLO " + user;
-  for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  EXPECT_EQ(At(v, "GREETING"), upper);
 }
 
 }  // namespace
