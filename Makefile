@@ -23,7 +23,7 @@ win32: build/win32/build.ninja
 
 dist: host win32
 	@mkdir -p dist
-	cp build/win32/bin/setup.exe build/win32/bin/orv.dll dist/
+	cp build/win32/bin/setup.exe build/win32/bin/orv.dll build/win32/bin/orvsample.dll dist/
 	cp build/host/bin/* dist/
 	@echo "dist/: $$(ls dist | tr '\n' ' ')"
 

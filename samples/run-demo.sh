@@ -15,9 +15,14 @@ convert -size 320x160 gradient:'#1d3557-#a8dadc' -fill white -pointsize 28 \
 bmp_args=()
 [ -f "$out/splash.bmp" ] && bmp_args=(--bmp "$out/splash.bmp")
 
+# The setup resource: the demo's own files and the sample plug-in its script calls.
+mkdir -p "$out/resource"
+cp -r "$demo/resource/." "$out/resource/"
+cp "$root/dist/orvsample.dll" "$out/resource/"
+
 "$root/dist/orvpack" assemble --stub "$root/dist/setup.exe" --orv "$root/dist/orv.dll" \
   --out "$out/package" --base demo-setup --source "$demo/setup.src" \
-  --res-dir "$demo/resource" --wxs "$demo/product.wxs" --data "$demo/data" "${bmp_args[@]}"
+  --res-dir "$out/resource" --wxs "$demo/product.wxs" --data "$demo/data" "${bmp_args[@]}"
 rm -f "$out/splash.bmp"
 
 echo "== The package"
