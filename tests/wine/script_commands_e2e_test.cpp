@@ -25,7 +25,6 @@ namespace setup::wine {
 namespace {
 
 namespace fs = std::filesystem;
-using Values = std::map<std::string, std::string>;
 
 const std::string kPid = std::to_string(getpid());
 
@@ -74,18 +73,6 @@ class Script {
   std::string text_;
   std::vector<std::pair<std::string, std::string>> expected_;
 };
-
-Values ReadValues(const fs::path& file) {
-  Values values;
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return values;
-}
 
 // The value for `name`, or a marker that names it as missing.
 std::string At(const Values& values, const std::string& name) {

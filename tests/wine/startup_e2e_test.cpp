@@ -12,7 +12,6 @@ namespace setup::wine {
 namespace {
 
 namespace fs = std::filesystem;
-using Values = std::map<std::string, std::string>;
 
 constexpr int kFailure = 1603 & 0xFF;
 
@@ -23,18 +22,6 @@ std::string DumpScript(const std::string& header, const std::vector<std::string>
   for (const auto& n : names)
     script += "statement: Write to Text File\n  | $EXEDIR$values.txt\n  | " + n + "=$" + n + "$\n  | FALSE\n";
   return script;
-}
-
-Values ReadValues(const fs::path& file) {
-  Values values;
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return values;
 }
 
 const char* kHeader =

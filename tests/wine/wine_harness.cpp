@@ -185,4 +185,16 @@ std::vector<std::string> FilesBelow(const fs::path& folder) {
   return files;
 }
 
+Values ReadValues(const std::filesystem::path& file) {
+  Values values;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return values;
+}
+
 }  // namespace setup::wine

@@ -1,6 +1,7 @@
 // Runs Windows programs and setups under Wine for end-to-end tests.
 #pragma once
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,11 @@ std::filesystem::path BuildPackage(const std::filesystem::path& folder, const Pa
 // created first).
 std::string ReadAll(const std::filesystem::path& file);
 void WriteAll(const std::filesystem::path& file, const std::string& data);
+
+// The NAME=VALUE lines of a file written by a test script (CR LF or LF line ends); lines
+// without "=" are passed over, and a later line for a name wins.
+using Values = std::map<std::string, std::string>;
+Values ReadValues(const std::filesystem::path& file);
 
 // Every file below `folder`, as paths relative to it with "/" separators, sorted.
 std::vector<std::string> FilesBelow(const std::filesystem::path& folder);
