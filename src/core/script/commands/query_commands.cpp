@@ -169,15 +169,6 @@ void IsMsiSetupInstalled(ScriptRun& run) {
 
 }  // namespace
 
-bool RegistryRootOfCode(int32_t code, RegistryRoot& root) {
-  static constexpr RegistryRoot roots[] = {RegistryRoot::ClassesRoot, RegistryRoot::CurrentUser,
-                                           RegistryRoot::LocalMachine, RegistryRoot::Users,
-                                           RegistryRoot::CurrentConfig};
-  if (code < 0 || code > 4) return false;
-  root = roots[code];
-  return true;
-}
-
 std::string ExtractFileDrive(const std::string& path) {
   if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
   if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
