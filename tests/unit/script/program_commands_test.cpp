@@ -245,6 +245,8 @@ TEST(PlugIns, ProgressReachesTheDisplayAndCancelReachesThePlugIn) {
   plugin.result = "DONE,yes";
   bool went_on_before_cancel = false, stopped_after_cancel = false;
   plugin.first_call = [&] {
+    // The display shows the state from before the call until the plug-in reports.
+    EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() >= 1; }));
     went_on_before_cancel = ReportPlugInProgress(50, "Half way");
     EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() >= 2; }));
     h.dialogs.cancel = true;
