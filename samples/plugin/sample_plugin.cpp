@@ -1,6 +1,6 @@
 // orvsample.dll: the sample plug-in, a complete example of the plug-in interface
-// (docs/plugin-interface.md). It is self-contained: the comma-text reader and writer below
-// follow the rules the stub uses, byte for byte.
+// (docs/plugin-interface.md). It reads and writes comma text with the stub's own code, built
+// into the DLL, so both ends of the wire agree byte for byte.
 //
 // The parameter text is comma text of items, processed in order:
 //   NAME=VALUE     sets variable NAME (found ignoring case, keeping its spelling) or appends
@@ -21,74 +21,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/comma_text.hpp"
+
 typedef unsigned char(__stdcall* ProgressCallback)(int32_t position, const char* text);
 
 namespace {
 
-// ---- Comma text -------------------------------------------------------------------------
+using setup::ToCommaText;
 
-bool IsBlank(unsigned char c) { return c >= 0x01 && c <= 0x20; }
-
-std::string ToCommaText(const std::vector<std::string>& items) {
-  if (items.size() == 1 && items[0].empty()) return "\"\"";
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ',';
-    const std::string& item = items[i];
-    bool quote = false;
-    for (unsigned char c : item) quote = quote || IsBlank(c) || c == '"' || c == ',';
-    if (!quote) {
-      out += item;
-      continue;
-    }
-    out += '"';
-    for (char c : item) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
-  }
-  return out;
-}
-
+// The texts the stub hands over may be NULL when the library is called from elsewhere.
 std::vector<std::string> FromCommaText(const char* text) {
-  std::vector<std::string> items;
-  if (!text) return items;
-  const std::string_view s(text);  // ends at the NUL
-  const size_t n = s.size();
-  auto at = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  size_t p = 0;
-  while (p < n && IsBlank(at(p))) ++p;
-  while (p < n) {
-    std::string item;
-    if (s[p] == '"') {
-      for (++p; p < n; ++p) {
-        if (s[p] == '"') {
-          if (p + 1 < n && s[p + 1] == '"') {
-            item += '"';
-            ++p;
-            continue;
-          }
-          ++p;  // the closing quote
-          break;
-        }
-        item += s[p];
-      }
-    } else {
-      size_t start = p;
-      while (p < n && at(p) > 0x20 && s[p] != ',') ++p;
-      item.assign(s.substr(start, p - start));
-    }
-    items.push_back(std::move(item));
-    while (p < n && IsBlank(at(p))) ++p;
-    if (p < n && s[p] == ',') {
-      if (p + 1 == n) items.emplace_back();  // a final comma adds one empty item
-      do {
-        ++p;
-      } while (p < n && IsBlank(at(p)));
-    }
-  }
-  return items;
+  return text ? setup::FromCommaText(text) : std::vector<std::string>();
 }
 
 // ---- The variable store -----------------------------------------------------------------
