@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "startup/window_placement.hpp"
+#include "system_library_win.hpp"
 #include "support/message_table.hpp"
 
 namespace setup {
@@ -39,8 +40,7 @@ void RegisterClasses() {
   wc.lpfnWndProc = InitWindowProc;
   wc.lpszClassName = kInitClass;
   RegisterClassA(&wc);
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&controls);
+  InitCommonControlClasses(ICC_PROGRESS_CLASS);
 }
 
 HWND Child(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h) {

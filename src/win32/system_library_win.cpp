@@ -1,5 +1,7 @@
 #include "system_library_win.hpp"
 
+#include <commctrl.h>
+
 #include <map>
 #include <mutex>
 
@@ -17,6 +19,16 @@ HMODULE SystemLibrary(const char* name) {
   HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   loaded[name] = module;
   return module;
+}
+
+bool InitCommonControlClasses(DWORD classes) {
+  using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  static HMODULE module = LoadLibraryA("comctl32.dll");
+  auto init = module ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControlsEx")))
+                     : nullptr;
+  if (!init) return false;
+  INITCOMMONCONTROLSEX controls{sizeof controls, classes};
+  return init(&controls) != FALSE;
 }
 
 }  // namespace setup

@@ -18,4 +18,12 @@ Fn SystemFunction(const char* library, const char* function) {
   return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, function))) : nullptr;
 }
 
+// Registers the common-control window classes in `classes` (ICC_* flags); false when the
+// common controls cannot be loaded. The library is loaded by name on first use, not imported:
+// a static import would be resolved before WinMain restricts the DLL search, from the
+// setup's own folder first. Loaded by name after that restriction, the manifest's
+// activation context still redirects it to the side-by-side version 6, and otherwise it
+// comes from the system folder.
+bool InitCommonControlClasses(DWORD classes);
+
 }  // namespace setup

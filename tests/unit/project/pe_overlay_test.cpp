@@ -81,22 +81,27 @@ class OverlayFiles : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(OverlayFiles, TheStubBuiltHereWithAndWithoutAppendedData) {
-  const std::string stub_path = std::string(WIN32_BUILD_DIR) + "/bin/setup.exe";
-  std::string stub;
-  ASSERT_TRUE(ReadWholeFile(stub_path, stub)) << "build the win32 preset first: " << stub_path;
-  const std::string project = "End\r\n$\r\n{1}\r\n$\r\n";
-  // Bigger than one copy chunk, so the chunked copy is exercised.
-  const std::string big = project + std::string(200000, 'p');
-  ASSERT_TRUE(WriteWholeFile(Path("bare.exe"), stub));
-  ASSERT_TRUE(WriteWholeFile(Path("full.exe"), stub + big));
+TEST_F(OverlayFiles, TheStubsBuiltHereWithAndWithoutAppendedData) {
+  // Both builds: the x86 stub is PE32, the x64 stub PE32+ (a longer optional header).
+  for (const std::string build : {WIN32_BUILD_DIR, WIN64_BUILD_DIR}) {
+    SCOPED_TRACE(build);
+    const std::string stub_path = build + "/bin/setup.exe";
+    std::string stub;
+    ASSERT_TRUE(ReadWholeFile(stub_path, stub)) << "build the win32 and win64 presets first: " << stub_path;
+    const std::string project = "End\r\n$\r\n{1}\r\n$\r\n";
+    // Bigger than one copy chunk, so the chunked copy is exercised.
+    const std::string big = project + std::string(200000, 'p');
+    ASSERT_TRUE(WriteWholeFile(Path("bare.exe"), stub));
+    ASSERT_TRUE(WriteWholeFile(Path("full.exe"), stub + big));
 
-  EXPECT_FALSE(CopyFileOverlay(Path("bare.exe"), Path("bare.out")));
-  EXPECT_FALSE(fs::exists(Path("bare.out")));
-  EXPECT_TRUE(CopyFileOverlay(Path("full.exe"), Path("full.out")));
-  std::string copied;
-  ASSERT_TRUE(ReadWholeFile(Path("full.out"), copied));
-  EXPECT_EQ(copied, big);
+    fs::remove(Path("bare.out"));
+    EXPECT_FALSE(CopyFileOverlay(Path("bare.exe"), Path("bare.out")));
+    EXPECT_FALSE(fs::exists(Path("bare.out")));
+    EXPECT_TRUE(CopyFileOverlay(Path("full.exe"), Path("full.out")));
+    std::string copied;
+    ASSERT_TRUE(ReadWholeFile(Path("full.out"), copied));
+    EXPECT_EQ(copied, big);
+  }
 }
 
 TEST_F(OverlayFiles, UnreadableSourceOrDestinationIsAnError) {
