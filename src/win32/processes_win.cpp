@@ -101,8 +101,9 @@ void Win32Processes::PostClose(uintptr_t window) {
   PostMessageA(w, WM_CLOSE, 0, 0);
 }
 
-std::unique_ptr<PlugInEntry> Win32Processes::LoadPlugIn(const std::string& path) {
+std::unique_ptr<PlugInEntry> Win32Processes::LoadPlugIn(const std::string& path, bool& other_architecture) {
   HMODULE module = LoadLibraryBesideItsDependencies(path);
+  other_architecture = !module && GetLastError() == ERROR_BAD_EXE_FORMAT;
   if (!module) return nullptr;
   auto entry = reinterpret_cast<RunTimeExecuteFn>(reinterpret_cast<void*>(GetProcAddress(module, "RunTimeExecute")));
   if (!entry) {

@@ -9,7 +9,7 @@ class Win32Processes : public Processes {
   int32_t RunProgram(const std::string& program, const std::string& arguments, bool hidden, bool wait) override;
   std::vector<TopWindow> TopLevelWindows() override;
   void PostClose(uintptr_t window) override;
-  std::unique_ptr<PlugInEntry> LoadPlugIn(const std::string& path) override;
+  std::unique_ptr<PlugInEntry> LoadPlugIn(const std::string& path, bool& other_architecture) override;
   std::string ExpandEnvironment(const std::string& text) override;
 };
 

@@ -101,12 +101,15 @@ class FakeProcesses : public Processes {
   }
   std::vector<TopWindow> TopLevelWindows() override { return windows; }
   void PostClose(uintptr_t window) override { closed.push_back(window); }
-  // Plug-ins by library path; a path without an entry cannot be loaded.
+  // Plug-ins by library path; a path without an entry cannot be loaded, and one listed in
+  // `other_architecture_libraries` is refused as built for another architecture.
   std::map<std::string, std::function<std::unique_ptr<PlugInEntry>()>> plugins;
-  std::unique_ptr<PlugInEntry> LoadPlugIn(const std::string& path) override {
+  std::set<std::string> other_architecture_libraries;
+  std::unique_ptr<PlugInEntry> LoadPlugIn(const std::string& path, bool& other_architecture) override {
     loaded.push_back(path);
+    other_architecture = other_architecture_libraries.count(path) > 0;
     auto it = plugins.find(path);
-    return it == plugins.end() ? nullptr : it->second();
+    return it == plugins.end() || other_architecture ? nullptr : it->second();
   }
   std::map<std::string, std::string> environment;
   std::string ExpandEnvironment(const std::string& text) override;

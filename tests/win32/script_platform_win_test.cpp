@@ -131,10 +131,14 @@ TEST(Win32Processes, EnvironmentAndTopLevelWindows) {
 
 TEST(Win32Processes, PlugInsThatCannotBeLoadedOrLackTheEntryPoint) {
   Win32Processes processes;
-  EXPECT_EQ(processes.LoadPlugIn("C:\\no\\such\\plugin.dll"), nullptr);
+  bool other_architecture = true;
+  EXPECT_EQ(processes.LoadPlugIn("C:\\no\\such\\plugin.dll", other_architecture), nullptr);
+  EXPECT_FALSE(other_architecture);
   char system[MAX_PATH] = {};
   GetSystemDirectoryA(system, MAX_PATH);
-  EXPECT_EQ(processes.LoadPlugIn(std::string(system) + "\\version.dll"), nullptr);
+  other_architecture = true;
+  EXPECT_EQ(processes.LoadPlugIn(std::string(system) + "\\version.dll", other_architecture), nullptr);
+  EXPECT_FALSE(other_architecture);
 }
 
 TEST(Win32FileSystem, TemporaryFilesAndProfileStrings) {

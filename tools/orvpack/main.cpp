@@ -34,7 +34,11 @@ const char* kUsage =
     "                   (--source SCRIPT | --project PROJECT) [--base NAME]\n"
     "                   [--lang LANGFILE] [--res-dir FOLDER | --res ARCHIVE | --no-res]\n"
     "                   [--msi PACKAGE | --wxs SOURCE | --no-msi] [--bmp PICTURE] [--data FOLDER]\n"
-    "                   [--sevenzip PROGRAM]\n";
+    "                   [--sevenzip PROGRAM]\n"
+    "                   SETUP.EXE and ORV.DLL come from one build, x86 (dist/x86) or x64\n"
+    "                   (dist/x64). Plug-in libraries in the setup resource or the data must\n"
+    "                   be built for the same architecture as the stub: a 64-bit stub cannot\n"
+    "                   load a 32-bit plug-in, nor a 32-bit stub a 64-bit one.\n";
 
 std::string Read(const std::string& path) {
   std::string text;

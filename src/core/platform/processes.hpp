@@ -40,8 +40,10 @@ class Processes {
   // Posts a cancel-mode and then a close message to the window.
   virtual void PostClose(uintptr_t window) = 0;
   // Loads a plug-in library by its full path; nullptr when it cannot be loaded or does not
-  // export the entry point. Called on a worker thread.
-  virtual std::unique_ptr<PlugInEntry> LoadPlugIn(const std::string& path) = 0;
+  // export the entry point. `other_architecture` tells why a library could not be loaded
+  // when the reason is that it is built for another processor architecture than the stub
+  // (a 32-bit library in the 64-bit stub, or the reverse). Called on a worker thread.
+  virtual std::unique_ptr<PlugInEntry> LoadPlugIn(const std::string& path, bool& other_architecture) = 0;
   // `text` with the environment references (%NAME%) the process knows replaced; unknown
   // references stay as they are.
   virtual std::string ExpandEnvironment(const std::string& text) = 0;

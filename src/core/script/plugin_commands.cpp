@@ -42,8 +42,8 @@ bool FileExists(FileSystem& files, const std::string& path) {
 // The two-call protocol: the first call (no buffer) gives the result's length or -1, the
 // second fills a buffer one longer with the zero-terminated result. Runs on the worker.
 bool CallPlugIn(Processes& processes, const std::string& library, uintptr_t owner, const std::string& variables,
-                const std::string& parameter, std::string& result) {
-  std::unique_ptr<PlugInEntry> entry = processes.LoadPlugIn(library);
+                const std::string& parameter, std::string& result, bool& other_architecture) {
+  std::unique_ptr<PlugInEntry> entry = processes.LoadPlugIn(library, other_architecture);
   if (!entry) return false;
   int32_t spare_cell = 0;
   const int32_t length = entry->Execute(owner, variables.c_str(), parameter.c_str(), &spare_cell, nullptr);
@@ -70,6 +70,13 @@ std::string LocateLibraryFromSources(ScriptRun& run, const std::string& path) {
 }
 
 }  // namespace
+
+std::string OtherArchitecturePlugInMessage(const std::string& library) {
+  const std::string stub = sizeof(void*) == 8 ? "64-bit (x64)" : "32-bit (x86)";
+  return "The plug-in library " + library + " is built for another processor architecture. This setup runs as a " +
+         stub + " program and can only load " + stub + " plug-ins. Please rebuild the project with the " + stub +
+         " version of the plug-in.";
+}
 
 std::string PlugInLibraryPath(const ScriptRun& run) {
   const std::string media = StatementMediaFolder(run);
@@ -120,6 +127,7 @@ void PlugInCommands::Run(ScriptRun& run) {
   Processes& processes = *run.Platform().processes;
   std::string result;
   std::atomic<bool> succeeded{false};
+  bool other_architecture = false;  // written by the worker, read after it is done
 
   struct Busy {
     DialogRuntime* dialogs;
@@ -136,7 +144,7 @@ void PlugInCommands::Run(ScriptRun& run) {
     ~Deactivate() { active_call = nullptr; }
   } deactivate;
   RunOnWorker(
-      run, [&] { succeeded = CallPlugIn(processes, library, owner, variables, parameter, result); },
+      run, [&] { succeeded = CallPlugIn(processes, library, owner, variables, parameter, result, other_architecture); },
       [&] {
         if (!dialogs) return;
         const auto [text, position] = call.Progress();
@@ -144,6 +152,9 @@ void PlugInCommands::Run(ScriptRun& run) {
       },
       [&] { call.cancelled = dialogs && dialogs->CheckCancel() == -1; });
 
+  // A library of the other architecture is a packaging fault that no retry mends: the
+  // statement fails rather than being passed over as if it had run.
+  if (other_architecture) throw ScriptError(OtherArchitecturePlugInMessage(library));
   if (succeeded) run.variables.FromText(result);
 }
 

@@ -217,6 +217,26 @@ TEST(PlugIns, FailuresLeaveTheVariablesAsTheyWere) {
   }
 }
 
+TEST(PlugIns, ALibraryOfTheOtherArchitectureFailsTheStatementAndNamesTheExpectedOne) {
+  ProgramRun h;
+  h.files.MakeFile("C:\\Temp\\orv1\\action.dll");
+  ScriptedPlugIn plugin;
+  plugin.result = "ONLY,this";
+  plugin.InstallAt(h.processes, "C:\\Temp\\orv1\\action.dll");
+  h.processes.other_architecture_libraries.insert("C:\\Temp\\orv1\\action.dll");
+  h.Go({SetVar("KEEP", "me"), {"Action", {"", "P\\action.dll"}}, SetVar("AFTER", "ran")}, {"Action"});
+  ASSERT_EQ(h.result.end, RunEnd::RuntimeError);
+  const std::string expected = sizeof(void*) == 8 ? "64-bit (x64)" : "32-bit (x86)";
+  EXPECT_NE(h.result.message.find("The plug-in library C:\\Temp\\orv1\\action.dll is built for another processor "
+                                  "architecture. This setup runs as a " + expected + " program"),
+            std::string::npos)
+      << h.result.message;
+  EXPECT_TRUE(plugin.buffers.empty());
+  EXPECT_EQ(h.Var("KEEP"), "me");
+  EXPECT_FALSE(h.variables.IsDefined("AFTER"));
+  EXPECT_EQ(h.dialogs.busy, (std::vector<bool>{true, false}));
+}
+
 TEST(PlugIns, AMissingLibraryIsReportedAndSkipped) {
   for (bool silent : {false, true}) {
     ProgramRun h;
