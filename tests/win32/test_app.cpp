@@ -7,6 +7,9 @@
 //       MARKER_FILE.ready. WM_CANCELMODE appends "cancelmode" and WM_CLOSE appends "close" to
 //       MARKER_FILE; WM_CLOSE then ends the program with 0. After 60 s it ends by itself
 //       with 3, so a failed test never leaves it running.
+//   test_app load NAME...
+//       loads each library by name with the default search order (the program's folder
+//       first) and exits with the number of libraries that could not be loaded.
 // Every line written ends with CR LF. Wrong arguments end the program with 2.
 #include <windows.h>
 
@@ -99,5 +102,10 @@ int RunExit(const char* code, const char* sleep_ms, const char* record) {
 int main(int argc, char** argv) {
   if (argc >= 5 && std::strcmp(argv[1], "exit") == 0) return RunExit(argv[2], argv[3], argv[4]);
   if (argc >= 5 && std::strcmp(argv[1], "window") == 0) return RunWindow(argv[2], argv[3], argv[4]);
+  if (argc >= 3 && std::strcmp(argv[1], "load") == 0) {
+    int failed = 0;
+    for (int i = 2; i < argc; ++i) failed += LoadLibraryA(argv[i]) ? 0 : 1;
+    return failed;
+  }
   return 2;
 }

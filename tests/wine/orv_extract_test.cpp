@@ -21,7 +21,7 @@ fs::path MakeSource(const fs::path& src) {
   WriteAll(src / "empty.txt", "");
   fs::create_directories(src / "empty folder");
   fs::create_directories(src / "bin");
-  fs::copy_file(Win32Bin() / "orv.dll", src / "bin" / "copy-of-orv.dll");
+  fs::copy_file(WindowsBin() / "orv.dll", src / "bin" / "copy-of-orv.dll");
   return src;
 }
 
@@ -47,7 +47,7 @@ TEST(OrvExtractWine, NoCallbackExtractsEveryMode) {
     fs::path out = work / "out";
     fs::remove_all(out);
     fs::create_directories(out);
-    auto r = RunWindowsProgram(Win32Bin() / "orv_call.exe", {WindowsPath(archive), WindowsPath(out) + "\\"}, 120);
+    auto r = RunWindowsProgram(WindowsBin() / "orv_call.exe", {WindowsPath(archive), WindowsPath(out) + "\\"}, 120);
     EXPECT_EQ(r.exit_code, 0) << sw << ": " << r.output;
     ExpectSameTree(src, out);
   }
@@ -58,7 +58,7 @@ TEST(OrvExtractWine, CallbackThatCancelsFails) {
   fs::path src = MakeSource(work / "src");
   fs::path archive = work / "media.7zip";
   Make7z(src, archive, "");
-  auto r = RunWindowsProgram(Win32Bin() / "orv_call.exe", {WindowsPath(archive), WindowsPath(work / "out") + "\\", "cancel"}, 120);
+  auto r = RunWindowsProgram(WindowsBin() / "orv_call.exe", {WindowsPath(archive), WindowsPath(work / "out") + "\\", "cancel"}, 120);
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_NE(r.output.find("progress "), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("result 0 extraction cancelled"), std::string::npos) << r.output;
@@ -72,7 +72,7 @@ TEST(OrvExtractWine, DamagedArchiveFails) {
   std::string bytes = ReadAll(archive);
   bytes[bytes.size() / 2] ^= 0x55;
   WriteAll(archive, bytes);
-  auto r = RunWindowsProgram(Win32Bin() / "orv_call.exe", {WindowsPath(archive), WindowsPath(work / "out") + "\\"}, 120);
+  auto r = RunWindowsProgram(WindowsBin() / "orv_call.exe", {WindowsPath(archive), WindowsPath(work / "out") + "\\"}, 120);
   EXPECT_EQ(r.exit_code, 1) << r.output;
 }
 

@@ -88,7 +88,7 @@ void ExpectWritten(const Script& script, const Values& values) {
 fs::path OnDriveC(const std::string& windows_path) {
   std::string rest = windows_path.substr(3);
   std::replace(rest.begin(), rest.end(), '\\', '/');
-  return fs::path(SOURCE_DIR) / "build/wine-prefix/drive_c" / rest;
+  return PrefixFolder() / "drive_c" / rest;
 }
 
 // Waits up to `seconds` for a host file to exist.
@@ -325,7 +325,7 @@ TEST_F(ScriptCommands, FilesPathsEnvironmentAndIniSettings) {
     s.Expect(c.name, c.answer);
   }
 
-  const Values v = Run("files", s, {Win32Bin() / "versioned.dll"});
+  const Values v = Run("files", s, {WindowsBin() / "versioned.dll"});
   unsetenv("ORV_E2E_VALUE");
   ExpectWritten(s, v);
 
@@ -620,7 +620,7 @@ TEST_F(ScriptCommands, RunProgramStoresTheExitCodeOrThatItStillRuns) {
     s.Add("Run Program", {program, "TRUE", c.arguments, c.wait ? "TRUE" : "FALSE", c.result});
     if (c.answer) s.Expect(c.result, c.answer);
   }
-  ExpectWritten(s, Run("run", s, {Win32Bin() / "test_app.exe"}));
+  ExpectWritten(s, Run("run", s, {WindowsBin() / "test_app.exe"}));
 
   // Each program started got its arguments as the script wrote them, after expansion.
   const std::string line = ReadAll(pkg / "record 42.txt");
@@ -641,7 +641,7 @@ TEST_F(ScriptCommands, TerminateProgramClosesOnlyTheMatchingWindow) {
   const std::string first_class = "OrvE2EFirst" + kPid, second_class = "OrvE2ESecond" + kPid;
   const std::string first_title = "First E2E Window " + kPid, second_title = "Second E2E Window " + kPid;
   const fs::path first_marker = pkg / "first.txt", second_marker = pkg / "second.txt";
-  const fs::path app = Win32Bin() / "test_app.exe";
+  const fs::path app = WindowsBin() / "test_app.exe";
   RunningProgram first(app, {"window", first_class, first_title, WindowsPath(first_marker)}, 90);
   RunningProgram second(app, {"window", second_class, second_title, WindowsPath(second_marker)}, 90);
   ASSERT_TRUE(WaitForFile(pkg / "first.txt.ready", 30));
@@ -660,7 +660,7 @@ TEST_F(ScriptCommands, TerminateProgramClosesOnlyTheMatchingWindow) {
   // The second window by part of its title.
   s.Add("Terminate Program", {"Second E2E", ""});
 
-  const Values v = Run("terminate", s, {Win32Bin() / "test_app.exe"});
+  const Values v = Run("terminate", s, {WindowsBin() / "test_app.exe"});
   EXPECT_EQ(At(v, "FIRSTLINE"), "cancelmode");
   EXPECT_EQ(At(v, "SECONDEOF"), "TRUE") << "the second window had a message before it was named";
 
@@ -679,7 +679,7 @@ class ScriptCommandsPlugIn : public ScriptCommands {
   void SetUp() override {
     ScriptCommands::SetUp();
     fs::create_directories(work_ / "res");
-    fs::copy_file(Win32Bin() / "orvsample.dll", work_ / "res" / "orvsample.dll");
+    fs::copy_file(WindowsBin() / "orvsample.dll", work_ / "res" / "orvsample.dll");
     spec_.res_dir = work_ / "res";
   }
 };
@@ -717,6 +717,42 @@ TEST_F(ScriptCommandsPlugIn, SamplePlugInChangesAndAddsVariables) {
 
   const Values v = Run("plugin", s);
   ExpectWritten(s, v);
+}
+
+// A plug-in built for the other architecture (the x86 sample under the x64 stub, or the
+// reverse) cannot be loaded: the statement fails with a text that names the architecture the
+// stub expected, the run ends with the installation-failure code, and nothing after it runs.
+TEST_F(ScriptCommandsPlugIn, APlugInOfTheOtherArchitectureFailsItsStatement) {
+  EnsureDisplay();
+  fs::copy_file(OtherWindowsBin() / "orvsample.dll", work_ / "res" / "orvsample.dll",
+                fs::copy_options::overwrite_existing);
+  Script s;
+  s.Directive("plugin: Sample Action");
+  s.RecordText("BEFORE", "ran");
+  s.Add("Sample Action", {"NEWVAR=made", "Sample\\orvsample.dll"});
+  s.RecordText("AFTER", "ran");
+  spec_.script = s.Text();
+  const std::string expected = WineArch() == "x64" ? "64-bit (x64)" : "32-bit (x86)";
+
+  // Silent: no window, the failure code.
+  const fs::path silent = BuildPackage(work_ / "silent", spec_);
+  EXPECT_EQ(RunWindowsProgram(silent, {"/s"}, 120, SOURCE_DIR).exit_code, 1603 & 0xFF);
+  Values v = ReadValues(work_ / "silent" / "results.txt");
+  EXPECT_EQ(At(v, "BEFORE"), "ran");
+  EXPECT_EQ(v.count("AFTER"), 0u);
+
+  // Shown: the runtime error names the library and the architecture the stub expected.
+  const fs::path shown = BuildPackage(work_ / "shown", spec_);
+  RunningProgram setup(shown, {}, 120);
+  const RunResult box = RunWindowsProgram(WindowsBin() / "window_probe.exe", {"press-ok", "60"}, 70);
+  EXPECT_EQ(box.exit_code, 0);
+  EXPECT_NE(box.output.find("orvsample.dll is built for another processor architecture"), std::string::npos)
+      << box.output;
+  EXPECT_NE(box.output.find("This setup runs as a " + expected + " program"), std::string::npos) << box.output;
+  EXPECT_EQ(setup.Wait().exit_code, 1603 & 0xFF);
+  v = ReadValues(work_ / "shown" / "results.txt");
+  EXPECT_EQ(At(v, "BEFORE"), "ran");
+  EXPECT_EQ(v.count("AFTER"), 0u);
 }
 
 }  // namespace

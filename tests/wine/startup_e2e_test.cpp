@@ -32,7 +32,7 @@ const char* kHeader =
 class StubRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    RunWindowsProgram(Win32Bin() / "win32_tests.exe", {"--gtest_filter=NONE"});  // the prefix exists
+    RunWindowsProgram(WindowsBin() / "win32_tests.exe", {"--gtest_filter=NONE"});  // the prefix exists
     before_ = SupportFolders();
     fs::create_directories(work_.Path() / "res");
     std::ofstream(work_.Path() / "res" / "readme.txt") << "from the resource\r\n";
@@ -195,7 +195,7 @@ TEST_F(InstalledProduct, SamePackageIsMaintenanceOtherPackageNeedsUpgrade) {
 }
 
 TEST_F(InstalledProduct, MaintenanceRunReadsTheEarlierChoicesAndClearsTheResumeValue) {
-  const fs::path info = fs::path(SOURCE_DIR) / "build/wine-prefix/drive_c/users/Public/Application Data/Brenmoor" /
+  const fs::path info = PrefixFolder() / "drive_c/users/Public/Application Data/Brenmoor" /
                         "Installation Information" / kProduct / kPackage;
   fs::create_directories(info);
   std::ofstream(info / "setup.dat", std::ios::binary)
@@ -214,7 +214,7 @@ TEST_F(InstalledProduct, MaintenanceRunReadsTheEarlierChoicesAndClearsTheResumeV
 
   v = Run("override", {"TARGETDIR"}, {"/s", "TARGETDIR=E:\\Chosen\\"});
   EXPECT_EQ(v.at("TARGETDIR"), "E:\\Chosen\\");
-  fs::remove_all(fs::path(SOURCE_DIR) / "build/wine-prefix/drive_c/users/Public/Application Data/Brenmoor");
+  fs::remove_all(PrefixFolder() / "drive_c/users/Public/Application Data/Brenmoor");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ struct WindowRect {
 };
 
 WindowRect Probe(const char* window_class) {
-  const RunResult r = RunWindowsProgram(Win32Bin() / "window_probe.exe", {"wait", window_class, "30"}, 40);
+  const RunResult r = RunWindowsProgram(WindowsBin() / "window_probe.exe", {"wait", window_class, "30"}, 40);
   EXPECT_EQ(r.exit_code, 0) << window_class << " did not appear: " << r.output;
   WindowRect w;
   std::istringstream(r.output) >> w.left >> w.top >> w.width >> w.height >> w.client_width >> w.client_height;
@@ -54,7 +54,7 @@ TEST(StartupWindows, SplashCentredAndProgressWindowBelowIt) {
   EXPECT_EQ(init.left, splash.left + 320 / 2 + 50);
   EXPECT_EQ(init.top, splash.top + 160 + 25);
 
-  const RunResult box = RunWindowsProgram(Win32Bin() / "window_probe.exe", {"press-ok", "30"}, 40);
+  const RunResult box = RunWindowsProgram(WindowsBin() / "window_probe.exe", {"press-ok", "30"}, 40);
   EXPECT_EQ(box.exit_code, 0);
   EXPECT_NE(box.output.find("Setup resource not found"), std::string::npos) << box.output;
   EXPECT_EQ(setup.Wait().exit_code, 1603 & 0xFF);
@@ -71,7 +71,7 @@ TEST(StartupWindows, WithoutSplashTheProgressWindowIsCentred) {
   const WindowRect init = Probe("TSetupInit");
   EXPECT_EQ(init.left, (1024 - init.width) / 2);
   EXPECT_EQ(init.top, (768 - init.height) / 2);
-  RunWindowsProgram(Win32Bin() / "window_probe.exe", {"press-ok", "30"}, 40);
+  RunWindowsProgram(WindowsBin() / "window_probe.exe", {"press-ok", "30"}, 40);
   EXPECT_EQ(setup.Wait().exit_code, 1603 & 0xFF);
 }
 

@@ -16,7 +16,7 @@ class StubStartup : public ::testing::Test {
  protected:
   void SetUp() override {
     // Make sure the prefix exists before the first look at its TEMP.
-    RunWindowsProgram(Win32Bin() / "win32_tests.exe", {"--gtest_filter=NONE"});
+    RunWindowsProgram(WindowsBin() / "win32_tests.exe", {"--gtest_filter=NONE"});
     before_ = SupportFolders();
   }
   void TearDown() override { EXPECT_EQ(SupportFolders(), before_) << "a support folder was left behind"; }
@@ -25,7 +25,7 @@ class StubStartup : public ::testing::Test {
 
 TEST_F(StubStartup, BareStubIsForInternalUseOnly) {
   WorkFolder work("bare");
-  fs::copy_file(Win32Bin() / "setup.exe", work / "setup.exe");
+  fs::copy_file(WindowsBin() / "setup.exe", work / "setup.exe");
   EXPECT_EQ(RunWindowsProgram(work / "setup.exe", {"/s"}).exit_code, kFailure);
 }
 

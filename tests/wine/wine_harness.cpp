@@ -69,12 +69,26 @@ std::vector<std::string> WineRunArgs(const fs::path& program, const std::vector<
 
 }  // namespace
 
-fs::path Win32Bin() { return fs::path(SOURCE_DIR) / "build/win32/bin"; }
+std::string WineArch() {
+  const char* arch = getenv("WINE_TEST_ARCH");
+  return arch && std::string(arch) == "x86" ? "x86" : "x64";
+}
+
+namespace {
+fs::path BuildBin(const std::string& arch) {
+  return fs::path(SOURCE_DIR) / (arch == "x86" ? "build/win32/bin" : "build/win64/bin");
+}
+}  // namespace
+
+fs::path PrefixFolder() { return fs::path(SOURCE_DIR) / ("build/wine-prefix-" + WineArch()); }
+
+fs::path WindowsBin() { return BuildBin(WineArch()); }
+fs::path OtherWindowsBin() { return BuildBin(WineArch() == "x86" ? "x64" : "x86"); }
 fs::path HostBin() { return fs::path(BINARY_DIR) / "bin"; }
 
 fs::path WineTempFolder() {
   const char* user = getenv("USER");
-  return fs::path(SOURCE_DIR) / "build/wine-prefix/drive_c/users" / (user && *user ? user : "root") / "Temp";
+  return PrefixFolder() / "drive_c/users" / (user && *user ? user : "root") / "Temp";
 }
 
 std::vector<std::string> SupportFolders() {
@@ -141,8 +155,8 @@ fs::path BuildPackage(const fs::path& folder, const PackageSpec& spec) {
   const fs::path script = folder / ".script.src";
   std::ofstream(script, std::ios::binary) << spec.script;
   std::vector<std::string> argv = {(HostBin() / "orvpack").string(), "assemble",
-                                   "--stub", (Win32Bin() / "setup.exe").string(),
-                                   "--orv", (Win32Bin() / "orv.dll").string(),
+                                   "--stub", (WindowsBin() / "setup.exe").string(),
+                                   "--orv", (WindowsBin() / "orv.dll").string(),
                                    "--out", folder.string(), "--source", script.string(),
                                    "--base", spec.base};
   if (!spec.with_res) argv.push_back("--no-res");

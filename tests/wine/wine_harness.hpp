@@ -38,9 +38,17 @@ std::string EnsureDisplay();
 // The Windows path ("Z:\...") under which Wine sees a host path.
 std::string WindowsPath(const std::filesystem::path& host);
 
-// The folder with the Windows build's programs (build/win32/bin) and the host tools.
-std::filesystem::path Win32Bin();
+// The Windows build under test, from WINE_TEST_ARCH: "x64" (the default) or "x86".
+std::string WineArch();
+
+// The folder with the programs of the Windows build under test (build/win64/bin for x64,
+// build/win32/bin for x86), the other architecture's folder, and the host tools.
+std::filesystem::path WindowsBin();
+std::filesystem::path OtherWindowsBin();
 std::filesystem::path HostBin();
+
+// The test prefix of the build under test (build/wine-prefix-x64 or -x86), as a host path.
+std::filesystem::path PrefixFolder();
 
 // The temporary folder (TEMP) of programs run in the test prefix, as a host path.
 std::filesystem::path WineTempFolder();
