@@ -235,8 +235,9 @@ def check_manifest(image, problems):
         problems.append("manifest does not ask for the common controls version 6")
 
 
-def check_folder(folder, arch):
-    """Checks the three images in `folder`; returns a list of "image: problem" lines and prints a summary."""
+def check_folder(folder, arch, report=print):
+    """Checks the three images in `folder`; returns a list of "image: problem" lines and reports
+    one summary line per image."""
     failures = []
     rules = [
         ("setup.exe", False, {}, True),
@@ -260,7 +261,7 @@ def check_folder(folder, arch):
             problems.append("cannot be read: %s" % error)
         for problem in problems:
             failures.append("%s: %s" % (path, problem))
-        print("%s %s: %s%s" % (arch, name, "ok" if not problems else "FAILED", ", " + summary if summary else ""))
+        report("%s %s: %s%s" % (arch, name, "ok" if not problems else "FAILED", ", " + summary if summary else ""))
     return failures
 
 

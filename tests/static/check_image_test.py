@@ -25,6 +25,11 @@ BUILDS = {"x86": "build/win32/bin", "x64": "build/win64/bin"}
 IMAGES = ("setup.exe", "orv.dll", "orvsample.dll")
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def patch(path, offset, new):
     with open(path, "r+b") as f:
         f.seek(offset)
@@ -42,7 +47,7 @@ class DoctoredImages(unittest.TestCase):
         return lambda name: os.path.join(self.folder, name)
 
     def failures(self, arch):
-        return "\n".join(check_image.check_folder(self.folder, arch))
+        return "\n".join(check_image.check_folder(self.folder, arch, report=lambda line: None))
 
     def test_untouched_images_pass(self):
         for arch in BUILDS:
@@ -76,31 +81,29 @@ class DoctoredImages(unittest.TestCase):
                         patch(path, root + 16 + 8 * i, struct.pack("<I", 0x7F))
                 self.assertIn("embeds no manifest", self.failures(arch))
 
-    def test_manifest_for_one_architecture_fails(self):
+    def test_replaced_text_fails(self):
+        # (image, text found in it, replacement of the same length, expected complaint)
+        cases = [
+            ("setup.exe", b'processorArchitecture="*"', b'processorArchitecture="x"',
+             "manifest names processor architecture 'x'"),
+            ("setup.exe", b"USER32.dll\0", b"MSI-32.dll\0", "imports msi-32.dll, which Windows may take"),
+            ("orv.dll", b"KERNEL32.dll\0", b"COMCTL32.dll\0", "imports comctl32.dll, which Windows may take"),
+        ]
         for arch in BUILDS:
-            with self.subTest(arch=arch):
-                path = self.copy(arch)("setup.exe")
-                data = open(path, "rb").read()
-                at = data.find(b'processorArchitecture="*"')
-                self.assertGreater(at, 0)
-                patch(path, at, b'processorArchitecture="x"')
-                self.assertIn("manifest names processor architecture 'x'", self.failures(arch))
-
-    def test_planted_import_fails(self):
-        for arch in BUILDS:
-            with self.subTest(arch=arch):
-                path = self.copy(arch)("setup.exe")
-                data = open(path, "rb").read()
-                at = data.upper().find(b"USER32.DLL\0")
-                self.assertGreater(at, 0)
-                patch(path, at, b"MSI-32.dll\0")
-                self.assertIn("imports msi-32.dll, which Windows may take", self.failures(arch))
+            for image, old, new, complaint in cases:
+                with self.subTest(arch=arch, image=image, complaint=complaint):
+                    path = self.copy(arch)(image)
+                    data = read(path)
+                    at = data.upper().find(old.upper())
+                    self.assertGreater(at, 0)
+                    patch(path, at, new)
+                    self.assertIn(complaint, self.failures(arch))
 
     def test_caller_cleaned_entry_point_fails_on_x86(self):
         path = self.copy("x86")("orv.dll")
         image = check_image.PeImage(path)
         entry = image.offset(image.exports()["ExtractArchive"])
-        data = open(path, "rb").read()
+        data = read(path)
         at = data.find(b"\xc2\x2c\x00", entry)  # ret 0x2c, the export's first return
         self.assertGreater(at, entry)
         patch(path, at, b"\xc3\x90\x90")  # ret; nop; nop
