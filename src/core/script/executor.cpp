@@ -6,7 +6,7 @@
 
 #include "base/int_text.hpp"
 #include "base/text.hpp"
-#include "script/command_table.hpp"
+#include "script/commands/command_catalogue.hpp"
 #include "script/pump_messages.hpp"
 #include "script/script_error.hpp"
 #include "script/validator.hpp"
@@ -22,48 +22,55 @@ namespace {
 // Statements are executed only inside the branch that was taken, so an "Else" or "Else If"
 // reached by plain execution while a block is open ends the taken branch of that block's
 // chain and moves on to its "End": a chain runs at most one branch.
-class Executor {
+class Executor : public ControlFlow {
  public:
   explicit Executor(ScriptRun& run) : run_(run), project_(run.project) {}
 
-  // Fixes each statement's target for the run: a plug-in, a handler, or nothing.
-  void Prepare(const CommandTable& table) {
+  // Fixes each statement's target for the run: a plug-in, or its catalogue record (whose
+  // handler may be empty), or nothing.
+  void Prepare() {
     const size_t count = project_.StatementCount();
     std::unordered_set<std::string> plugin_names;
     for (const std::string& name : project_.PlugInCommands) plugin_names.insert(UpperAscii(name));
     plugin_.assign(count + 1, false);
-    handler_.assign(count + 1, nullptr);
+    record_.assign(count + 1, nullptr);
+    role_.assign(count + 1, BlockRole::kNone);
+    dialog_step_.assign(count + 1, false);
     for (size_t n = 1; n <= count; ++n) {
       const std::string& command = project_.CommandOf(n);
-      if (plugin_names.count(UpperAscii(command))) {
-        plugin_[n] = true;
-      } else {
-        handler_[n] = table.Find(command);
+      const CommandRecord* record = FindCommand(command);
+      // The structure of the script follows the names, whoever carries the statement out.
+      if (record) {
+        role_[n] = record->block;
+        dialog_step_[n] = record->shows_dialog;
       }
+      if (plugin_names.count(UpperAscii(command)))
+        plugin_[n] = true;
+      else
+        record_[n] = record;
     }
     labels_ = BuildLabelTable(project_);
   }
 
   void Loop();
 
-  // Control-flow commands, registered into the run's table.
-  void If();
-  void ElseIf();
-  void Else();
-  void End();
-  void WizardLoop();
-  void GoToLabel();
-  void RebootAndResume();
+  void If() override;
+  void ElseIf() override;
+  void Else() override;
+  void End() override;
+  void WizardLoop() override;
+  void GoToLabel() override;
+  void RebootAndResume() override;
 
  private:
   size_t Count() const { return project_.StatementCount(); }
   bool Active(size_t n) const { return !project_.IsDisabled(n); }
-  const std::string& Command(size_t n) const { return project_.CommandOf(n); }
-  bool ActiveIs(size_t n, const char* command) const { return Active(n) && Command(n) == command; }
+  BlockRole Role(size_t n) const { return role_[n]; }
+  bool DialogStep(size_t n) const { return dialog_step_[n]; }
   // Moves N forward or back by one; a block without its "End" runs off the script.
   void Step(int direction);
 
-  const std::string& ScanForward(bool stop_at_branch);
+  BlockRole ScanForward(bool stop_at_branch);
   void BranchScan();
   void EndScan();
   bool WizardStep();
@@ -76,7 +83,9 @@ class Executor {
   ScriptRun& run_;
   const SetupProject& project_;
   std::vector<bool> plugin_;
-  std::vector<const CommandHandler*> handler_;
+  std::vector<const CommandRecord*> record_;
+  std::vector<BlockRole> role_;
+  std::vector<bool> dialog_step_;
   std::unordered_map<std::string, size_t> labels_;
 
   size_t& n_ = run_.current;
@@ -102,32 +111,32 @@ void Executor::Step(int direction) {
 
 // Moves forward to the "End" that closes the current block, or with `stop_at_branch` to an
 // earlier "Else" or "Else If" of the same block; nested blocks are passed over whole.
-// Returns the command it stopped at.
-const std::string& Executor::ScanForward(bool stop_at_branch) {
+// Returns the role of the statement it stopped at.
+BlockRole Executor::ScanForward(bool stop_at_branch) {
   scan_start_ = n_;
   long depth = 0;
   for (;;) {
     Step(+1);
     if (!Active(n_)) continue;
-    const std::string& command = Command(n_);
-    if (command == "If" || command == "Wizard Loop") {
+    const BlockRole role = Role(n_);
+    if (role == BlockRole::kOpens || role == BlockRole::kWizardLoop) {
       ++depth;
-    } else if (command == "End") {
-      if (depth == 0) return command;
+    } else if (role == BlockRole::kCloses) {
+      if (depth == 0) return role;
       --depth;
-    } else if (stop_at_branch && (command == "Else" || command == "Else If") && depth == 0) {
-      return command;
+    } else if (stop_at_branch && (role == BlockRole::kElse || role == BlockRole::kElseIf) && depth == 0) {
+      return role;
     }
   }
 }
 
 void Executor::BranchScan() {
-  const std::string& command = ScanForward(true);
+  const BlockRole role = ScanForward(true);
   skip_to_branch_ = false;
-  if (command == "Else If") {
+  if (role == BlockRole::kElseIf) {
     pending_else_if_ = true;
     --n_;
-  } else if (command == "End") {
+  } else if (role == BlockRole::kCloses) {
     pending_end_ = true;
     --n_;
   }
@@ -142,13 +151,13 @@ void Executor::EndScan() {
 }
 
 void Executor::MoveToWizardEnd() {
-  while (!ActiveIs(n_, "End")) Step(+1);
+  while (!(Active(n_) && Role(n_) == BlockRole::kCloses)) Step(+1);
   run_.wizard_mode = false;
   loop_exit_ = true;
   --n_;
 }
 
-// True when a "Display Dialog" became the current statement and runs in this turn.
+// True when a dialog statement became the current statement and runs in this turn.
 bool Executor::WizardStep() {
   scan_start_ = n_;
   int direction = run_.wizard_direction;
@@ -160,8 +169,8 @@ bool Executor::WizardStep() {
   do {
     Step(direction);
   } while (!(Active(n_) &&
-             (Command(n_) == "Display Dialog" || Command(n_) == "Wizard Loop" || Command(n_) == "End")));
-  if (Command(n_) == "Display Dialog") return true;
+             (DialogStep(n_) || Role(n_) == BlockRole::kWizardLoop || Role(n_) == BlockRole::kCloses)));
+  if (DialogStep(n_)) return true;
   // Forward past the last dialog lands on the "End"; back past the first on the loop itself.
   MoveToWizardEnd();
   return false;
@@ -188,7 +197,10 @@ void Executor::Dispatch() {
     if (run_.options.plugins) run_.options.plugins->Run(run_);
     return;
   }
-  if (const CommandHandler* handler = handler_[n_]) (*handler)(run_);
+  const CommandRecord* record = record_[n_];
+  if (!record || !record->handler) return;
+  run_.command = record;
+  record->handler(run_);
 }
 
 void Executor::Loop() {
@@ -293,21 +305,6 @@ void Executor::RebootAndResume() {
   run_.Stop(RunEnd::RestartRequested);
 }
 
-void RegisterControlCommands(CommandTable& table, Executor& executor) {
-  table.Register("If", [&executor](ScriptRun&) { executor.If(); });
-  table.Register("Else If", [&executor](ScriptRun&) { executor.ElseIf(); });
-  table.Register("Else", [&executor](ScriptRun&) { executor.Else(); });
-  table.Register("End", [&executor](ScriptRun&) { executor.End(); });
-  table.Register("Wizard Loop", [&executor](ScriptRun&) { executor.WizardLoop(); });
-  table.Register("GoTo Label", [&executor](ScriptRun&) { executor.GoToLabel(); });
-  table.Register("Terminate Install", [](ScriptRun& run) { run.Stop(RunEnd::Terminated); });
-  table.Register("Reboot Computer", [](ScriptRun& run) {
-    run.Platform().shell->RequestRestart();
-    run.Stop(RunEnd::RestartRequested);
-  });
-  table.Register("Reboot and Resume", [&executor](ScriptRun&) { executor.RebootAndResume(); });
-  // "Comment", "Ignore" and "Label" have no action: they keep no handler.
-}
 
 bool FileExists(FileSystem& files, const std::string& path) {
   uint32_t attributes = 0;
@@ -326,7 +323,7 @@ void DefaultStartup(ScriptRun& run) {
 std::unordered_map<std::string, size_t> BuildLabelTable(const SetupProject& project) {
   std::unordered_map<std::string, size_t> labels;
   for (size_t n = 1; n <= project.StatementCount(); ++n)
-    if (project.CommandOf(n) == "Label")
+    if (BlockRoleOf(project.CommandOf(n)) == BlockRole::kLabel)
       labels.emplace(UpperAscii(GetStatementParam(project, project.IdOf(n), 1)), n - 1);
   return labels;
 }
@@ -368,9 +365,8 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
     else
       DefaultStartup(run);
     run.internal_data_folder = run.media_base_folder = DataFolder(options.startup);
-    CommandTable table = BuildCommandTable();
-    RegisterControlCommands(table, executor);
-    executor.Prepare(table);
+    run.flow = &executor;
+    executor.Prepare();
     executor.Loop();
     result.end = run.stop_requested ? run.stop_end : RunEnd::Completed;
   } catch (const std::exception& e) {

@@ -65,6 +65,20 @@ class MediaAvailability {
 };
 
 class ScriptRun;
+struct CommandRecord;
+
+// The statement loop's own commands; the executor carries them out.
+class ControlFlow {
+ public:
+  virtual ~ControlFlow() = default;
+  virtual void If() = 0;
+  virtual void ElseIf() = 0;
+  virtual void Else() = 0;
+  virtual void End() = 0;
+  virtual void WizardLoop() = 0;
+  virtual void GoToLabel() = 0;
+  virtual void RebootAndResume() = 0;
+};
 
 // Runs statements whose command name is one of the project's plug-in commands.
 class PlugInRunner {
@@ -135,6 +149,8 @@ class ScriptRun {
   InstallerPropertyQueue& property_queue;
 
   size_t current = 0;             // 1-based number of the statement being run
+  const CommandRecord* command = nullptr;  // the catalogue record of the statement being run
+  ControlFlow* flow = nullptr;    // the statement loop
   StringList change_states;       // one per statement: "SKIP", "FALSE", "TRUE"
   StringList parameter_records;   // name, value lines for the installer (".par")
   StringList previous_parameters; // the ".par" list of an earlier installation

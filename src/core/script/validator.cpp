@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/text.hpp"
+#include "script/commands/command_catalogue.hpp"
 #include "script/variable_store.hpp"
 
 namespace setup {
@@ -22,11 +23,6 @@ const char* const kKnownNames[] = {
     "TEMPDIR",      "SUPPORTDIR",   "MSIFILE",
 };
 
-const char* const kSystemChangeCommands[] = {
-    "Delete Files",   "Copy/Move Local Files", "Create Folder",       "Create Shortcut", "Edit INI File",
-    "Install Files",  "Install Assembly",      "Set Environment",     "Install Service", "Install ODBC Driver",
-    "Create ODBC DSN", "Control Service",      "Write Registry",      "Create File Type",
-};
 
 struct Fault {
   long position;
@@ -41,6 +37,7 @@ class Checker {
 
   long Count() const { return static_cast<long>(commands_.size()); }
   const std::string& Command(long i) const { return commands_[i]; }
+  BlockRole Role(long i) const { return BlockRoleOf(commands_[i]); }
   bool Disabled(long i) const { return i < static_cast<long>(flags_.size()) && flags_[i] == "C"; }
 
   // Parameter k of statement i. A record cut short at the end of its section reads as "":
@@ -59,8 +56,6 @@ class Checker {
   void Define(const std::string& name) {
     if (!known.IsDefined(name)) known.Define(UpperAscii(name), "");
   }
-  // Bare name or placeholder.
-  bool NamesDefined(const std::string& text) const { return known.IsDefined(RefOrName(text)); }
 
  private:
   const StringList& commands_;
@@ -73,14 +68,14 @@ bool Pass1(const Checker& c, Fault& fault) {
   long opened = 0, closed = 0, depth = 0;
   for (long i = 0; i < c.Count(); ++i) {
     if (c.Disabled(i)) continue;
-    const std::string& cmd = c.Command(i);
-    if (cmd == "If" || cmd == "Wizard Loop") {
+    const BlockRole role = c.Role(i);
+    if (role == BlockRole::kOpens || role == BlockRole::kWizardLoop) {
       ++opened;
       ++depth;
-    } else if (cmd == "End") {
+    } else if (role == BlockRole::kCloses) {
       ++closed;
       --depth;
-    } else if (cmd == "Label" && depth != 0) {
+    } else if (role == BlockRole::kLabel && depth != 0) {
       fault = {i, "LABEL statements cannot be nested inside loops/conditionals"};
       return false;
     }
@@ -95,7 +90,7 @@ bool Pass1(const Checker& c, Fault& fault) {
 bool Pass2(const Checker& c, Fault& fault) {
   std::unordered_set<std::string> labels;
   for (long i = 0; i < c.Count(); ++i) {
-    if (c.Command(i) != "Label") continue;
+    if (c.Role(i) != BlockRole::kLabel) continue;
     std::string name = c.P(i, 1);
     if (!labels.insert(UpperAscii(name)).second) {
       fault = {i, "LABEL re-defined: " + name};
@@ -105,84 +100,45 @@ bool Pass2(const Checker& c, Fault& fault) {
   return true;
 }
 
+// One statement as its command's own check sees it.
+class CheckedStatement : public StatementView {
+ public:
+  CheckedStatement(const Checker& checker, const std::unordered_set<std::string>& labels, long i)
+      : checker_(checker), labels_(labels), i_(i) {}
+  std::string Param(int k) const override { return checker_.P(i_, k); }
+  bool IsDefined(const std::string& name) const override { return checker_.known.IsDefined(name); }
+  bool HasLabel(const std::string& name) const override { return labels_.count(UpperAscii(name)) != 0; }
+
+ private:
+  const Checker& checker_;
+  const std::unordered_set<std::string>& labels_;
+  long i_;
+};
+
+// In textual order: each command's result variables count as defined from its statement on,
+// then the command's own check runs; system-change statements are marked "FALSE".
 bool Pass3(Checker& c, StringList& change_states, Fault& fault) {
   std::unordered_set<std::string> labels;
   for (long i = 0; i < c.Count(); ++i)
-    if (c.Command(i) == "Label") labels.insert(UpperAscii(c.P(i, 1)));
+    if (c.Role(i) == BlockRole::kLabel) labels.insert(UpperAscii(c.P(i, 1)));
 
   for (long i = 0; i < c.Count(); ++i) {
     change_states.push_back("SKIP");
     if (c.Disabled(i)) continue;
-    const std::string& cmd = c.Command(i);
-    auto fail = [&](std::string message) {
-      fault = {i, std::move(message)};
-      return false;
-    };
-    if (cmd == "Web Media Block") {
-      std::string name = c.P(i, 1);
-      std::string text;
-      if (name.size() > 8) text = "Web Media Block name must not exceed 8 characters";
-      if (!name.empty() && c.P(i, 2).empty()) text = "Web Media Block must have a download URL";
-      if (!text.empty()) return fail(text);
-    } else if (cmd == "Comment") {
-      continue;
-    } else if (cmd == "Get Folder Location" || cmd == "Get INI File Settings" || cmd == "Check File Version" ||
-               cmd == "Get System Settings" || cmd == "Read Registry" || cmd == "Does File/Folder Exist" ||
-               cmd == "Set Variable" || cmd == "Get Temporary File") {
-      c.Define(c.P(i, 1));
-    } else if (cmd == "Mathematics") {
-      c.Define(c.P(i, 4));
-    } else if (cmd == "Is MSI Setup Installed") {
-      std::string p2 = c.P(i, 2);
-      if (p2.empty()) return fail("Variable required");
-      c.Define(p2);
-    } else if (cmd == "Read from Text File") {
-      c.Define(c.P(i, 2));
-      std::string p3 = c.P(i, 3);
-      if (!p3.empty()) c.Define(p3);
-    } else if (cmd == "Parse String") {
-      c.Define(c.P(i, 3));
-      std::string p4 = c.P(i, 4);
-      if (!p4.empty()) c.Define(p4);
-    } else if (cmd == "Delete Files") {
-      if (!IsTrueText(c.P(i, 3)) && !IsTrueText(c.P(i, 4))) return fail("At least one delete mode must be selected");
-      change_states[i] = "FALSE";
-    } else if (IsSystemChangeCommand(cmd)) {
-      change_states[i] = "FALSE";
-    } else if (cmd == "Convert Path" || cmd == "Extract Path") {
-      std::string p1 = c.P(i, 1);
-      if (!c.known.IsDefined(p1)) return fail("Variable not defined: " + p1);
-    } else if (cmd == "Run Program") {
-      std::string p5 = c.P(i, 5);
-      if (!p5.empty()) c.Define(p5);
-    } else if (cmd == "Get File Version" || cmd == "Get Environment") {
-      c.Define(c.P(i, 2));
-    } else if (cmd == "GoTo Label") {
-      std::string p1 = c.P(i, 1);
-      if (!labels.count(UpperAscii(p1))) return fail("LABEL undefined: " + p1);
-    } else if (cmd == "If" || cmd == "Else If") {
-      std::string p1 = c.P(i, 1);
-      if (p1.empty()) return fail("Variable required");
-      std::string p3 = c.P(i, 3);
-      bool right_is_placeholder = !VariableRefName(p3).empty();
-      if (right_is_placeholder && !c.NamesDefined(p3)) return fail("Variable not defined: " + p3);
-      if (!c.NamesDefined(p1)) return fail("Variable not defined: " + p1);
-    } else if (cmd == "MessageBox") {
-      std::string p5 = c.P(i, 5);
-      if (!p5.empty()) c.Define(p5);
-    } else if (cmd == "Apply Changes") {
-      std::string p2 = c.P(i, 2);
-      if (!p2.empty()) c.Define(p2);
-    } else if (cmd == "Display Dialog") {
-      if (c.P(i, 1).empty()) return fail("Dialog name not specified");
-      std::string p2 = c.P(i, 2);
-      if (!p2.empty()) c.Define(p2);
-      std::string p4 = c.P(i, 4);
-      if (!p4.empty() && !c.NamesDefined(p4)) return fail("Variable not defined: " + p4);
-    } else if (cmd == "Get Component State") {
-      std::string p2 = c.P(i, 2);
-      if (!p2.empty()) c.Define(p2);
+    const CommandRecord* command = FindCommand(c.Command(i));
+    if (!command) continue;
+    for (const ResultParameter& result : command->results) {
+      const std::string name = c.P(i, result.index);
+      if (!result.when_given || !name.empty()) c.Define(name);
     }
+    if (command->check) {
+      std::string message = command->check(CheckedStatement(c, labels, i));
+      if (!message.empty()) {
+        fault = {i, std::move(message)};
+        return false;
+      }
+    }
+    if (command->system_change) change_states[i] = "FALSE";
   }
   return true;
 }
@@ -190,12 +146,13 @@ bool Pass3(Checker& c, StringList& change_states, Fault& fault) {
 bool Pass4(const Checker& c, Fault& fault) {
   bool inside = false;
   for (long i = 0; i < c.Count(); ++i) {
-    const std::string& cmd = c.Command(i);
-    if (cmd == "Wizard Loop") {
+    const BlockRole role = c.Role(i);
+    const CommandRecord* command = FindCommand(c.Command(i));
+    if (role == BlockRole::kWizardLoop) {
       inside = true;
-    } else if (cmd == "End" && inside) {
+    } else if (role == BlockRole::kCloses && inside) {
       inside = false;
-    } else if (inside && cmd != "Display Dialog" && cmd != "Comment" && !c.Disabled(i)) {
+    } else if (inside && !(command && command->allowed_in_wizard) && !c.Disabled(i)) {
       fault = {i, "Statements other than DISPLAY DIALOG not allowed inside WIZARD LOOP"};
       return false;
     }
@@ -204,11 +161,6 @@ bool Pass4(const Checker& c, Fault& fault) {
 }
 
 }  // namespace
-
-bool IsSystemChangeCommand(const std::string& command) {
-  return std::find(std::begin(kSystemChangeCommands), std::end(kSystemChangeCommands), command) !=
-         std::end(kSystemChangeCommands);
-}
 
 long ValidateScript(const StringList& commands, const StringList& ids, const StringList& flags,
                     const ParameterSections& sections, std::string& message, StringList& change_states) {

@@ -18,7 +18,4 @@ long ValidateScript(const StringList& commands, const StringList& ids, const Str
 
 long ValidateScript(const SetupProject& project, std::string& message, StringList& change_states);
 
-// True for the commands whose statements Apply Changes carries out later.
-bool IsSystemChangeCommand(const std::string& command);
-
 }  // namespace setup

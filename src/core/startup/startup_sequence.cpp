@@ -5,6 +5,7 @@
 
 #include "base/path_text.hpp"
 #include "project/pe_overlay.hpp"
+#include "script/commands/command_catalogue.hpp"
 #include "support/file_utils.hpp"
 #include "support/message_table.hpp"
 
@@ -35,7 +36,7 @@ void LoadLanguage(FileSystem& fs, const StartupState& s) {
 int CountActiveDialogs(const SetupProject& project) {
   int count = 0;
   for (size_t n = 1; n <= project.StatementCount(); ++n)
-    count += project.CommandOf(n) == "Display Dialog" && !project.IsDisabled(n);
+    count += ShowsDialog(project.CommandOf(n)) && !project.IsDisabled(n);
   return count;
 }
 
@@ -114,7 +115,7 @@ int RunStartup(StartupEnvironment& env) {
     if (!silent) env.ui.SetProgress(CountActiveDialogs(project), 1);
     if (env.init_dialog_pool) env.init_dialog_pool(s.support_dir);
     for (size_t n = 1; n <= project.StatementCount(); ++n) {
-      if (project.CommandOf(n) != "Display Dialog" || project.IsDisabled(n)) continue;
+      if (!ShowsDialog(project.CommandOf(n)) || project.IsDisabled(n)) continue;
       if (env.load_dialog)
         env.load_dialog(std::to_string(n - 1), s.support_dir + GetStatementParam(project, project.IdOf(n), 1) + ".dfm");
       if (!silent) env.ui.StepProgress();

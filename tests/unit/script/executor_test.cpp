@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "script/command_table.hpp"
+#include "script/commands/command_catalogue.hpp"
 #include "script_fixture.hpp"
 
 namespace setup {
@@ -409,19 +409,16 @@ TEST(Executor, StartupDefinesTheCatalogueThenCommandLinePairs) {
   EXPECT_EQ(h.components.Items()[0].name, "QELN-PREDEF-COMPONENT");
 }
 
-TEST(CommandTable, HoldsEveryNameOnce) {
-  const auto& names = CommandTable::Names();
+TEST(CommandCatalogue, HoldsEveryNameOnceAndFindsItExactly) {
+  std::set<std::string_view> names;
+  for (const CommandRecord& record : Commands()) EXPECT_TRUE(names.insert(record.name).second) << record.name;
   EXPECT_EQ(names.size(), 54u);
-  std::set<std::string> unique(names.begin(), names.end());
-  EXPECT_EQ(unique.size(), names.size());
-  CommandTable table = BuildCommandTable();
-  EXPECT_NE(table.Find("Set Variable"), nullptr);
-  EXPECT_EQ(table.Find("set variable"), nullptr);   // names are exact
-  EXPECT_NE(table.Find("Run Program"), nullptr);
-  EXPECT_EQ(table.Find("Apply Changes"), nullptr);  // known, not yet carried out
-  EXPECT_TRUE(table.IsBuiltIn("Apply Changes"));
-  EXPECT_THROW(table.Register("Invented", [](ScriptRun&) {}), std::logic_error);
-  EXPECT_THROW(table.Register("Set Variable", [](ScriptRun&) {}), std::logic_error);
+  ASSERT_NE(FindCommand("Set Variable"), nullptr);
+  EXPECT_NE(FindCommand("Set Variable")->handler, nullptr);
+  EXPECT_EQ(FindCommand("set variable"), nullptr);  // names are exact
+  ASSERT_NE(FindCommand("Apply Changes"), nullptr);
+  EXPECT_EQ(FindCommand("Apply Changes")->handler, nullptr);  // known, passed over when run
+  EXPECT_EQ(FindCommand("Invented"), nullptr);
 }
 
 }  // namespace

@@ -1,20 +1,45 @@
-// The command families and the functions that register their handlers into the dispatch
-// table. The executor registers the control-flow commands itself.
+// The handlers of the command families, each defined in its family's file; the command
+// catalogue (command_catalogue.cpp) names them once, beside everything else it knows of a
+// command.
 #pragma once
 
 namespace setup {
 
-class CommandTable;
+class ScriptRun;
 
-// "Set Variable", "Parse String", "Mathematics", "Read from Text File", "Write to Text File".
-void RegisterVariableCommands(CommandTable& table);
-// "Define Component", "Set Component State", "Get Component State".
-void RegisterComponentCommands(CommandTable& table);
-// The twelve query commands ("Get Environment" to "Is MSI Setup Installed").
-void RegisterQueryCommands(CommandTable& table);
-// The fourteen recording system-change commands and "Delete Registry".
-void RegisterSystemChangeCommands(CommandTable& table);
-// "Run Program" and "Terminate Program".
-void RegisterProgramCommands(CommandTable& table);
+// Queries (query_commands.cpp).
+void GetEnvironment(ScriptRun& run);
+void GetFileVersion(ScriptRun& run);
+void GetTemporaryFile(ScriptRun& run);
+void DoesFileOrFolderExist(ScriptRun& run);
+void ConvertPath(ScriptRun& run);
+void ExtractPath(ScriptRun& run);
+void GetIniFileSettings(ScriptRun& run);
+void ReadRegistry(ScriptRun& run);
+void GetSystemSettings(ScriptRun& run);
+void CheckFileVersion(ScriptRun& run);
+void GetFolderLocation(ScriptRun& run);
+void IsMsiSetupInstalled(ScriptRun& run);
+
+// Variables and texts (variable_commands.cpp).
+void SetVariable(ScriptRun& run);
+void ParseStringCommand(ScriptRun& run);
+void MathematicsCommand(ScriptRun& run);
+void ReadFromTextFile(ScriptRun& run);
+void WriteToTextFile(ScriptRun& run);
+
+// Components (component_commands.cpp).
+void DefineComponentCommand(ScriptRun& run);
+void SetComponentStateCommand(ScriptRun& run);
+void GetComponentStateCommand(ScriptRun& run);
+
+// Programs (program_commands.cpp).
+void RunProgram(ScriptRun& run);
+void TerminateProgram(ScriptRun& run);
+
+// System changes (system_change_commands.cpp): every recording command shares one handler,
+// which reads what to queue from the running statement's catalogue record.
+void RecordSystemChange(ScriptRun& run);
+void DeleteRegistry(ScriptRun& run);
 
 }  // namespace setup

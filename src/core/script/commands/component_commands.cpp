@@ -1,12 +1,9 @@
 // "Define Component", "Set Component State", "Get Component State". Their parameters are
 // taken as written, without expansion.
-#include "script/command_table.hpp"
 #include "script/commands/command_families.hpp"
 #include "script/script_run.hpp"
 
 namespace setup {
-
-namespace {
 
 void DefineComponentCommand(ScriptRun& run) {
   run.components.Define(run.Param(1), run.Param(3), IsTrueText(run.Param(2)));
@@ -21,14 +18,6 @@ void GetComponentStateCommand(ScriptRun& run) {
   if (variable.empty()) return;
   run.variables.Ensure(variable);
   run.variables.Set(variable, BoolText(run.components.IsSelected(run.Param(1))));
-}
-
-}  // namespace
-
-void RegisterComponentCommands(CommandTable& table) {
-  table.Register("Define Component", DefineComponentCommand);
-  table.Register("Set Component State", SetComponentStateCommand);
-  table.Register("Get Component State", GetComponentStateCommand);
 }
 
 }  // namespace setup

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/int_text.hpp"
-#include "script/command_table.hpp"
 #include "script/commands/command_families.hpp"
 #include "script/script_run.hpp"
 #include "script/worker.hpp"
@@ -15,6 +14,8 @@ namespace {
 std::string ValueOrEmpty(const VariableStore& variables, const char* name) {
   return variables.IsDefined(name) ? variables.Get(name) : std::string();
 }
+
+}  // namespace
 
 // Starts the program on a worker and keeps the user interface alive until the worker is
 // done: with wait set, until the program has ended. The exit code is the program's, 259
@@ -59,13 +60,6 @@ void TerminateProgram(ScriptRun& run) {
       break;
     }
   }
-}
-
-}  // namespace
-
-void RegisterProgramCommands(CommandTable& table) {
-  table.Register("Run Program", RunProgram);
-  table.Register("Terminate Program", TerminateProgram);
 }
 
 }  // namespace setup

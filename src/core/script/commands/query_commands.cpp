@@ -6,7 +6,6 @@
 #include "base/int_text.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
-#include "script/command_table.hpp"
 #include "script/commands/command_families.hpp"
 #include "script/script_error.hpp"
 #include "script/script_run.hpp"
@@ -76,6 +75,8 @@ std::string QuickLaunchFolder(Registry& registry) {
 bool AtLeast(const VersionParts& version, const VersionParts& limit) {
   return !IsNewerVersion(limit, version);
 }
+
+}  // namespace
 
 // "Get Environment": %NAME% expanded by the process environment.
 void GetEnvironment(ScriptRun& run) {
@@ -166,8 +167,6 @@ void IsMsiSetupInstalled(ScriptRun& run) {
   const std::string product = PathParam(run, 1);
   result.Store(BoolText(run.Platform().installer->QueryProductState(product) == kInstallStateDefault));
 }
-
-}  // namespace
 
 std::string ExtractFileDrive(const std::string& path) {
   if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
@@ -301,21 +300,6 @@ std::string FolderLocation(int32_t code, bool all_users, SystemInfo& system, Reg
     }
   }
   return IncludeTrailingBackslash(folder);
-}
-
-void RegisterQueryCommands(CommandTable& table) {
-  table.Register("Get Environment", GetEnvironment);
-  table.Register("Get File Version", GetFileVersion);
-  table.Register("Get Temporary File", GetTemporaryFile);
-  table.Register("Does File/Folder Exist", DoesFileOrFolderExist);
-  table.Register("Convert Path", ConvertPath);
-  table.Register("Extract Path", ExtractPath);
-  table.Register("Get INI File Settings", GetIniFileSettings);
-  table.Register("Read Registry", ReadRegistry);
-  table.Register("Get System Settings", GetSystemSettings);
-  table.Register("Check File Version", CheckFileVersion);
-  table.Register("Get Folder Location", GetFolderLocation);
-  table.Register("Is MSI Setup Installed", IsMsiSetupInstalled);
 }
 
 }  // namespace setup

@@ -4,7 +4,6 @@
 
 #include "base/int_text.hpp"
 #include "base/text.hpp"
-#include "script/command_table.hpp"
 #include "script/commands/command_families.hpp"
 #include "script/commands/variable_commands.hpp"
 #include "script/script_run.hpp"
@@ -34,6 +33,18 @@ void Store(VariableStore& variables, const std::string& name, std::string value)
   variables.Ensure(name);
   variables.Set(name, std::move(value));
 }
+
+// The next line from `position`: ends at LF or CR LF, the line end not included.
+std::string NextLine(const std::string& text, size_t& position) {
+  size_t lf = text.find('\n', position);
+  size_t end = lf == std::string::npos ? text.size() : lf;
+  std::string line = text.substr(position, end - position);
+  if (lf != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+  position = lf == std::string::npos ? text.size() : lf + 1;
+  return line;
+}
+
+}  // namespace
 
 void SetVariable(ScriptRun& run) {
   const std::string name = RefOrName(run.Param(1));
@@ -67,16 +78,6 @@ void MathematicsCommand(ScriptRun& run) {
   std::string result;
   if (a && b && op) result = Mathematics(*a, *b, *op);
   Store(run.variables, result_name, result);
-}
-
-// The next line from `position`: ends at LF or CR LF, the line end not included.
-std::string NextLine(const std::string& text, size_t& position) {
-  size_t lf = text.find('\n', position);
-  size_t end = lf == std::string::npos ? text.size() : lf;
-  std::string line = text.substr(position, end - position);
-  if (lf != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
-  position = lf == std::string::npos ? text.size() : lf + 1;
-  return line;
 }
 
 void ReadFromTextFile(ScriptRun& run) {
@@ -126,8 +127,6 @@ void WriteToTextFile(ScriptRun& run) {
   }
   (void)files.WriteFile(path, out);
 }
-
-}  // namespace
 
 ParsedParts ParseString(const std::string& source, const std::string& delimiter, int32_t mode, bool trim,
                         bool ignore_case) {
@@ -188,14 +187,6 @@ std::string Mathematics(int32_t a, int32_t b, int32_t op) {
       return std::to_string(a / b);
     default: return "";
   }
-}
-
-void RegisterVariableCommands(CommandTable& table) {
-  table.Register("Set Variable", SetVariable);
-  table.Register("Parse String", ParseStringCommand);
-  table.Register("Mathematics", MathematicsCommand);
-  table.Register("Read from Text File", ReadFromTextFile);
-  table.Register("Write to Text File", WriteToTextFile);
 }
 
 }  // namespace setup
