@@ -9,51 +9,63 @@ std::string DataFolder(const StartupValues& v) {
   return v.data_dir.empty() ? ExtractFilePath(v.exe_file) + "data\\" : v.data_dir;
 }
 
-void DefinePredefinedVariables(VariableStore& store, const SetupProject& project, const StartupValues& v) {
-  const std::string exe_dir = ExtractFilePath(v.exe_file);
-  const std::string sfx_dir = v.sfx_package.empty() ? "" : IncludeTrailingBackslash(ExtractFilePath(v.sfx_package));
-  const std::pair<const char*, std::string> catalogue[] = {
-      {"UNINSTALLLINK", v.install_info_folder + ExtractFileName(v.exe_file)},
-      {"WINDOWHANDLE", "0"},
-      {"EXEFILE", v.exe_file},
-      {"EXEDIR", exe_dir},
-      {"PROGRESSTEXT", ""},
-      {"ABORT", "FALSE"},
-      {"PROGRESS", "0"},
-      {"LASTERROR", ""},
-      {"LICENSE", "FALSE"},
-      {"USERNAME", v.user_name},
-      {"USERCOMPANY", v.user_company},
-      {"REBOOTCOMPUTER", "FALSE"},
-      {"RUNAPP", "TRUE"},
-      {"WIZARD", "NEXT"},
-      {"ALLUSERS", BoolText(v.all_users)},
-      {"SILENT", BoolText(v.silent)},
-      {"LOGGED", v.log_path},
-      {"CMDLINE", v.command_line},
-      {"SFXPATH", sfx_dir},
-      {"SFXFILE", v.sfx_package.empty() ? "" : ExtractFileName(v.sfx_package)},
-      {"COMPLETE", "TRUE"},
-      {"MINIMUM", "FALSE"},
-      {"PERSONALIZED", "FALSE"},
-      {"MODIFY", "TRUE"},
-      {"REPAIR", "FALSE"},
-      {"REMOVE", "FALSE"},
-      {"DATADIR", DataFolder(v)},
-      {"PRODUCTCODE", project.ProductCode},
-      {"REVISIONCODE", project.RevisionCode},
-      {"ROOTDIR", exe_dir},
-      {"TITLE", project.Title},
-      {"COMPANY", project.Publisher},
-      {"TARGETDIR", v.target_base + project.Title + "\\"},
-      {"STARTMENU", project.Title},
-      {"NEEDSUPGRADE", BoolText(v.needs_upgrade)},
-      {"MAINTENANCE", BoolText(v.maintenance)},
-      {"TEMPDIR", v.temp_dir},
-      {"SUPPORTDIR", v.support_dir},
-      {"MSIFILE", v.msi_file},
+namespace {
+
+std::string ExeDir(const StartupValues& v) { return ExtractFilePath(v.exe_file); }
+
+using P = const SetupProject&;
+using V = const StartupValues&;
+
+}  // namespace
+
+const std::vector<PredefinedVariable>& PredefinedVariables() {
+  static const std::vector<PredefinedVariable> variables = {
+      {"UNINSTALLLINK", [](P, V v) -> std::string { return v.install_info_folder + ExtractFileName(v.exe_file); }},
+      {"WINDOWHANDLE", [](P, V) -> std::string { return "0"; }},
+      {"EXEFILE", [](P, V v) -> std::string { return v.exe_file; }},
+      {"EXEDIR", [](P, V v) -> std::string { return ExeDir(v); }},
+      {"PROGRESSTEXT", [](P, V) -> std::string { return ""; }},
+      {"ABORT", [](P, V) -> std::string { return "FALSE"; }},
+      {"PROGRESS", [](P, V) -> std::string { return "0"; }},
+      {"LASTERROR", [](P, V) -> std::string { return ""; }},
+      {"LICENSE", [](P, V) -> std::string { return "FALSE"; }},
+      {"USERNAME", [](P, V v) -> std::string { return v.user_name; }},
+      {"USERCOMPANY", [](P, V v) -> std::string { return v.user_company; }},
+      {"REBOOTCOMPUTER", [](P, V) -> std::string { return "FALSE"; }},
+      {"RUNAPP", [](P, V) -> std::string { return "TRUE"; }},
+      {"WIZARD", [](P, V) -> std::string { return "NEXT"; }},
+      {"ALLUSERS", [](P, V v) -> std::string { return BoolText(v.all_users); }},
+      {"SILENT", [](P, V v) -> std::string { return BoolText(v.silent); }},
+      {"LOGGED", [](P, V v) -> std::string { return v.log_path; }},
+      {"CMDLINE", [](P, V v) -> std::string { return v.command_line; }},
+      {"SFXPATH",
+       [](P, V v) -> std::string { return v.sfx_package.empty() ? "" : IncludeTrailingBackslash(ExtractFilePath(v.sfx_package)); }},
+      {"SFXFILE", [](P, V v) -> std::string { return v.sfx_package.empty() ? "" : ExtractFileName(v.sfx_package); }},
+      {"COMPLETE", [](P, V) -> std::string { return "TRUE"; }},
+      {"MINIMUM", [](P, V) -> std::string { return "FALSE"; }},
+      {"PERSONALIZED", [](P, V) -> std::string { return "FALSE"; }},
+      {"MODIFY", [](P, V) -> std::string { return "TRUE"; }},
+      {"REPAIR", [](P, V) -> std::string { return "FALSE"; }},
+      {"REMOVE", [](P, V) -> std::string { return "FALSE"; }},
+      {"DATADIR", [](P, V v) -> std::string { return DataFolder(v); }},
+      {"PRODUCTCODE", [](P p, V) -> std::string { return p.ProductCode; }},
+      {"REVISIONCODE", [](P p, V) -> std::string { return p.RevisionCode; }},
+      {"ROOTDIR", [](P, V v) -> std::string { return ExeDir(v); }},
+      {"TITLE", [](P p, V) -> std::string { return p.Title; }},
+      {"COMPANY", [](P p, V) -> std::string { return p.Publisher; }},
+      {"TARGETDIR", [](P p, V v) -> std::string { return v.target_base + p.Title + "\\"; }},
+      {"STARTMENU", [](P p, V) -> std::string { return p.Title; }},
+      {"NEEDSUPGRADE", [](P, V v) -> std::string { return BoolText(v.needs_upgrade); }},
+      {"MAINTENANCE", [](P, V v) -> std::string { return BoolText(v.maintenance); }},
+      {"TEMPDIR", [](P, V v) -> std::string { return v.temp_dir; }},
+      {"SUPPORTDIR", [](P, V v) -> std::string { return v.support_dir; }},
+      {"MSIFILE", [](P, V v) -> std::string { return v.msi_file; }},
   };
-  for (const auto& [name, value] : catalogue) store.Define(name, value);
+  return variables;
+}
+
+void DefinePredefinedVariables(VariableStore& store, const SetupProject& project, const StartupValues& v) {
+  for (const PredefinedVariable& variable : PredefinedVariables()) store.Define(variable.name, variable.initial(project, v));
 }
 
 void ApplyCommandLineOverrides(VariableStore& store, const std::vector<std::pair<std::string, std::string>>& pairs) {

@@ -34,12 +34,19 @@ struct StartupValues {
 // The internal data folder the values name: data_dir, or EXEDIR + "data\" when it is "".
 std::string DataFolder(const StartupValues& values);
 
-// Defines the predefined variables in their fixed order (expansion visits them in it):
-// UNINSTALLLINK, WINDOWHANDLE, EXEFILE, EXEDIR, PROGRESSTEXT, ABORT, PROGRESS, LASTERROR,
-// LICENSE, USERNAME, USERCOMPANY, REBOOTCOMPUTER, RUNAPP, WIZARD, ALLUSERS, SILENT, LOGGED,
-// CMDLINE, SFXPATH, SFXFILE, COMPLETE, MINIMUM, PERSONALIZED, MODIFY, REPAIR, REMOVE,
-// DATADIR, PRODUCTCODE, REVISIONCODE, ROOTDIR, TITLE, COMPANY, TARGETDIR, STARTMENU,
-// NEEDSUPGRADE, MAINTENANCE, TEMPDIR, SUPPORTDIR, MSIFILE.
+// A variable every script starts with: its name and how its value is made from the project
+// and the start-up values. Every one of them may be overridden by a NAME=VALUE pair of the
+// command line, like any other variable.
+struct PredefinedVariable {
+  const char* name;
+  std::string (*initial)(const SetupProject& project, const StartupValues& values);
+};
+
+// The predefined variables in their fixed order: the store keeps it, and expansion visits
+// the variables in store order.
+const std::vector<PredefinedVariable>& PredefinedVariables();
+
+// Defines the predefined variables, in their order, with their initial values.
 void DefinePredefinedVariables(VariableStore& store, const SetupProject& project, const StartupValues& values);
 
 // Command-line pairs: an existing variable (name upper-cased) is set, a new one is defined

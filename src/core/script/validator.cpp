@@ -6,23 +6,12 @@
 
 #include "base/text.hpp"
 #include "script/commands/command_catalogue.hpp"
+#include "script/startup_values.hpp"
 #include "script/variable_store.hpp"
 
 namespace setup {
 
 namespace {
-
-// Names known to every script before its first statement.
-const char* const kKnownNames[] = {
-    "WINDOWHANDLE", "EXEDIR",       "EXEFILE",     "UNINSTALLLINK", "ABORT",        "SILENT",
-    "LOGGED",       "CMDLINE",      "SFXPATH",     "SFXFILE",       "LASTERROR",    "PROGRESSTEXT",
-    "PROGRESS",     "LICENSE",      "USERNAME",    "USERCOMPANY",   "REBOOTCOMPUTER", "RUNAPP",
-    "WIZARD",       "TARGETDIR",    "STARTMENU",   "ALLUSERS",      "COMPLETE",     "MINIMUM",
-    "PERSONALIZED", "MODIFY",       "REPAIR",      "REMOVE",        "DATADIR",      "PRODUCTCODE",
-    "REVISIONCODE", "ROOTDIR",      "MAINTENANCE", "NEEDSUPGRADE",  "TITLE",        "COMPANY",
-    "TEMPDIR",      "SUPPORTDIR",   "MSIFILE",
-};
-
 
 struct Fault {
   long position;
@@ -167,7 +156,7 @@ long ValidateScript(const StringList& commands, const StringList& ids, const Str
   // Pass 0: the names every script knows.
   Checker checker(commands, ids, flags, sections);
   change_states.clear();
-  for (const char* name : kKnownNames) checker.known.Define(name, "");
+  for (const PredefinedVariable& variable : PredefinedVariables()) checker.known.Define(variable.name, "");
   message = kScriptCompiledSuccessfully;
 
   Fault fault{-1, ""};
