@@ -183,12 +183,12 @@ void Executor::RefreshBeforeStatement() {
   run_.variables.Define("ABORT", BoolText(cancel));
   if (!dialogs || !dialogs->HasNonModalDialog()) return;
   const VariableStore& v = run_.variables;
-  std::string text = v.IsDefined("PROGRESSTEXT") ? v.Get("PROGRESSTEXT") : "";
-  int32_t position = v.IsDefined("PROGRESS") ? TextToInt(v.Get("PROGRESS")) : 0;
+  std::string text = v.GetOr("PROGRESSTEXT");
+  int32_t position = TextToInt(v.GetOr("PROGRESS", "0"));
   if (text == last_progress_text_ && position == last_progress_) return;
   last_progress_text_ = text;
   last_progress_ = position;
-  dialogs->SetProgressState(text, position, 100, 0);
+  run_.PublishProgress(text, position);
   PumpMessages(*run_.Platform().ui, run_.Silent(), nullptr);
 }
 

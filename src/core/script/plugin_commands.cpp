@@ -122,7 +122,7 @@ void PlugInCommands::Run(ScriptRun& run) {
   }
 
   PlugInCall call;
-  call.progress_text = run.variables.IsDefined("PROGRESSTEXT") ? run.variables.Get("PROGRESSTEXT") : "";
+  call.progress_text = run.variables.GetOr("PROGRESSTEXT");
   DialogRuntime* dialogs = run.options.dialogs;
   Processes& processes = *run.Platform().processes;
   std::string result;
@@ -146,9 +146,8 @@ void PlugInCommands::Run(ScriptRun& run) {
   RunOnWorker(
       run, [&] { succeeded = CallPlugIn(processes, library, owner, variables, parameter, result, other_architecture); },
       [&] {
-        if (!dialogs) return;
         const auto [text, position] = call.Progress();
-        dialogs->SetProgressState(text, position, 100, 0);
+        run.PublishProgress(text, position);
       },
       [&] { call.cancelled = dialogs && dialogs->CheckCancel() == -1; });
 

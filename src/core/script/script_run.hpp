@@ -168,6 +168,12 @@ class ScriptRun {
   // The non-modal dialog's window that owns the run's message boxes, 0 when none.
   uintptr_t OwnerWindow() const { return options.dialogs ? options.dialogs->NonModalWindow() : 0; }
 
+  // Hands a progress text and position (0 to 100; -1 changes only the text) to the dialogs'
+  // progress display, when the run has dialogs.
+  void PublishProgress(const std::string& text, int32_t position) {
+    if (options.dialogs) options.dialogs->SetProgressState(text, position, 100, 0);
+  }
+
   // Wizard direction: +1 NEXT, -1 BACK, 0 CANCEL. The dialog command sets it.
   int wizard_direction = 1;
   bool InWizard() const { return wizard_mode; }

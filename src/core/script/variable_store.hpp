@@ -54,6 +54,16 @@ class VariableStore {
   // Defines the upper-cased name with an empty value unless some name already matches; the
   // way commands prepare a result variable.
   void Ensure(std::string_view name);
+  // Stores a command's result in the variable the script names: Ensure, then Set. An empty
+  // name raises the Set error, as no variable can have it.
+  void SetResult(std::string_view name, std::string value) {
+    Ensure(name);
+    Set(name, std::move(value));
+  }
+  // The value of the variable, or `fallback` when it is not defined.
+  std::string GetOr(std::string_view name, std::string fallback = "") const {
+    return IsDefined(name) ? Get(name) : fallback;
+  }
 
   // Placeholder expansion: "$NEWLINE$" (exact case) becomes CR LF, then every variable in
   // store order replaces "$NAME$" (any letter case) with its stored value; repeated while

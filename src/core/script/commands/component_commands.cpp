@@ -15,9 +15,7 @@ void SetComponentStateCommand(ScriptRun& run) {
 
 void GetComponentStateCommand(ScriptRun& run) {
   const std::string variable = run.Param(2);
-  if (variable.empty()) return;
-  run.variables.Ensure(variable);
-  run.variables.Set(variable, BoolText(run.components.IsSelected(run.Param(1))));
+  if (!variable.empty()) run.variables.SetResult(variable, BoolText(run.components.IsSelected(run.Param(1))));
 }
 
 }  // namespace setup

@@ -9,14 +9,6 @@
 
 namespace setup {
 
-namespace {
-
-std::string ValueOrEmpty(const VariableStore& variables, const char* name) {
-  return variables.IsDefined(name) ? variables.Get(name) : std::string();
-}
-
-}  // namespace
-
 // Starts the program on a worker and keeps the user interface alive until the worker is
 // done: with wait set, until the program has ended. The exit code is the program's, 259
 // while it still runs, -1 when it could not be started.
@@ -28,21 +20,19 @@ void RunProgram(ScriptRun& run) {
   const std::string result_name = run.Param(5);
 
   // A PROGRESS that is no integer fails the statement before anything is started.
-  int32_t position = TextToInt(ValueOrEmpty(run.variables, "PROGRESS"));
+  int32_t position = TextToInt(run.variables.GetOr("PROGRESS"));
   Processes& processes = *run.Platform().processes;
   std::atomic<int32_t> exit_code{-1};
   RunOnWorker(
       run, [&] { exit_code = processes.RunProgram(program, arguments, hidden, wait); },
       [&] {
         if (!run.options.dialogs) return;
-        position = TryTextToInt(ValueOrEmpty(run.variables, "PROGRESS")).value_or(position);
-        run.options.dialogs->SetProgressState(ValueOrEmpty(run.variables, "PROGRESSTEXT"), position, 100, 0);
+        position = TryTextToInt(run.variables.GetOr("PROGRESS")).value_or(position);
+        run.PublishProgress(run.variables.GetOr("PROGRESSTEXT"), position);
       },
       nullptr);
 
-  if (result_name.empty()) return;
-  run.variables.Ensure(result_name);
-  run.variables.Set(result_name, std::to_string(exit_code.load()));
+  if (!result_name.empty()) run.variables.SetResult(result_name, std::to_string(exit_code.load()));
 }
 
 // Ten passes; each posts a cancel-mode and a close message to the first top-level window

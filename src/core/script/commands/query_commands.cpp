@@ -20,23 +20,6 @@ std::string ExtensionOf(const std::string& name) {
   return dot == std::string::npos ? "" : name.substr(dot);
 }
 
-// A result variable written as a plain name: created (upper-cased, empty) when missing,
-// then set under the name as written.
-class PlainResult {
- public:
-  PlainResult(ScriptRun& run, std::string name) : run_(run), name_(std::move(name)) { run_.variables.Ensure(name_); }
-  void Store(std::string value) { run_.variables.Set(name_, std::move(value)); }
-
- private:
-  ScriptRun& run_;
-  std::string name_;
-};
-
-// A result variable written as a name or as "$NAME$": defined upper-cased.
-void StoreReference(ScriptRun& run, const std::string& parameter, std::string value) {
-  run.variables.Define(UpperAscii(RefOrName(parameter)), std::move(value));
-}
-
 std::string PathParam(ScriptRun& run, long long k) { return run.variables.ExpandPath(run.Param(k)); }
 
 bool PathIs(FileSystem& files, const std::string& path, bool folder) {
@@ -81,24 +64,24 @@ bool AtLeast(const VersionParts& version, const VersionParts& limit) {
 // "Get Environment": %NAME% expanded by the process environment.
 void GetEnvironment(ScriptRun& run) {
   const std::string name = run.variables.ExpandText(run.Param(1));
-  StoreReference(run, run.Param(2), run.Platform().processes->ExpandEnvironment("%" + name + "%"));
+  run.variables.SetResult(RefOrName(run.Param(2)), run.Platform().processes->ExpandEnvironment("%" + name + "%"));
 }
 
 void GetFileVersion(ScriptRun& run) {
   const std::string file = PathParam(run, 1);
-  StoreReference(run, run.Param(2), VersionText(VersionOf(run.Platform().system->GetFileVersionNumbers(file))));
+  run.variables.SetResult(RefOrName(run.Param(2)), VersionText(VersionOf(run.Platform().system->GetFileVersionNumbers(file))));
 }
 
 // The temporary folder is the one start-up found, whatever TEMPDIR holds now.
 void GetTemporaryFile(ScriptRun& run) {
-  StoreReference(run, run.Param(1), run.Platform().files->CreateTempFile(run.options.startup.temp_dir, "orv"));
+  run.variables.SetResult(RefOrName(run.Param(1)), run.Platform().files->CreateTempFile(run.options.startup.temp_dir, "orv"));
 }
 
 void DoesFileOrFolderExist(ScriptRun& run) {
-  PlainResult result(run, run.Param(1));
+  const std::string result = run.Param(1);
   const std::string path = PathParam(run, 2);
   const bool file = IsTrueText(run.Param(3));
-  result.Store(BoolText(PathIs(*run.Platform().files, path, !file)));
+  run.variables.SetResult(result, BoolText(PathIs(*run.Platform().files, path, !file)));
 }
 
 void ConvertPath(ScriptRun& run) {
@@ -120,12 +103,12 @@ void ExtractPath(ScriptRun& run) {
 }
 
 void GetIniFileSettings(ScriptRun& run) {
-  PlainResult result(run, run.Param(1));
-  result.Store(run.Platform().files->ReadIniString(PathParam(run, 2), PathParam(run, 3), PathParam(run, 4)));
+  const std::string result = run.Param(1);
+  run.variables.SetResult(result, run.Platform().files->ReadIniString(PathParam(run, 2), PathParam(run, 3), PathParam(run, 4)));
 }
 
 void ReadRegistry(ScriptRun& run) {
-  PlainResult result(run, run.Param(1));
+  const std::string result = run.Param(1);
   const int32_t code = TextToInt(run.Param(2));
   const std::string key = PathParam(run, 3);
   const std::string name = PathParam(run, 4);
@@ -136,36 +119,36 @@ void ReadRegistry(ScriptRun& run) {
     if (value.kind == RegistryValue::Kind::String) answer = value.text;
     if (value.kind == RegistryValue::Kind::Dword) answer = std::to_string(static_cast<int32_t>(value.dword));
   }
-  result.Store(answer);
+  run.variables.SetResult(result, answer);
 }
 
 void GetSystemSettings(ScriptRun& run) {
-  PlainResult result(run, run.Param(1));
+  const std::string result = run.Param(1);
   const int32_t code = TextToInt(run.Param(2));
-  result.Store(SystemSettingAnswer(code, *run.Platform().system, *run.Platform().registry));
+  run.variables.SetResult(result, SystemSettingAnswer(code, *run.Platform().system, *run.Platform().registry));
 }
 
 void CheckFileVersion(ScriptRun& run) {
-  PlainResult result(run, run.Param(1));
+  const std::string result = run.Param(1);
   SystemInfo& system = *run.Platform().system;
   const VersionParts file = VersionOf(system.GetFileVersionNumbers(PathParam(run, 2)));
   const VersionParts reference = IsTrueText(run.Param(3))
                                      ? VersionOf(system.GetFileVersionNumbers(PathParam(run, 4)))
                                      : ParseVersionText(run.variables.ExpandText(run.Param(5)));
-  result.Store(BoolText(IsNewerVersion(file, reference)));
+  run.variables.SetResult(result, BoolText(IsNewerVersion(file, reference)));
 }
 
 void GetFolderLocation(ScriptRun& run) {
-  PlainResult result(run, run.Param(1));
+  const std::string result = run.Param(1);
   const int32_t code = TextToInt(run.Param(2));
   const bool all_users = IsTrueText(run.Param(3));
-  result.Store(FolderLocation(code, all_users, *run.Platform().system, *run.Platform().registry));
+  run.variables.SetResult(result, FolderLocation(code, all_users, *run.Platform().system, *run.Platform().registry));
 }
 
 void IsMsiSetupInstalled(ScriptRun& run) {
-  PlainResult result(run, run.Param(2));
+  const std::string result = run.Param(2);
   const std::string product = PathParam(run, 1);
-  result.Store(BoolText(run.Platform().installer->QueryProductState(product) == kInstallStateDefault));
+  run.variables.SetResult(result, BoolText(run.Platform().installer->QueryProductState(product) == kInstallStateDefault));
 }
 
 std::string ExtractFileDrive(const std::string& path) {

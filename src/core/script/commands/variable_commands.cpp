@@ -28,12 +28,6 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// Stores a result in a variable named by the script, defining it upper-cased when new.
-void Store(VariableStore& variables, const std::string& name, std::string value) {
-  variables.Ensure(name);
-  variables.Set(name, std::move(value));
-}
-
 // The next line from `position`: ends at LF or CR LF, the line end not included.
 std::string NextLine(const std::string& text, size_t& position) {
   size_t lf = text.find('\n', position);
@@ -48,12 +42,14 @@ std::string NextLine(const std::string& text, size_t& position) {
 
 void SetVariable(ScriptRun& run) {
   const std::string name = RefOrName(run.Param(1));
+  // Defined before the value is expanded: a value that names the variable itself reads it
+  // as empty when it is new.
   run.variables.Ensure(name);
   std::string value = run.variables.ExpandText(run.Param(2));
   const std::string upper = UpperAscii(name);
   if (upper == "LOGGED") run.options.settings->installer_log_path = value;
   if (upper == "SILENT") run.options.settings->silent = IsTrueText(value);
-  run.variables.Set(name, std::move(value));
+  run.variables.SetResult(name, std::move(value));
 }
 
 void ParseStringCommand(ScriptRun& run) {
@@ -61,23 +57,21 @@ void ParseStringCommand(ScriptRun& run) {
   const std::string delimiter = run.variables.ExpandPath(run.Param(2));
   const std::string first_name = run.Param(3);
   const std::string second_name = run.Param(4);
-  if (!first_name.empty()) run.variables.Ensure(first_name);
-  if (!second_name.empty()) run.variables.Ensure(second_name);
   const int32_t mode = TextToInt(run.Param(5));
   ParsedParts parts = ParseString(source, delimiter, mode, IsTrueText(run.Param(6)), IsTrueText(run.Param(7)));
-  if (!first_name.empty()) Store(run.variables, first_name, parts.first);
-  if (!second_name.empty()) Store(run.variables, second_name, parts.second);
+  if (!first_name.empty()) run.variables.SetResult(first_name, parts.first);
+  if (!second_name.empty()) run.variables.SetResult(second_name, parts.second);
 }
 
 void MathematicsCommand(ScriptRun& run) {
   const std::string result_name = run.Param(4);
-  run.variables.Ensure(result_name);
+  run.variables.Ensure(result_name);  // before the operands, which may name it
   auto a = TryTextToInt(run.variables.ExpandText(run.Param(1)));
   auto b = TryTextToInt(run.variables.ExpandText(run.Param(2)));
   auto op = TryTextToInt(run.Param(3));
   std::string result;
   if (a && b && op) result = Mathematics(*a, *b, *op);
-  Store(run.variables, result_name, result);
+  run.variables.SetResult(result_name, result);
 }
 
 void ReadFromTextFile(ScriptRun& run) {
