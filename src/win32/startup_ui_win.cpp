@@ -116,7 +116,7 @@ void Win32StartupUi::CloseStartupWindows() {
 }
 
 void Win32StartupUi::ErrorBox(const std::string& text, bool owned) {
-  MessageBoxA(owned ? init_ : nullptr, text.c_str(), "Corvane", MB_OK | MB_ICONERROR);
+  MessageBoxA(owned ? init_ : nullptr, text.c_str(), kErrorBoxTitle, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace setup

@@ -30,4 +30,16 @@ std::string FileBaseName(std::string_view path) {
   return name;
 }
 
+std::string ExtractFileDrive(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    // Server and share: up to the backslash after the share, or the end.
+    size_t server_end = path.find('\\', 2);
+    if (server_end == std::string::npos) return std::string(path);
+    size_t share_end = path.find('\\', server_end + 1);
+    return std::string(path.substr(0, share_end));
+  }
+  return "";
+}
+
 }  // namespace setup

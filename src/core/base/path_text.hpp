@@ -13,6 +13,8 @@ std::string ExcludeTrailingBackslash(std::string_view path);
 std::string ExtractFileName(std::string_view path);
 // The folder part including its last "\" (or ":"), "" when the path has none.
 std::string ExtractFilePath(std::string_view path);
+// The drive part of a path: "X:" or "\\\\server\\share"; "" when it has none.
+std::string ExtractFileDrive(std::string_view path);
 // The file name without folder and without its extension (from the last "." of the name).
 std::string FileBaseName(std::string_view path);
 

@@ -9,8 +9,6 @@
 
 namespace setup {
 
-// Title of the stub's own error boxes.
-inline constexpr const char* kErrorBoxTitle = "Corvane";
 
 // Runs the project's script and says how it ended. A validation fault or a missing package
 // ends it before any statement runs, silently. From the start-up on, any exception ends the

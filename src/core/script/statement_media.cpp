@@ -2,6 +2,7 @@
 
 #include "script/executor.hpp"
 #include "script/script_run.hpp"
+#include "support/message_table.hpp"
 
 namespace setup {
 

@@ -1,9 +1,12 @@
 // The setup's own texts: 54 translatable texts, replaced one for one from a language file,
-// and 34 fixed download status texts.
+// 34 fixed download status texts and the title of the setup's error boxes.
 #pragma once
 #include <string>
 
 namespace setup {
+
+// Title of the setup's own error boxes (not translated).
+inline constexpr const char* kErrorBoxTitle = "Corvane";
 
 constexpr int kMessageCount = 54;
 constexpr int kDownloadStatusCount = 34;

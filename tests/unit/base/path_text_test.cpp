@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/text.hpp"
+#include <utility>
 
 namespace setup {
 namespace {
@@ -41,19 +41,19 @@ TEST(PathText, FileBaseNameAndParts) {
   }
 }
 
-TEST(Text, CaseRuleTouchesOnlyAsciiLetters) {
-  EXPECT_TRUE(SameTextIgnoringCase("TargetDir", "TARGETDIR"));
-  EXPECT_FALSE(SameTextIgnoringCase("\xC4", "\xE4"));  // A/a with diaeresis stay distinct
-  EXPECT_FALSE(SameTextIgnoringCase("[", "{"));
-  EXPECT_EQ(LowerAscii("AbC-\xC4Z"), "abc-\xC4z");
-  EXPECT_EQ(UpperAscii("abc-\xE4z"), "ABC-\xE4Z");
-}
-
-TEST(Text, SplitLinesAcceptsEveryLineEnd) {
-  EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
-  EXPECT_EQ(SplitLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
-  EXPECT_EQ(SplitLines(""), std::vector<std::string>{});
-  EXPECT_EQ(SplitLines(" x \r\n"), std::vector<std::string>{" x "});
+TEST(PathText, DriveOfLocalAndNetworkPaths) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\a\\b.txt", "C:"},
+      {"C:", "C:"},
+      {"c:relative", "c:"},
+      {"\\\\server\\share\\dir\\f.txt", "\\\\server\\share"},
+      {"\\\\server\\share", "\\\\server\\share"},
+      {"\\\\server", "\\\\server"},
+      {"\\dir\\f.txt", ""},
+      {"f.txt", ""},
+      {"", ""},
+  };
+  for (const auto& [path, drive] : cases) EXPECT_EQ(ExtractFileDrive(path), drive) << path;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "script/commands/command_families.hpp"
+#include "support/version_text.hpp"
 #include "script/script_error.hpp"
 #include "script/script_run.hpp"
 
@@ -151,18 +152,6 @@ void IsMsiSetupInstalled(ScriptRun& run) {
   run.variables.SetResult(result, BoolText(run.Platform().installer->QueryProductState(product) == kInstallStateDefault));
 }
 
-std::string ExtractFileDrive(const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
-  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
-    // Server and share: up to the backslash after the share, or the end.
-    size_t server_end = path.find('\\', 2);
-    if (server_end == std::string::npos) return path;
-    size_t share_end = path.find('\\', server_end + 1);
-    return path.substr(0, share_end);
-  }
-  return "";
-}
-
 std::string ExtractPathPart(const std::string& path, int32_t code) {
   const std::string name = ExtractFileName(path);
   switch (code) {
@@ -180,35 +169,6 @@ std::string ExtractPathPart(const std::string& path, int32_t code) {
     case 5: return ExtractFileDrive(path) + "\\";
     default: return path;
   }
-}
-
-VersionParts VersionOf(const FileVersionNumbers& n) { return {n.major, n.minor, n.release, n.build}; }
-
-std::string VersionText(const VersionParts& parts) {
-  return std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "." +
-         std::to_string(parts[3]);
-}
-
-VersionParts ParseVersionText(const std::string& text) {
-  VersionParts parts{};
-  std::string rest = text;
-  for (uint32_t& part : parts) {
-    size_t dot = rest.find('.');
-    if (dot != std::string::npos) {
-      part = static_cast<uint32_t>(TextToInt(rest.substr(0, dot)));
-      rest = rest.substr(dot + 1);
-    } else {
-      part = static_cast<uint32_t>(TryTextToInt(rest).value_or(0));
-      rest.clear();
-    }
-  }
-  return parts;
-}
-
-bool IsNewerVersion(const VersionParts& file, const VersionParts& reference) {
-  for (size_t i = 0; i < 4; ++i)
-    if (file[i] != reference[i]) return file[i] > reference[i];
-  return false;
 }
 
 std::string SystemSettingAnswer(int32_t code, SystemInfo& system, Registry& registry) {

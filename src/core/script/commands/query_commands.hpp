@@ -1,6 +1,5 @@
 // The tables and computations behind the query commands, usable without a script run.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,20 +12,6 @@ namespace setup {
 // 3 folder with "\", 4 parent folder with "\", 5 drive (or \\server\share) with "\";
 // any other code gives the path itself.
 std::string ExtractPathPart(const std::string& path, int32_t code);
-
-// The drive part of a path: "X:" or "\\server\share"; "" when it has none.
-std::string ExtractFileDrive(const std::string& path);
-
-// A four-part file version: major, minor, release, build.
-using VersionParts = std::array<uint32_t, 4>;
-
-VersionParts VersionOf(const FileVersionNumbers& numbers);
-std::string VersionText(const VersionParts& parts);
-// A version text cut from the left at "."; missing parts are 0, and so is a last part that
-// is no integer. Raises ConversionError for a part before a "." that is no integer.
-VersionParts ParseVersionText(const std::string& text);
-// True when `file` is strictly newer than `reference` (parts compared unsigned, in order).
-bool IsNewerVersion(const VersionParts& file, const VersionParts& reference);
 
 // "Get System Settings": the answer for a setting code; "" for a code outside 0 to 57.
 // Raises ScriptError when the web server's key exists without a DWORD "MajorVersion".
