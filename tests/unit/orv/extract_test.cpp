@@ -111,34 +111,34 @@ class SevenZipTest : public ::testing::Test {
     return orv::Extract(source, target, error);
   }
 
-  void RoundTrip(const std::string& switches) {
-    fs::path src = MakeTree();
-    fs::path archive = Make7z(src, switches);
-    fs::path out = root_ / "out";
-    std::string error;
-    ASSERT_TRUE(Extract(archive, out, &error)) << switches << ": " << error;
-    EXPECT_EQ(Tree(out), Tree(src)) << switches;
-  }
-
   fs::path root_;
 };
 
-TEST_F(SevenZipTest, Defaults) { RoundTrip(""); }
-TEST_F(SevenZipTest, Lzma) { RoundTrip("-m0=lzma"); }
-TEST_F(SevenZipTest, Lzma2) { RoundTrip("-m0=lzma2"); }
-TEST_F(SevenZipTest, Copy) { RoundTrip("-m0=copy"); }
-TEST_F(SevenZipTest, Bcj) { RoundTrip("-mf=BCJ"); }
-TEST_F(SevenZipTest, Bcj2) { RoundTrip("-mf=BCJ2"); }
-TEST_F(SevenZipTest, Delta4) { RoundTrip("-mf=Delta:4"); }
-TEST_F(SevenZipTest, Arm64) { RoundTrip("-mf=ARM64"); }
-TEST_F(SevenZipTest, NonSolid) { RoundTrip("-ms=off"); }
-TEST_F(SevenZipTest, PlainHeader) { RoundTrip("-mhc=off"); }
-TEST_F(SevenZipTest, Fastest) { RoundTrip("-mx=1"); }
-TEST_F(SevenZipTest, Ultra) { RoundTrip("-mx=9"); }
-TEST_F(SevenZipTest, LzmaSmallDictionaryWraps) { RoundTrip("-m0=lzma:d=64k"); }
-TEST_F(SevenZipTest, Lzma2SmallDictionaryWraps) { RoundTrip("-m0=lzma2:d=64k"); }
-TEST_F(SevenZipTest, LargeDictionary) { RoundTrip("-m0=lzma2:d=256m"); }
-TEST_F(SevenZipTest, LzmaLiteralPositionBits) { RoundTrip("-m0=lzma:lc=0:lp=4:pb=0"); }
+// Every method, filter and setting the setup resources use, each on the standard tree.
+TEST_F(SevenZipTest, RoundTripsEveryMethodAndFilter) {
+  const char* const switches[] = {
+      "",                              // the defaults
+      "-m0=lzma", "-m0=lzma2", "-m0=copy",
+      "-mf=BCJ", "-mf=BCJ2", "-mf=Delta:4", "-mf=ARM64",
+      "-ms=off",                       // not solid
+      "-mhc=off",                      // plain header
+      "-mx=1", "-mx=9",
+      "-m0=lzma:d=64k", "-m0=lzma2:d=64k",  // small dictionaries wrap
+      "-m0=lzma2:d=256m",
+      "-m0=lzma:lc=0:lp=4:pb=0",       // literal and position bits
+  };
+  const fs::path src = MakeTree();
+  for (const char* sw : switches) {
+    SCOPED_TRACE(sw);
+    const fs::path archive = Make7z(src, sw);
+    const fs::path out = root_ / "out";
+    fs::remove_all(out);
+    std::string error;
+    ASSERT_TRUE(Extract(archive, out, &error)) << error;
+    EXPECT_EQ(Tree(out), Tree(src));
+  }
+}
+
 TEST_F(SevenZipTest, Lzma2MultiBlock) {
   fs::path src = root_ / "src";
   WriteAll(src / "big.txt", Text(6 << 20, 7));

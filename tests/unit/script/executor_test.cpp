@@ -142,7 +142,9 @@ TEST(Executor, BlocksAndChains) {
        {Mark("a"), {"No Such Command", {"x"}}, {"Comment", {"c"}}, {"Ignore", {}}, {"Label", {"L"}},
         {"set variable", {"TRACE", "lower-case name is not the command"}}, Mark("b")},
        "ab"},
-      {"commands of later issues are passed over", {Mark("a"), {"Get Environment", {"PATH", "P"}}, Mark("b")}, "ab"},
+      {"built-in commands without an action are passed over",
+       {Mark("a"), {"Hide Dialog", {}}, {"MessageBox", {"text", "title", "0", "0", ""}}, Mark("b")},
+       "ab"},
   });
 }
 

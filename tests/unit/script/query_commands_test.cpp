@@ -252,10 +252,10 @@ TEST(QueryCommands, FailuresThatEndTheRun) {
     const char* message_part;
   };
   const Case cases[] = {
-      {{"Get System Settings", {"S", "ten"}}, "ten"},
-      {{"Read Registry", {"R", "x", "Software", "v"}}, "x"},
-      {{"Get Folder Location", {"F", "", "FALSE"}}, ""},
-      {{"Check File Version", {"C", "C:\\f.dll", "FALSE", "", "5.x.1"}}, "x"},
+      {{"Get System Settings", {"S", "ten"}}, "'ten' is not an integer"},
+      {{"Read Registry", {"R", "x", "Software", "v"}}, "'x' is not an integer"},
+      {{"Get Folder Location", {"F", "", "FALSE"}}, "'' is not an integer"},
+      {{"Check File Version", {"C", "C:\\f.dll", "FALSE", "", "5.x.1"}}, "'x' is not an integer"},
   };
   for (const Case& c : cases) {
     QueryRun h;
