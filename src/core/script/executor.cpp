@@ -10,6 +10,7 @@
 #include "script/pump_messages.hpp"
 #include "script/script_error.hpp"
 #include "script/validator.hpp"
+#include "support/file_utils.hpp"
 #include "support/message_table.hpp"
 
 namespace setup {
@@ -307,11 +308,6 @@ void RegisterControlCommands(CommandTable& table, Executor& executor) {
   });
   table.Register("Reboot and Resume", [&executor](ScriptRun&) { executor.RebootAndResume(); });
   // "Comment", "Ignore" and "Label" have no action: they keep no handler.
-}
-
-bool FileExists(FileSystem& files, const std::string& path) {
-  uint32_t attributes = 0;
-  return !path.empty() && files.Attributes(path, attributes) && !(attributes & kAttrDirectory);
 }
 
 void DefaultStartup(ScriptRun& run) {

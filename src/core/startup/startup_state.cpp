@@ -5,6 +5,7 @@
 #include "script/plugin_commands.hpp"
 #include "script/run_key.hpp"
 #include "startup/maintenance.hpp"
+#include "support/file_utils.hpp"
 
 namespace setup {
 
@@ -15,11 +16,6 @@ bool IsAdministrator(StartupMachine& machine) { return machine.nt_family && mach
 std::string InfoFolder(StartupMachine& machine, const SetupProject& project, bool all_users) {
   return InstallInfoFolder(InstallInfoRoot(machine.system, machine.nt_family, all_users), project.ProductCode,
                            project.RevisionCode);
-}
-
-bool FileExists(FileSystem& files, const std::string& path) {
-  uint32_t attributes = 0;
-  return files.Attributes(path, attributes) && !(attributes & kAttrDirectory);
 }
 
 // The folder whose maintenance files count: the per-user one when it holds BASE.dat.

@@ -10,6 +10,7 @@
 #include "script/commands/command_families.hpp"
 #include "script/script_error.hpp"
 #include "script/script_run.hpp"
+#include "support/file_utils.hpp"
 
 namespace setup {
 
@@ -39,11 +40,6 @@ void StoreReference(ScriptRun& run, const std::string& parameter, std::string va
 }
 
 std::string PathParam(ScriptRun& run, long long k) { return run.variables.ExpandPath(run.Param(k)); }
-
-bool PathIs(FileSystem& files, const std::string& path, bool folder) {
-  uint32_t attributes = 0;
-  return files.Attributes(path, attributes) && ((attributes & kAttrDirectory) != 0) == folder;
-}
 
 // A string value of a registry key read-only; "" when the key or value is missing or holds
 // no text.
@@ -96,8 +92,8 @@ void GetTemporaryFile(ScriptRun& run) {
 void DoesFileOrFolderExist(ScriptRun& run) {
   PlainResult result(run, run.Param(1));
   const std::string path = PathParam(run, 2);
-  const bool file = IsTrueText(run.Param(3));
-  result.Store(BoolText(PathIs(*run.Platform().files, path, !file)));
+  FileSystem& files = *run.Platform().files;
+  result.Store(BoolText(IsTrueText(run.Param(3)) ? FileExists(files, path) : FolderExists(files, path)));
 }
 
 void ConvertPath(ScriptRun& run) {
