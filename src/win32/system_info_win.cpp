@@ -72,12 +72,6 @@ RegisteredUser Win32SystemInfo::GetRegisteredUser() {
 
 std::string Win32SystemInfo::GetLongPath(const std::string& path) { return LongPathOf(SystemFileSystem(), path); }
 
-std::string Win32SystemInfo::GetShortPath(const std::string& path) {
-  char buffer[MAX_PATH] = {};
-  DWORD n = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
-  return (n == 0 || n >= MAX_PATH) ? "" : std::string(buffer, n);
-}
-
 bool Win32SystemInfo::IsUserAdmin() {
   if (!IsNtFamily()) return true;
   HANDLE token = nullptr;
@@ -190,8 +184,6 @@ OsVersion Win32SystemInfo::GetOsVersion() {
 }
 
 std::string Win32SystemInfo::GetSystemFolder() { return SystemFolderPath(); }
-
-std::string Win32SystemInfo::GetWindowsFolder() { return WindowsFolderPath(); }
 
 SystemInfo& SystemInformation() {
   static Win32SystemInfo info;

@@ -8,7 +8,6 @@ class Win32SystemInfo : public SystemInfo {
  public:
   RegisteredUser GetRegisteredUser() override;
   std::string GetLongPath(const std::string& path) override;
-  std::string GetShortPath(const std::string& path) override;
   bool IsUserAdmin() override;
   SystemLanguage GetSystemLanguage() override;
   ColorDepth GetColorDepth() override;
@@ -20,7 +19,6 @@ class Win32SystemInfo : public SystemInfo {
   ScreenSize GetScreenSize() override;
   OsVersion GetOsVersion() override;
   std::string GetSystemFolder() override;
-  std::string GetWindowsFolder() override;
 };
 
 SystemInfo& SystemInformation();

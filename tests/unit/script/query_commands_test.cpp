@@ -13,6 +13,7 @@ namespace {
 using testing::FakeRegistry;
 using testing::FakeSystemInfo;
 using testing::Harness;
+using testing::HostFileSystem;
 using testing::SetVar;
 using testing::Stmt;
 
@@ -142,8 +143,9 @@ TEST(SystemSettingAnswer, BrowserAndWebServerVersions) {
 
 TEST(FolderLocation, CodesAndComputedFolders) {
   FakeSystemInfo system;
+  HostFileSystem files;
   FakeRegistry registry;
-  auto folder = [&](int32_t code, bool all_users) { return FolderLocation(code, all_users, system, registry); };
+  auto folder = [&](int32_t code, bool all_users) { return FolderLocation(code, all_users, system, files, registry); };
 
   EXPECT_EQ(folder(20, false), "C:\\Program Files\\");
   EXPECT_EQ(folder(20, true), "C:\\Program Files\\Common Files\\");  // a trailing backslash is added
@@ -156,7 +158,8 @@ TEST(FolderLocation, CodesAndComputedFolders) {
   system.boot_dir = "C:";
   EXPECT_EQ(folder(9, false), "C:\\");
   EXPECT_EQ(folder(23, false), "C:\\WINDOWS\\system32\\");
-  EXPECT_EQ(folder(25, true), "C:\\WINDOWS\\");
+  files.windows_folder = "D:\\WINNT";
+  EXPECT_EQ(folder(25, true), "D:\\WINNT\\");
   EXPECT_EQ(folder(28, false), "");
   EXPECT_EQ(folder(-1, false), "");
 
@@ -257,7 +260,7 @@ TEST(QueryCommands, TemporaryFilesAreFreshEmptyFilesInTheStartupTempFolder) {
 TEST(QueryCommands, ConvertPathGivesTheShortOrLongFormOfAnExistingPath) {
   QueryRun h;
   h.files.MakeFile("C:\\Program Files\\Long Name\\f.txt");
-  h.system.short_paths["C:\\Program Files\\Long Name"] = "C:\\PROGRA~1\\LONGNA~1";
+  h.files.SetShortPath("C:\\Program Files\\Long Name", "C:\\PROGRA~1\\LONGNA~1");
   h.system.long_paths["C:\\PROGRA~1\\LONGNA~1"] = "C:\\Program Files\\Long Name";
   h.files.MakeFile("C:\\PROGRA~1\\LONGNA~1\\f.txt");
   h.Go({SetVar("S", "C:\\Program Files\\Long Name"), {"Convert Path", {"S", "TRUE"}},

@@ -99,13 +99,13 @@ void DoesFileOrFolderExist(ScriptRun& run) {
 void ConvertPath(ScriptRun& run) {
   const std::string name = run.Param(1);
   const std::string path = run.variables.ExpandPath(run.variables.Get(name));
+  FileSystem& files = *run.Platform().files;
   uint32_t attributes = 0;
-  if (!run.Platform().files->Attributes(path, attributes)) {
+  if (!files.Attributes(path, attributes)) {
     run.variables.Set(name, "");
     return;
   }
-  SystemInfo& system = *run.Platform().system;
-  run.variables.Set(name, IsTrueText(run.Param(2)) ? system.GetShortPath(path) : system.GetLongPath(path));
+  run.variables.Set(name, IsTrueText(run.Param(2)) ? files.ShortPath(path) : run.Platform().system->GetLongPath(path));
 }
 
 void ExtractPath(ScriptRun& run) {
@@ -154,7 +154,8 @@ void GetFolderLocation(ScriptRun& run) {
   PlainResult result(run, run.Param(1));
   const int32_t code = TextToInt(run.Param(2));
   const bool all_users = IsTrueText(run.Param(3));
-  result.Store(FolderLocation(code, all_users, *run.Platform().system, *run.Platform().registry));
+  ScriptPlatform& platform = run.Platform();
+  result.Store(FolderLocation(code, all_users, *platform.system, *platform.files, *platform.registry));
 }
 
 void IsMsiSetupInstalled(ScriptRun& run) {
@@ -280,7 +281,7 @@ int FolderCsidl(int32_t code, bool all_users) {
   return table[code][all_users ? 1 : 0];
 }
 
-std::string FolderLocation(int32_t code, bool all_users, SystemInfo& system, Registry& registry) {
+std::string FolderLocation(int32_t code, bool all_users, SystemInfo& system, FileSystem& files, Registry& registry) {
   std::string folder;
   const int csidl = FolderCsidl(code, all_users);
   if (csidl >= 0) {
@@ -290,7 +291,7 @@ std::string FolderLocation(int32_t code, bool all_users, SystemInfo& system, Reg
       case 9: folder = system.GetBootDir(); break;
       case 10: folder = system.GetFirstCdromDrive(); break;
       case 23: folder = system.GetSystemFolder(); break;
-      case 25: folder = system.GetWindowsFolder(); break;
+      case 25: folder = files.WindowsFolder(); break;
       case 26: folder = QuickLaunchFolder(registry); break;
       case 27: folder = WebServerRoot(registry); break;
       default: break;
