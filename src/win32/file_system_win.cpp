@@ -29,11 +29,6 @@ const std::string& TempFolderPath() {
   return path;
 }
 
-bool IsNtFamily() {
-  // The high bit of GetVersion is clear on the NT family.
-  return (GetVersion() & 0x80000000u) == 0;
-}
-
 std::vector<DirEntry> Win32FileSystem::List(const std::string& folder, const std::string& mask) {
   std::vector<DirEntry> entries;
   SetFileApisToANSI();

@@ -30,9 +30,6 @@ class Win32FileSystem : public FileSystem {
 const std::string& SystemFolderPath();
 const std::string& TempFolderPath();
 
-// True on the NT family of Windows.
-bool IsNtFamily();
-
 // The process-wide Win32 file system.
 FileSystem& SystemFileSystem();
 

@@ -6,6 +6,7 @@ namespace setup {
 
 class Win32SystemInfo : public SystemInfo {
  public:
+  bool IsNtFamily() override;
   RegisteredUser GetRegisteredUser() override;
   std::string GetLongPath(const std::string& path) override;
   bool IsUserAdmin() override;
@@ -21,6 +22,7 @@ class Win32SystemInfo : public SystemInfo {
   std::string GetSystemFolder() override;
 };
 
+// The process-wide Win32 system information.
 SystemInfo& SystemInformation();
 
 }  // namespace setup

@@ -27,10 +27,12 @@ class FakeSystemInfo : public SystemInfo {
   MemoryFigures memory = {uint64_t{4096} << 20, 0, 0};
   std::map<std::string, FileVersionNumbers> versions;  // by path
   ScreenSize screen = {1024, 768};
-  OsVersion os = {true, 6, 1, 1};
+  bool nt_family = true;
+  OsVersion os = {6, 1, 1};
   std::string system_folder = "C:\\WINDOWS\\system32\\";
   std::map<std::string, std::string> long_paths;  // by path; others unchanged
 
+  bool IsNtFamily() override { return nt_family; }
   RegisteredUser GetRegisteredUser() override { return user; }
   std::string GetLongPath(const std::string& p) override { return long_paths.count(p) ? long_paths[p] : p; }
   bool IsUserAdmin() override {

@@ -56,8 +56,8 @@ TEST(Win32SystemInfo, FoldersAndVersions) {
   GetWindowsDirectoryA(windows, MAX_PATH);
   EXPECT_EQ(SystemFileSystem().WindowsFolder(), IncludeTrailingBackslash(windows));
 
+  EXPECT_TRUE(info.IsNtFamily());
   const OsVersion os = info.GetOsVersion();
-  EXPECT_TRUE(os.nt_family);
   EXPECT_GE(os.major, 5u);
   const FileVersionNumbers kernel = info.GetFileVersionNumbers(SystemFolderPath() + "kernel32.dll");
   EXPECT_GT(kernel.major, 0);

@@ -38,7 +38,6 @@ struct ScreenSize {
 };
 
 struct OsVersion {
-  bool nt_family = true;
   uint32_t major = 0, minor = 0;
   int service_pack = 0;
 };
@@ -46,6 +45,8 @@ struct OsVersion {
 class SystemInfo {
  public:
   virtual ~SystemInfo() = default;
+  // True on the NT family of Windows, false on 95, 98 and Me: the one answer to that question.
+  virtual bool IsNtFamily() = 0;
   virtual RegisteredUser GetRegisteredUser() = 0;
   // The long form of a path (see LongPathOf); its short form is FileSystem::ShortPath.
   virtual std::string GetLongPath(const std::string& path) = 0;

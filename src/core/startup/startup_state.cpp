@@ -11,10 +11,10 @@ namespace setup {
 
 namespace {
 
-bool IsAdministrator(StartupMachine& machine) { return machine.nt_family && machine.system.IsUserAdmin(); }
+bool IsAdministrator(StartupMachine& machine) { return machine.system.IsNtFamily() && machine.system.IsUserAdmin(); }
 
 std::string InfoFolder(StartupMachine& machine, const SetupProject& project, bool all_users) {
-  return InstallInfoFolder(InstallInfoRoot(machine.system, machine.nt_family, all_users), project.ProductCode,
+  return InstallInfoFolder(InstallInfoRoot(machine.system, all_users), project.ProductCode,
                            project.RevisionCode);
 }
 
@@ -56,7 +56,7 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
   v.command_line = state.command_line.tail;
   v.sfx_package = state.command_line.sfx_path;
   v.data_dir = project.DataLocationMode == 2 ? v.install_info_folder : state.data_dir;
-  v.target_base = DefaultTargetBase(machine.system, machine.nt_family, administrator);
+  v.target_base = DefaultTargetBase(machine.system, administrator);
   const InstalledState installed = DetectInstalledState(machine.installer, project.ProductCode, project.RevisionCode);
   v.needs_upgrade = installed.needs_upgrade;
   v.maintenance = installed.maintenance;

@@ -88,17 +88,19 @@ TEST(SystemSettingAnswer, MachineFigures) {
   EXPECT_EQ(answer(16), "FALSE");
 
   struct Os {
+    bool nt_family;
     OsVersion os;
     const char* answers;  // codes 17 to 32 in order, "T" or "F"
   };
   const Os systems[] = {
-      {{false, 4, 0, 0}, "TFTFFFTFFFFFFFFF"},   // Windows 95
-      {{true, 4, 0, 6}, "FTTFFFTFFFTTTTTT"},    // NT 4.0 SP6
-      {{false, 4, 11, 0}, "TFTTTFTFFFFFFFFF"},  // 98 SE
-      {{true, 5, 1, 3}, "FTTTTTTTTFTTTFFF"},    // XP SP3
-      {{true, 10, 0, 0}, "FTTTTTTTTTFFFFFF"},
+      {false, {4, 0, 0}, "TFTFFFTFFFFFFFFF"},   // Windows 95
+      {true, {4, 0, 6}, "FTTFFFTFFFTTTTTT"},    // NT 4.0 SP6
+      {false, {4, 11, 0}, "TFTTTFTFFFFFFFFF"},  // 98 SE
+      {true, {5, 1, 3}, "FTTTTTTTTFTTTFFF"},    // XP SP3
+      {true, {10, 0, 0}, "FTTTTTTTTTFFFFFF"},
   };
   for (const Os& s : systems) {
+    system.nt_family = s.nt_family;
     system.os = s.os;
     for (int32_t code = 17; code <= 32; ++code)
       EXPECT_EQ(answer(code), s.answers[code - 17] == 'T' ? "TRUE" : "FALSE")

@@ -238,8 +238,8 @@ std::string SystemSettingAnswer(int32_t code, SystemInfo& system, Registry& regi
     return BoolText(screen.width >= sizes[code - 8][0] && screen.height >= sizes[code - 8][1]);
   }
   if (code >= 13 && code <= 16) return BoolText(system.GetColorDepth().bits >= 8 * (code - 12));
-  if (code == 17) return BoolText(!system.GetOsVersion().nt_family);
-  if (code == 18) return BoolText(system.GetOsVersion().nt_family);
+  if (code == 17) return BoolText(!system.IsNtFamily());
+  if (code == 18) return BoolText(system.IsNtFamily());
   if (code >= 19 && code <= 26) {
     static constexpr int32_t limits[][2] = {{4, 0}, {4, 10}, {4, 11}, {4, 90}, {4, 0}, {5, 0}, {5, 1}, {5, 2}};
     const OsVersion os = system.GetOsVersion();
