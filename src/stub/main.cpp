@@ -47,8 +47,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   setup::Win32Shell shell;
   setup::Win32Ui script_ui;
   setup::Win32Processes processes;
-  setup::StartupMachine machine{setup::SystemFileSystem(), setup::SystemInformation(), installer, registry,
-                                setup::IsNtFamily()};
+  setup::StartupMachine machine{setup::SystemFileSystem(), setup::SystemInformation(), installer, registry};
   const setup::ScriptPlatform platform{&setup::SystemFileSystem(), &registry,  &shell,    &script_ui,
                                       &setup::SystemInformation(),  &installer, &processes};
 

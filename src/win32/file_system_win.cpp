@@ -19,11 +19,6 @@ UINT WINAPI TempPathQuery(LPSTR buffer, UINT size) { return GetTempPathA(size, b
 
 }  // namespace
 
-const std::string& WindowsFolderPath() {
-  static const std::string path = FolderFromApi(GetWindowsDirectoryA);
-  return path;
-}
-
 const std::string& SystemFolderPath() {
   static const std::string path = FolderFromApi(GetSystemDirectoryA);
   return path;
@@ -32,11 +27,6 @@ const std::string& SystemFolderPath() {
 const std::string& TempFolderPath() {
   static const std::string path = FolderFromApi(TempPathQuery);
   return path;
-}
-
-bool IsNtFamily() {
-  // The high bit of GetVersion is clear on the NT family.
-  return (GetVersion() & 0x80000000u) == 0;
 }
 
 std::vector<DirEntry> Win32FileSystem::List(const std::string& folder, const std::string& mask) {
@@ -88,17 +78,19 @@ int64_t Win32FileSystem::DriveFreeSpace(char letter) {
 }
 
 std::string Win32FileSystem::ShortPath(const std::string& path) {
-  char buffer[1024] = {};
-  DWORD n = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
-  if (n == 0 || n >= sizeof buffer) return "";
-  return std::string(buffer, n);
+  char buffer[MAX_PATH] = {};
+  DWORD n = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
+  return (n == 0 || n >= MAX_PATH) ? "" : std::string(buffer, n);
 }
 
 bool Win32FileSystem::DelayDeleteUntilReboot(const std::string& path) {
   return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }
 
-std::string Win32FileSystem::WindowsFolder() { return WindowsFolderPath(); }
+std::string Win32FileSystem::WindowsFolder() {
+  static const std::string path = FolderFromApi(GetWindowsDirectoryA);
+  return path;
+}
 
 bool Win32FileSystem::CopyFileOver(const std::string& source, const std::string& destination) {
   SetFileApisToANSI();

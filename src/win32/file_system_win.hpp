@@ -25,13 +25,10 @@ class Win32FileSystem : public FileSystem {
   std::string ReadIniString(const std::string& file, const std::string& section, const std::string& key) override;
 };
 
-// The three system folders, each with a trailing backslash, read once at first use.
-const std::string& WindowsFolderPath();
+// The system and temporary folders, each with a trailing backslash, read once at first use
+// (the Windows folder is Win32FileSystem::WindowsFolder).
 const std::string& SystemFolderPath();
 const std::string& TempFolderPath();
-
-// True on the NT family of Windows.
-bool IsNtFamily();
 
 // The process-wide Win32 file system.
 FileSystem& SystemFileSystem();

@@ -1,5 +1,5 @@
-#include "file_system_win.hpp"
 #include "platform_win.hpp"
+#include "system_info_win.hpp"
 
 namespace setup {
 
@@ -21,7 +21,7 @@ void EnableShutdownPrivilege() {
 }  // namespace
 
 void Win32Shell::RequestRestart() {
-  if (IsNtFamily()) EnableShutdownPrivilege();
+  if (SystemInformation().IsNtFamily()) EnableShutdownPrivilege();
   ExitWindowsEx(EWX_REBOOT, 0);
 }
 

@@ -65,18 +65,17 @@ bool QueryVersionValue(const std::vector<char>& resource, const char* sub_block,
 
 }  // namespace
 
+bool Win32SystemInfo::IsNtFamily() {
+  // The high bit of GetVersion is clear on the NT family.
+  return (GetVersion() & 0x80000000u) == 0;
+}
+
 RegisteredUser Win32SystemInfo::GetRegisteredUser() {
   const std::string key = std::string("SOFTWARE\\Microsoft\\") + (IsNtFamily() ? "Windows NT" : "Windows") + "\\CurrentVersion\\";
   return {MachineString(key.c_str(), "RegisteredOwner"), MachineString(key.c_str(), "RegisteredOrganization")};
 }
 
 std::string Win32SystemInfo::GetLongPath(const std::string& path) { return LongPathOf(SystemFileSystem(), path); }
-
-std::string Win32SystemInfo::GetShortPath(const std::string& path) {
-  char buffer[MAX_PATH] = {};
-  DWORD n = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
-  return (n == 0 || n >= MAX_PATH) ? "" : std::string(buffer, n);
-}
 
 bool Win32SystemInfo::IsUserAdmin() {
   if (!IsNtFamily()) return true;
@@ -182,16 +181,13 @@ OsVersion Win32SystemInfo::GetOsVersion() {
   info.dwOSVersionInfoSize = sizeof info;  // the 148-byte structure
   GetVersionExA(&info);
   OsVersion v;
-  v.nt_family = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
   v.major = info.dwMajorVersion;
-  v.minor = AdjustedMinorVersion(v.nt_family, info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber);
+  v.minor = AdjustedMinorVersion(IsNtFamily(), info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber);
   v.service_pack = ServicePackFromCsd(info.szCSDVersion);
   return v;
 }
 
 std::string Win32SystemInfo::GetSystemFolder() { return SystemFolderPath(); }
-
-std::string Win32SystemInfo::GetWindowsFolder() { return WindowsFolderPath(); }
 
 SystemInfo& SystemInformation() {
   static Win32SystemInfo info;

@@ -6,9 +6,9 @@ namespace setup {
 
 class Win32SystemInfo : public SystemInfo {
  public:
+  bool IsNtFamily() override;
   RegisteredUser GetRegisteredUser() override;
   std::string GetLongPath(const std::string& path) override;
-  std::string GetShortPath(const std::string& path) override;
   bool IsUserAdmin() override;
   SystemLanguage GetSystemLanguage() override;
   ColorDepth GetColorDepth() override;
@@ -20,9 +20,9 @@ class Win32SystemInfo : public SystemInfo {
   ScreenSize GetScreenSize() override;
   OsVersion GetOsVersion() override;
   std::string GetSystemFolder() override;
-  std::string GetWindowsFolder() override;
 };
 
+// The process-wide Win32 system information.
 SystemInfo& SystemInformation();
 
 }  // namespace setup

@@ -27,13 +27,14 @@ class FakeSystemInfo : public SystemInfo {
   MemoryFigures memory = {uint64_t{4096} << 20, 0, 0};
   std::map<std::string, FileVersionNumbers> versions;  // by path
   ScreenSize screen = {1024, 768};
-  OsVersion os = {true, 6, 1, 1};
-  std::string system_folder = "C:\\WINDOWS\\system32\\", windows_folder = "C:\\WINDOWS\\";
-  std::map<std::string, std::string> short_paths, long_paths;  // by path; others unchanged
+  bool nt_family = true;
+  OsVersion os = {6, 1, 1};
+  std::string system_folder = "C:\\WINDOWS\\system32\\";
+  std::map<std::string, std::string> long_paths;  // by path; others unchanged
 
+  bool IsNtFamily() override { return nt_family; }
   RegisteredUser GetRegisteredUser() override { return user; }
   std::string GetLongPath(const std::string& p) override { return long_paths.count(p) ? long_paths[p] : p; }
-  std::string GetShortPath(const std::string& p) override { return short_paths.count(p) ? short_paths[p] : p; }
   bool IsUserAdmin() override {
     if (admin_query_fails) throw std::runtime_error("Access is denied");
     return admin;
@@ -50,7 +51,6 @@ class FakeSystemInfo : public SystemInfo {
   ScreenSize GetScreenSize() override { return screen; }
   OsVersion GetOsVersion() override { return os; }
   std::string GetSystemFolder() override { return system_folder; }
-  std::string GetWindowsFolder() override { return windows_folder; }
 };
 
 class FakeInstaller : public InstallerApi {

@@ -156,7 +156,8 @@ int64_t HostFileSystem::DriveFreeSpace(char letter) {
 std::string HostFileSystem::ShortPath(const std::string& path) {
   uint32_t attributes = 0;
   if (!Attributes(path, attributes)) return "";
-  return UpperAscii(path);
+  auto it = short_paths_.find(path);
+  return it == short_paths_.end() ? UpperAscii(path) : it->second;
 }
 
 bool HostFileSystem::DelayDeleteUntilReboot(const std::string& path) {

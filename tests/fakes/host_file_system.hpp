@@ -21,6 +21,8 @@ class HostFileSystem : public FileSystem {
   // Free space reported for a drive; drives not set cannot be queried.
   void SetFreeSpace(char letter, int64_t bytes) { free_space_[letter] = bytes; }
   const std::vector<std::string>& DelayedDeletes() const { return delayed_; }
+  // The short form ShortPath gives for an existing path; others read upper-cased.
+  void SetShortPath(const std::string& path, const std::string& short_path) { short_paths_[path] = short_path; }
 
   std::vector<DirEntry> List(const std::string& folder, const std::string& mask) override;
   bool Attributes(const std::string& path, uint32_t& attributes) override;
@@ -31,7 +33,7 @@ class HostFileSystem : public FileSystem {
   int64_t DriveFreeSpace(char letter) override;
   std::string ShortPath(const std::string& path) override;
   bool DelayDeleteUntilReboot(const std::string& path) override;
-  std::string WindowsFolder() override { return "C:\\WINDOWS\\"; }
+  std::string WindowsFolder() override { return windows_folder; }
   bool CopyFileOver(const std::string& source, const std::string& destination) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   std::FILE* CreateForWriting(const std::string& path) override;
@@ -42,6 +44,9 @@ class HostFileSystem : public FileSystem {
   // trimmed and cut to 259 characters.
   std::string ReadIniString(const std::string& file, const std::string& section, const std::string& key) override;
 
+  // What WindowsFolder answers.
+  std::string windows_folder = "C:\\WINDOWS\\";
+
   // Test set-up helpers.
   void MakeFile(const std::string& windows_path, std::string_view contents = "");
   void MakeReadOnly(const std::string& windows_path);
@@ -50,6 +55,7 @@ class HostFileSystem : public FileSystem {
  private:
   std::string root_;
   std::map<char, int64_t> free_space_;
+  std::map<std::string, std::string> short_paths_;
   std::vector<std::string> delayed_;
 };
 

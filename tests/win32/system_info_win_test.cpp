@@ -30,16 +30,18 @@ TEST(Win32SystemInfo, RegisteredUserComesFromTheNtKey) {
   EXPECT_EQ(user.organization, "Test Organisation");
 }
 
+// The long form comes from the system information, the short form from the file system.
 TEST(Win32SystemInfo, LongAndShortPaths) {
   const std::string root = TempFolderPath() + "Long Folder Name " + std::to_string(GetCurrentProcessId());
-  ASSERT_TRUE(ForceFolders(SystemFileSystem(), root + "\\Another Long Name"));
+  FileSystem& files = SystemFileSystem();
+  ASSERT_TRUE(ForceFolders(files, root + "\\Another Long Name"));
   SystemInfo& info = SystemInformation();
-  const std::string short_form = info.GetShortPath(root + "\\Another Long Name");
+  const std::string short_form = files.ShortPath(root + "\\Another Long Name");
   ASSERT_FALSE(short_form.empty());
   EXPECT_NE(short_form, root + "\\Another Long Name");
   EXPECT_TRUE(SameTextIgnoringCaseOfLong(info.GetLongPath(short_form), root + "\\Another Long Name"));
   EXPECT_EQ(info.GetLongPath(root + "\\missing\\below"), info.GetLongPath(root) + "\\\\");
-  EXPECT_EQ(info.GetShortPath(root + "\\does not exist"), "");
+  EXPECT_EQ(files.ShortPath(root + "\\does not exist"), "");
   RemoveDirectoryA((root + "\\Another Long Name").c_str());
   RemoveDirectoryA(root.c_str());
 }
@@ -50,9 +52,12 @@ TEST(Win32SystemInfo, FoldersAndVersions) {
   EXPECT_FALSE(program_files.empty());
   EXPECT_EQ(program_files.back(), '\\');
   EXPECT_EQ(info.GetSpecialFolder(0x7777), "");
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  EXPECT_EQ(SystemFileSystem().WindowsFolder(), IncludeTrailingBackslash(windows));
 
+  EXPECT_TRUE(info.IsNtFamily());
   const OsVersion os = info.GetOsVersion();
-  EXPECT_TRUE(os.nt_family);
   EXPECT_GE(os.major, 5u);
   const FileVersionNumbers kernel = info.GetFileVersionNumbers(SystemFolderPath() + "kernel32.dll");
   EXPECT_GT(kernel.major, 0);

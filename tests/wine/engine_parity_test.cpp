@@ -64,7 +64,7 @@ TEST(EngineParity, NativeAndStubUnderWineWriteTheSameLines) {
   SetupProject project;
   ParseSetupProject(tools::CompileScriptSource(Script("C:\\out.txt"), tools::NewGuid), project);
   const StartupState state = testing::SampleStartupState();
-  StartupMachine machine{files, system, installer, registry, true};
+  StartupMachine machine{files, system, installer, registry};
   EXPECT_EQ(RunSetupScript(project, state, machine, {&files, &registry, &shell, &ui}), ScriptEnd::Terminated);
   std::string native;
   ASSERT_TRUE(files.ReadFile("C:\\out.txt", native));

@@ -39,7 +39,8 @@ class FileSystem {
   virtual bool CopyFileOver(const std::string& source, const std::string& destination) = 0;
   // Free bytes for the caller on drive `letter` ('A'..'Z'); -1 when it cannot be queried.
   virtual int64_t DriveFreeSpace(char letter) = 0;
-  // The short (8.3) form of an existing path; "" when it cannot be had.
+  // The short (8.3) form of an existing path; "" when it cannot be had or would not fit in
+  // MAX_PATH (260) characters.
   virtual std::string ShortPath(const std::string& path) = 0;
   // Asks the system to delete the file when Windows next starts (the NT family's way).
   virtual bool DelayDeleteUntilReboot(const std::string& path) = 0;

@@ -38,7 +38,6 @@ struct ScreenSize {
 };
 
 struct OsVersion {
-  bool nt_family = true;
   uint32_t major = 0, minor = 0;
   int service_pack = 0;
 };
@@ -46,9 +45,11 @@ struct OsVersion {
 class SystemInfo {
  public:
   virtual ~SystemInfo() = default;
+  // True on the NT family of Windows, false on 95, 98 and Me: the one answer to that question.
+  virtual bool IsNtFamily() = 0;
   virtual RegisteredUser GetRegisteredUser() = 0;
+  // The long form of a path (see LongPathOf); its short form is FileSystem::ShortPath.
   virtual std::string GetLongPath(const std::string& path) = 0;
-  virtual std::string GetShortPath(const std::string& path) = 0;
   // Throws std::runtime_error with the system's text when the token query fails.
   virtual bool IsUserAdmin() = 0;
   virtual SystemLanguage GetSystemLanguage() = 0;
@@ -61,9 +62,9 @@ class SystemInfo {
   virtual ScreenSize GetScreenSize() = 0;
   // Throws std::invalid_argument when a "Service Pack " text does not end in a digit.
   virtual OsVersion GetOsVersion() = 0;
-  // The Windows system folder and the Windows folder, with trailing backslash.
+  // The Windows system folder, with trailing backslash (the Windows folder is
+  // FileSystem::WindowsFolder).
   virtual std::string GetSystemFolder() = 0;
-  virtual std::string GetWindowsFolder() = 0;
 };
 
 // Special folder numbers the system reads itself.

@@ -10,6 +10,7 @@
 #include "script/pump_messages.hpp"
 #include "script/script_error.hpp"
 #include "script/validator.hpp"
+#include "support/file_utils.hpp"
 #include "support/message_table.hpp"
 
 namespace setup {
@@ -305,11 +306,6 @@ void Executor::RebootAndResume() {
   run_.Stop(RunEnd::RestartRequested);
 }
 
-
-bool FileExists(FileSystem& files, const std::string& path) {
-  uint32_t attributes = 0;
-  return !path.empty() && files.Attributes(path, attributes) && !(attributes & kAttrDirectory);
-}
 
 void DefaultStartup(ScriptRun& run) {
   run.variables.Clear();

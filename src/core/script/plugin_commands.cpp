@@ -10,6 +10,7 @@
 #include "script/script_error.hpp"
 #include "script/statement_media.hpp"
 #include "script/worker.hpp"
+#include "support/file_utils.hpp"
 #include "support/message_table.hpp"
 
 namespace setup {
@@ -33,11 +34,6 @@ struct PlugInCall {
 
 // The call whose plug-in is running; the callback has no argument that could name it.
 std::atomic<PlugInCall*> active_call{nullptr};
-
-bool FileExists(FileSystem& files, const std::string& path) {
-  uint32_t attributes = 0;
-  return !path.empty() && files.Attributes(path, attributes) && !(attributes & kAttrDirectory);
-}
 
 // The two-call protocol: the first call (no buffer) gives the result's length or -1, the
 // second fills a buffer one longer with the zero-terminated result. Runs on the worker.

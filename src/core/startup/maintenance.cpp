@@ -22,8 +22,8 @@ InstalledState DetectInstalledState(InstallerApi& installer, const std::string& 
   return state;
 }
 
-std::string InstallInfoRoot(SystemInfo& system, bool nt_family, bool all_users) {
-  if (!nt_family) return IncludeTrailingBackslash(system.GetSpecialFolder(kCsidlProgramFilesCommon));
+std::string InstallInfoRoot(SystemInfo& system, bool all_users) {
+  if (!system.IsNtFamily()) return IncludeTrailingBackslash(system.GetSpecialFolder(kCsidlProgramFilesCommon));
   const std::string desktop = ExcludeTrailingBackslash(system.GetSpecialFolder(all_users ? kCsidlCommonDesktop : kCsidlDesktop));
   return ExtractFilePath(desktop) + "Application Data\\";
 }
@@ -33,8 +33,8 @@ std::string InstallInfoFolder(const std::string& root, const std::string& produc
   return root + "Brenmoor\\Installation Information\\" + product_code + "\\" + revision_code + "\\";
 }
 
-std::string DefaultTargetBase(SystemInfo& system, bool nt_family, bool administrator) {
-  if (nt_family && !administrator)
+std::string DefaultTargetBase(SystemInfo& system, bool administrator) {
+  if (system.IsNtFamily() && !administrator)
     return ExtractFilePath(ExcludeTrailingBackslash(system.GetSpecialFolder(kCsidlPersonal)));
   return IncludeTrailingBackslash(system.GetSpecialFolder(kCsidlProgramFiles));
 }

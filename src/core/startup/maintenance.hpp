@@ -22,7 +22,7 @@ InstalledState DetectInstalledState(InstallerApi& installer, const std::string& 
 // The root below which Installation Information folders live, with trailing backslash: on
 // the NT family the parent of the (all-users or own) desktop folder + "Application Data\";
 // on the 9x family the Common Files folder.
-std::string InstallInfoRoot(SystemInfo& system, bool nt_family, bool all_users);
+std::string InstallInfoRoot(SystemInfo& system, bool all_users);
 
 // root + "Brenmoor\Installation Information\" + product code + "\" + revision code + "\".
 std::string InstallInfoFolder(const std::string& root, const std::string& product_code,
@@ -30,7 +30,7 @@ std::string InstallInfoFolder(const std::string& root, const std::string& produc
 
 // The folder the default TARGETDIR lies in, with trailing backslash: Program Files, or the
 // profile folder (parent of My Documents) for a user who is not an administrator on NT.
-std::string DefaultTargetBase(SystemInfo& system, bool nt_family, bool administrator);
+std::string DefaultTargetBase(SystemInfo& system, bool administrator);
 
 // The component-state file (BASE.dat) an installation keeps: component names, their
 // selection states, and the TARGETDIR, ALLUSERS and STARTMENU values of that run.

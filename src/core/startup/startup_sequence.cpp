@@ -15,11 +15,6 @@ namespace {
 
 constexpr int kMaxSupportFolders = 100000;
 
-bool Exists(FileSystem& fs, const std::string& path) {
-  uint32_t attributes = 0;
-  return fs.Attributes(path, attributes);
-}
-
 // The language file travels after the companion library's image; a library without one, or
 // one that cannot be read, leaves the built-in texts.
 void LoadLanguage(FileSystem& fs, const StartupState& s) {
@@ -27,7 +22,7 @@ void LoadLanguage(FileSystem& fs, const StartupState& s) {
   const std::string copy = s.temp + "lang.loc";
   try {
     std::string text;
-    if (Exists(fs, library) && CopyFileOverlay(fs, library, copy) && fs.ReadFile(copy, text)) LoadLanguageText(text);
+    if (FileExists(fs, library) && CopyFileOverlay(fs, library, copy) && fs.ReadFile(copy, text)) LoadLanguageText(text);
   } catch (const std::exception&) {
   }
   fs.RemoveFile(copy);
@@ -58,7 +53,8 @@ std::string CreateSupportFolder(FileSystem& fs, const std::string& temp) {
   for (int n = 1; n <= kMaxSupportFolders; ++n) {
     const std::string folder = temp + "orv" + std::to_string(n);
     if (fs.CreateFolder(folder)) return folder + "\\";
-    if (!Exists(fs, folder)) throw std::runtime_error("Cannot create folder \"" + folder + "\"");
+    // A name taken by a file or a folder is skipped; anything else is a failure.
+    if (!FileExists(fs, folder) && !FolderExists(fs, folder)) throw std::runtime_error("Cannot create folder \"" + folder + "\"");
   }
   throw std::runtime_error("Cannot create a support folder in \"" + temp + "\"");
 }
@@ -83,7 +79,7 @@ int RunStartup(StartupEnvironment& env) {
   }
   if (!silent) {
     const std::string splash = s.exe_dir + "setup.bmp";
-    env.ui.ShowStartupWindows(Exists(fs, splash) ? splash : "");
+    env.ui.ShowStartupWindows(FileExists(fs, splash) ? splash : "");
   }
 
   int exit_code = kExitFailure;
@@ -100,12 +96,12 @@ int RunStartup(StartupEnvironment& env) {
     fs.RemoveFile(project_copy);
 
     s.support_dir = CreateSupportFolder(fs, s.temp);
-    if (!Exists(fs, s.resource_path)) throw StartupFailure{Msg(msg::ResourceNotFound), true};
+    if (!FileExists(fs, s.resource_path)) throw StartupFailure{Msg(msg::ResourceNotFound), true};
     if (!env.library.ExtractArchive(s.resource_path, s.support_dir))
       throw StartupFailure{Msg(msg::ResourceDecompressionFailure), true};
 
     const std::string package = s.exe_dir + s.base + ".msi";
-    if (!Exists(fs, package)) throw StartupFailure{Msg(msg::DatabaseNotFound), true};
+    if (!FileExists(fs, package)) throw StartupFailure{Msg(msg::DatabaseNotFound), true};
     s.package_path = s.support_dir + s.base + ".msi";
     if (!fs.CopyFileOver(package, s.package_path))
       throw std::runtime_error("Cannot copy \"" + package + "\" to \"" + s.package_path + "\"");

@@ -5,21 +5,17 @@
 #include "script/plugin_commands.hpp"
 #include "script/run_key.hpp"
 #include "startup/maintenance.hpp"
+#include "support/file_utils.hpp"
 
 namespace setup {
 
 namespace {
 
-bool IsAdministrator(StartupMachine& machine) { return machine.nt_family && machine.system.IsUserAdmin(); }
+bool IsAdministrator(StartupMachine& machine) { return machine.system.IsNtFamily() && machine.system.IsUserAdmin(); }
 
 std::string InfoFolder(StartupMachine& machine, const SetupProject& project, bool all_users) {
-  return InstallInfoFolder(InstallInfoRoot(machine.system, machine.nt_family, all_users), project.ProductCode,
+  return InstallInfoFolder(InstallInfoRoot(machine.system, all_users), project.ProductCode,
                            project.RevisionCode);
-}
-
-bool FileExists(FileSystem& files, const std::string& path) {
-  uint32_t attributes = 0;
-  return files.Attributes(path, attributes) && !(attributes & kAttrDirectory);
 }
 
 // The folder whose maintenance files count: the per-user one when it holds BASE.dat.
@@ -60,7 +56,7 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
   v.command_line = state.command_line.tail;
   v.sfx_package = state.command_line.sfx_path;
   v.data_dir = project.DataLocationMode == 2 ? v.install_info_folder : state.data_dir;
-  v.target_base = DefaultTargetBase(machine.system, machine.nt_family, administrator);
+  v.target_base = DefaultTargetBase(machine.system, administrator);
   const InstalledState installed = DetectInstalledState(machine.installer, project.ProductCode, project.RevisionCode);
   v.needs_upgrade = installed.needs_upgrade;
   v.maintenance = installed.maintenance;

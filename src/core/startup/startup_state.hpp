@@ -19,7 +19,6 @@ struct StartupMachine {
   SystemInfo& system;
   InstallerApi& installer;
   Registry& registry;
-  bool nt_family = true;
 };
 
 // The values of the predefined variables for this run. The user is an administrator (and

@@ -8,9 +8,14 @@ namespace {
 bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
 }  // namespace
 
+bool FileExists(FileSystem& fs, const std::string& path) {
+  uint32_t attributes = 0;
+  return !path.empty() && fs.Attributes(path, attributes) && (attributes & kAttrDirectory) == 0;
+}
+
 bool FolderExists(FileSystem& fs, const std::string& path) {
   uint32_t attributes = 0;
-  return fs.Attributes(path, attributes) && (attributes & kAttrDirectory) != 0;
+  return !path.empty() && fs.Attributes(path, attributes) && (attributes & kAttrDirectory) != 0;
 }
 
 bool ForceFolders(FileSystem& fs, const std::string& path) {

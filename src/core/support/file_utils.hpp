@@ -9,6 +9,9 @@
 
 namespace setup {
 
+// A file (not a folder) exists at `path`; false for "".
+bool FileExists(FileSystem& fs, const std::string& path);
+// A folder exists at `path` (with or without trailing backslash); false for "".
 bool FolderExists(FileSystem& fs, const std::string& path);
 // Creates every missing folder of the path, from the top down; true when it exists after.
 bool ForceFolders(FileSystem& fs, const std::string& path);

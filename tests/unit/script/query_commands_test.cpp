@@ -13,6 +13,7 @@ namespace {
 using testing::FakeRegistry;
 using testing::FakeSystemInfo;
 using testing::Harness;
+using testing::HostFileSystem;
 using testing::SetVar;
 using testing::Stmt;
 
@@ -66,17 +67,19 @@ TEST(SystemSettingAnswer, MachineFigures) {
   EXPECT_EQ(answer(16), "FALSE");
 
   struct Os {
+    bool nt_family;
     OsVersion os;
     const char* answers;  // codes 17 to 32 in order, "T" or "F"
   };
   const Os systems[] = {
-      {{false, 4, 0, 0}, "TFTFFFTFFFFFFFFF"},   // Windows 95
-      {{true, 4, 0, 6}, "FTTFFFTFFFTTTTTT"},    // NT 4.0 SP6
-      {{false, 4, 11, 0}, "TFTTTFTFFFFFFFFF"},  // 98 SE
-      {{true, 5, 1, 3}, "FTTTTTTTTFTTTFFF"},    // XP SP3
-      {{true, 10, 0, 0}, "FTTTTTTTTTFFFFFF"},
+      {false, {4, 0, 0}, "TFTFFFTFFFFFFFFF"},   // Windows 95
+      {true, {4, 0, 6}, "FTTFFFTFFFTTTTTT"},    // NT 4.0 SP6
+      {false, {4, 11, 0}, "TFTTTFTFFFFFFFFF"},  // 98 SE
+      {true, {5, 1, 3}, "FTTTTTTTTFTTTFFF"},    // XP SP3
+      {true, {10, 0, 0}, "FTTTTTTTTTFFFFFF"},
   };
   for (const Os& s : systems) {
+    system.nt_family = s.nt_family;
     system.os = s.os;
     for (int32_t code = 17; code <= 32; ++code)
       EXPECT_EQ(answer(code), s.answers[code - 17] == 'T' ? "TRUE" : "FALSE")
@@ -121,8 +124,9 @@ TEST(SystemSettingAnswer, BrowserAndWebServerVersions) {
 
 TEST(FolderLocation, CodesAndComputedFolders) {
   FakeSystemInfo system;
+  HostFileSystem files;
   FakeRegistry registry;
-  auto folder = [&](int32_t code, bool all_users) { return FolderLocation(code, all_users, system, registry); };
+  auto folder = [&](int32_t code, bool all_users) { return FolderLocation(code, all_users, system, files, registry); };
 
   EXPECT_EQ(folder(20, false), "C:\\Program Files\\");
   EXPECT_EQ(folder(20, true), "C:\\Program Files\\Common Files\\");  // a trailing backslash is added
@@ -135,7 +139,8 @@ TEST(FolderLocation, CodesAndComputedFolders) {
   system.boot_dir = "C:";
   EXPECT_EQ(folder(9, false), "C:\\");
   EXPECT_EQ(folder(23, false), "C:\\WINDOWS\\system32\\");
-  EXPECT_EQ(folder(25, true), "C:\\WINDOWS\\");
+  files.windows_folder = "D:\\WINNT";
+  EXPECT_EQ(folder(25, true), "D:\\WINNT\\");
   EXPECT_EQ(folder(28, false), "");
   EXPECT_EQ(folder(-1, false), "");
 
@@ -236,7 +241,7 @@ TEST(QueryCommands, TemporaryFilesAreFreshEmptyFilesInTheStartupTempFolder) {
 TEST(QueryCommands, ConvertPathGivesTheShortOrLongFormOfAnExistingPath) {
   QueryRun h;
   h.files.MakeFile("C:\\Program Files\\Long Name\\f.txt");
-  h.system.short_paths["C:\\Program Files\\Long Name"] = "C:\\PROGRA~1\\LONGNA~1";
+  h.files.SetShortPath("C:\\Program Files\\Long Name", "C:\\PROGRA~1\\LONGNA~1");
   h.system.long_paths["C:\\PROGRA~1\\LONGNA~1"] = "C:\\Program Files\\Long Name";
   h.files.MakeFile("C:\\PROGRA~1\\LONGNA~1\\f.txt");
   h.Go({SetVar("S", "C:\\Program Files\\Long Name"), {"Convert Path", {"S", "TRUE"}},

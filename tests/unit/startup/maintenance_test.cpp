@@ -35,13 +35,14 @@ TEST(Maintenance, InstalledStateOfTheProduct) {
 
 TEST(Maintenance, FolderRules) {
   FakeSystemInfo sys;
-  EXPECT_EQ(InstallInfoRoot(sys, true, false), "C:\\Users\\ann\\Application Data\\");
-  EXPECT_EQ(InstallInfoRoot(sys, true, true), "C:\\Users\\Public\\Application Data\\");
-  EXPECT_EQ(InstallInfoRoot(sys, false, false), "C:\\Program Files\\Common Files\\");
+  EXPECT_EQ(InstallInfoRoot(sys, false), "C:\\Users\\ann\\Application Data\\");
+  EXPECT_EQ(InstallInfoRoot(sys, true), "C:\\Users\\Public\\Application Data\\");
   EXPECT_EQ(InstallInfoFolder("C:\\Root\\", "{P}", "{R}"), "C:\\Root\\Brenmoor\\Installation Information\\{P}\\{R}\\");
-  EXPECT_EQ(DefaultTargetBase(sys, true, true), "C:\\Program Files\\");
-  EXPECT_EQ(DefaultTargetBase(sys, true, false), "C:\\Users\\ann\\");
-  EXPECT_EQ(DefaultTargetBase(sys, false, false), "C:\\Program Files\\");
+  EXPECT_EQ(DefaultTargetBase(sys, true), "C:\\Program Files\\");
+  EXPECT_EQ(DefaultTargetBase(sys, false), "C:\\Users\\ann\\");
+  sys.nt_family = false;  // the 9x family
+  EXPECT_EQ(InstallInfoRoot(sys, false), "C:\\Program Files\\Common Files\\");
+  EXPECT_EQ(DefaultTargetBase(sys, false), "C:\\Program Files\\");
 }
 
 TEST(Maintenance, ComponentStateFile) {

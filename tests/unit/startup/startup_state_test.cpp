@@ -31,7 +31,7 @@ class StartupState_ : public ::testing::Test {
       source += "statement: Write to Text File\n  | C:\\out.txt\n  | " + name + "=$" + name + "$\n  | FALSE\n";
     SetupProject project;
     ParseSetupProject(tools::CompileScriptSource(source, tools::NewGuid), project);
-    StartupMachine machine{files, system, installer, registry, true};
+    StartupMachine machine{files, system, installer, registry};
     end = RunSetupScript(project, state, machine, {&files, &registry, &shell, &ui});
     std::string text;
     files.ReadFile("C:\\out.txt", text);
@@ -65,6 +65,16 @@ TEST_F(StartupState_, UserWithoutAdministratorRightsInstallsBelowTheProfile) {
   EXPECT_EQ(Run({"TARGETDIR", "ALLUSERS", "UNINSTALLLINK"}),
             (StringList{"TARGETDIR=C:\\Users\\ann\\Demo\\", "ALLUSERS=FALSE",
                         std::string("UNINSTALLLINK=") + kUserInfo + "setup.exe"}));
+}
+
+TEST_F(StartupState_, OnThe9xFamilyNobodyIsAnAdministratorAndInformationLivesInCommonFiles) {
+  system.nt_family = false;
+  system.admin_query_fails = true;  // never asked there
+  EXPECT_EQ(Run({"TARGETDIR", "ALLUSERS", "UNINSTALLLINK"}),
+            (StringList{"TARGETDIR=C:\\Program Files\\Demo\\", "ALLUSERS=FALSE",
+                        "UNINSTALLLINK=C:\\Program Files\\Common Files\\Brenmoor\\Installation Information\\"
+                        "{PRODUCT}\\{REV}\\setup.exe"}));
+  EXPECT_EQ(end, ScriptEnd::Completed);
 }
 
 TEST_F(StartupState_, DataLocationTwoKeepsDataInTheInformationFolder) {

@@ -62,13 +62,28 @@ TEST(FileUtils, EmptyFolder) {
   EmptyFolder(fs, "C:\\never", true);  // nothing to do, no failure
 }
 
-TEST(FileUtils, FolderExistsAndForceFolders) {
+TEST(FileUtils, FileAndFolderExistAndForceFolders) {
   HostFileSystem fs;
   fs.MakeFile("C:\\f\\file");
-  EXPECT_TRUE(FolderExists(fs, "C:\\f"));
-  EXPECT_TRUE(FolderExists(fs, "C:\\f\\"));
-  EXPECT_FALSE(FolderExists(fs, "C:\\f\\file"));
-  EXPECT_FALSE(FolderExists(fs, "C:\\g"));
+  fs.MakeFile("C:\\f\\read only");
+  fs.MakeReadOnly("C:\\f\\read only");
+  struct Case {
+    const char* path;
+    bool file, folder;
+  };
+  const Case cases[] = {
+      {"C:\\f", false, true},
+      {"C:\\f\\", false, true},
+      {"C:\\f\\file", true, false},
+      {"C:\\f\\read only", true, false},
+      {"C:\\g", false, false},
+      {"C:\\f\\file\\below", false, false},
+      {"", false, false},  // never the current drive's folder
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileExists(fs, c.path), c.file) << c.path;
+    EXPECT_EQ(FolderExists(fs, c.path), c.folder) << c.path;
+  }
   EXPECT_TRUE(ForceFolders(fs, "C:\\f\\a\\b\\c\\"));
   EXPECT_TRUE(FolderExists(fs, "C:\\f\\a\\b\\c"));
   EXPECT_TRUE(ForceFolders(fs, "C:\\f\\a"));

@@ -10,6 +10,7 @@
 #include "support/version_text.hpp"
 #include "script/script_error.hpp"
 #include "script/script_run.hpp"
+#include "support/file_utils.hpp"
 
 namespace setup {
 
@@ -22,11 +23,6 @@ std::string ExtensionOf(const std::string& name) {
 }
 
 std::string PathParam(ScriptRun& run, long long k) { return run.variables.ExpandPath(run.Param(k)); }
-
-bool PathIs(FileSystem& files, const std::string& path, bool folder) {
-  uint32_t attributes = 0;
-  return files.Attributes(path, attributes) && ((attributes & kAttrDirectory) != 0) == folder;
-}
 
 // A string value of a registry key read-only; "" when the key or value is missing or holds
 // no text.
@@ -81,20 +77,20 @@ void GetTemporaryFile(ScriptRun& run) {
 void DoesFileOrFolderExist(ScriptRun& run) {
   const std::string result = run.Param(1);
   const std::string path = PathParam(run, 2);
-  const bool file = IsTrueText(run.Param(3));
-  run.variables.SetResult(result, BoolText(PathIs(*run.Platform().files, path, !file)));
+  FileSystem& files = *run.Platform().files;
+  run.variables.SetResult(result, BoolText(IsTrueText(run.Param(3)) ? FileExists(files, path) : FolderExists(files, path)));
 }
 
 void ConvertPath(ScriptRun& run) {
   const std::string name = run.Param(1);
   const std::string path = run.variables.ExpandPath(run.variables.Get(name));
+  FileSystem& files = *run.Platform().files;
   uint32_t attributes = 0;
-  if (!run.Platform().files->Attributes(path, attributes)) {
+  if (!files.Attributes(path, attributes)) {
     run.variables.Set(name, "");
     return;
   }
-  SystemInfo& system = *run.Platform().system;
-  run.variables.Set(name, IsTrueText(run.Param(2)) ? system.GetShortPath(path) : system.GetLongPath(path));
+  run.variables.Set(name, IsTrueText(run.Param(2)) ? files.ShortPath(path) : run.Platform().system->GetLongPath(path));
 }
 
 void ExtractPath(ScriptRun& run) {
@@ -143,7 +139,8 @@ void GetFolderLocation(ScriptRun& run) {
   const std::string result = run.Param(1);
   const int32_t code = TextToInt(run.Param(2));
   const bool all_users = IsTrueText(run.Param(3));
-  run.variables.SetResult(result, FolderLocation(code, all_users, *run.Platform().system, *run.Platform().registry));
+  ScriptPlatform& platform = run.Platform();
+  run.variables.SetResult(result, FolderLocation(code, all_users, *platform.system, *platform.files, *platform.registry));
 }
 
 void IsMsiSetupInstalled(ScriptRun& run) {
@@ -183,8 +180,8 @@ std::string SystemSettingAnswer(int32_t code, SystemInfo& system, Registry& regi
     return BoolText(screen.width >= sizes[code - 8][0] && screen.height >= sizes[code - 8][1]);
   }
   if (code >= 13 && code <= 16) return BoolText(system.GetColorDepth().bits >= 8 * (code - 12));
-  if (code == 17) return BoolText(!system.GetOsVersion().nt_family);
-  if (code == 18) return BoolText(system.GetOsVersion().nt_family);
+  if (code == 17) return BoolText(!system.IsNtFamily());
+  if (code == 18) return BoolText(system.IsNtFamily());
   if (code >= 19 && code <= 26) {
     static constexpr int32_t limits[][2] = {{4, 0}, {4, 10}, {4, 11}, {4, 90}, {4, 0}, {5, 0}, {5, 1}, {5, 2}};
     const OsVersion os = system.GetOsVersion();
@@ -226,7 +223,7 @@ int FolderCsidl(int32_t code, bool all_users) {
   return table[code][all_users ? 1 : 0];
 }
 
-std::string FolderLocation(int32_t code, bool all_users, SystemInfo& system, Registry& registry) {
+std::string FolderLocation(int32_t code, bool all_users, SystemInfo& system, FileSystem& files, Registry& registry) {
   std::string folder;
   const int csidl = FolderCsidl(code, all_users);
   if (csidl >= 0) {
@@ -236,7 +233,7 @@ std::string FolderLocation(int32_t code, bool all_users, SystemInfo& system, Reg
       case 9: folder = system.GetBootDir(); break;
       case 10: folder = system.GetFirstCdromDrive(); break;
       case 23: folder = system.GetSystemFolder(); break;
-      case 25: folder = system.GetWindowsFolder(); break;
+      case 25: folder = files.WindowsFolder(); break;
       case 26: folder = QuickLaunchFolder(registry); break;
       case 27: folder = WebServerRoot(registry); break;
       default: break;

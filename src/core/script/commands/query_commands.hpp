@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_system.hpp"
 #include "platform/registry.hpp"
 #include "platform/system_info.hpp"
 
@@ -19,7 +20,7 @@ std::string SystemSettingAnswer(int32_t code, SystemInfo& system, Registry& regi
 
 // "Get Folder Location": the folder of a folder code with trailing backslash, "" when it
 // cannot be found or the code is outside 0 to 27.
-std::string FolderLocation(int32_t code, bool all_users, SystemInfo& system, Registry& registry);
+std::string FolderLocation(int32_t code, bool all_users, SystemInfo& system, FileSystem& files, Registry& registry);
 
 // The shell folder numbers of a folder code; -1 for the codes computed otherwise and for
 // codes outside the table.
