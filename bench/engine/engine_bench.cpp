@@ -143,7 +143,7 @@ double RunEngine(const SetupProject& project, size_t& executed, std::string& che
   CountingDialogs dialogs;
   VariableStore variables;
   RunScriptOptions options;
-  options.package_path = "C:\\T\\bench.msi";
+  options.startup.msi_file = "C:\\T\\bench.msi";
   options.platform = {&files, &registry, &shell, &ui};
   options.settings = &settings;
   options.dialogs = &dialogs;

@@ -11,7 +11,7 @@
 #include "processes_win.hpp"
 #include "setup_library_win.hpp"
 #include "startup/startup_sequence.hpp"
-#include "startup/startup_state.hpp"
+#include "startup/script_startup.hpp"
 #include "startup_ui_win.hpp"
 #include "system_info_win.hpp"
 

@@ -79,7 +79,7 @@ inline StartupState SampleStartupState() {
   state.base = "setup";
   state.temp = "C:\\Temp\\";
   state.support_dir = "C:\\Temp\\orv1\\";
-  state.package_path = "C:\\Temp\\orv1\\setup.msi";
+  state.msi_file = "C:\\Temp\\orv1\\setup.msi";
   state.data_dir = "C:\\pkg\\data\\";
   state.command_line = ParseCommandLine("setup.exe /s");
   return state;

@@ -9,7 +9,7 @@
 #include "fake_platform.hpp"
 #include "host_file_system.hpp"
 #include "script_source.hpp"
-#include "startup/startup_state.hpp"
+#include "startup/script_startup.hpp"
 #include "wine_harness.hpp"
 
 namespace setup::wine {
@@ -65,7 +65,7 @@ TEST(EngineParity, NativeAndStubUnderWineWriteTheSameLines) {
   ParseSetupProject(tools::CompileScriptSource(Script("C:\\out.txt"), tools::NewGuid), project);
   const StartupState state = testing::SampleStartupState();
   StartupMachine machine{files, system, installer, registry};
-  EXPECT_EQ(RunSetupScript(project, state, machine, {&files, &registry, &shell, &ui}), ScriptEnd::Terminated);
+  EXPECT_EQ(RunSetupScript(project, state, machine, {&files, &registry, &shell, &ui}), RunEnd::Terminated);
   std::string native;
   ASSERT_TRUE(files.ReadFile("C:\\out.txt", native));
 

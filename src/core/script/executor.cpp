@@ -307,14 +307,12 @@ void Executor::RebootAndResume() {
 }
 
 
-void DefaultStartup(ScriptRun& run) {
-  run.variables.Clear();
-  run.components.Reset();
-  DefinePredefinedVariables(run.variables, run.project, run.options.startup);
-  ApplyCommandLineOverrides(run.variables, run.options.startup.overrides);
-}
-
 }  // namespace
+
+void ReportRuntimeError(Ui& ui, const RunResult& result) {
+  ui.ErrorBox(kErrorBoxTitle,
+              Msg(msg::RuntimeErrorInScript) + "\r\rLine " + std::to_string(result.line) + ": " + result.message);
+}
 
 std::unordered_map<std::string, size_t> BuildLabelTable(const SetupProject& project) {
   std::unordered_map<std::string, size_t> labels;
@@ -348,7 +346,7 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
     result.message = message;
     return result;
   }
-  if (!FileExists(*options.platform.files, options.package_path)) {
+  if (!FileExists(*options.platform.files, options.startup.msi_file)) {
     result.end = RunEnd::PackageMissing;
     return result;
   }
@@ -356,10 +354,7 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
   Executor executor(run);
   try {
     run.current = 0;
-    if (options.establish_startup)
-      options.establish_startup(run);
-    else
-      DefaultStartup(run);
+    EstablishStartup(run);
     run.internal_data_folder = run.media_base_folder = DataFolder(options.startup);
     run.flow = &executor;
     executor.Prepare();
@@ -370,11 +365,7 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
   } catch (...) {
     result = {RunEnd::RuntimeError, run.current, "Unknown error"};
   }
-  if (result.end == RunEnd::RuntimeError && !run.Silent()) {
-    options.platform.ui->ErrorBox(kErrorBoxTitle,
-                                  Msg(msg::RuntimeErrorInScript) + "\r\rLine " + std::to_string(result.line) +
-                                      ": " + result.message);
-  }
+  if (result.end == RunEnd::RuntimeError && !run.Silent()) ReportRuntimeError(*options.platform.ui, result);
 
   run.read_file.Close();
   if (options.dialogs) options.dialogs->FreeDialogPool();

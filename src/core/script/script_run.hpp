@@ -16,6 +16,7 @@
 #include "platform/ui.hpp"
 #include "project/setup_project.hpp"
 #include "script/component_table.hpp"
+#include "script/run_end.hpp"
 #include "script/startup_values.hpp"
 #include "script/variable_store.hpp"
 
@@ -87,16 +88,6 @@ class PlugInRunner {
   virtual void Run(ScriptRun& run) = 0;
 };
 
-enum class RunEnd {
-  Completed,         // the last statement ran
-  Terminated,        // "Terminate Install"
-  RestartRequested,  // "Reboot Computer" or "Reboot and Resume"
-  RuntimeError,      // a statement failed; reported unless silent
-  ValidationFault,   // the validator found a fault; nothing ran
-  PackageMissing,    // the package path is empty or names no file; nothing ran
-  MediaUnavailable,  // a statement's installation data could not be made available
-};
-
 struct RunResult {
   RunEnd end = RunEnd::Completed;
   size_t line = 0;      // statement number of a runtime error, or the 0-based fault position
@@ -104,16 +95,14 @@ struct RunResult {
 };
 
 struct RunScriptOptions {
-  std::string package_path;  // SUPPORTDIR + BASE + ".msi"
   ScriptPlatform platform;   // every member required
   RunSettings* settings = nullptr;  // required
   DialogRuntime* dialogs = nullptr;  // optional
   PlugInRunner* plugins = nullptr;   // optional; plug-in statements are passed over without it
   // Optional: without it the data of every media folder counts as present.
   MediaAvailability* media = nullptr;
+  // What the run starts from, gathered once before it (the package is startup.msi_file).
   StartupValues startup;
-  // Replaces the default start-up (predefined variables and command-line pairs) when set.
-  std::function<void(ScriptRun&)> establish_startup;
   // The process-wide store and component table; the run uses its own when these are null.
   VariableStore* variables = nullptr;
   ComponentTable* components = nullptr;

@@ -2,6 +2,8 @@
 
 #include "base/path_text.hpp"
 #include "base/text.hpp"
+#include "script/run_key.hpp"
+#include "script/script_run.hpp"
 
 namespace setup {
 
@@ -66,6 +68,27 @@ const std::vector<PredefinedVariable>& PredefinedVariables() {
 
 void DefinePredefinedVariables(VariableStore& store, const SetupProject& project, const StartupValues& v) {
   for (const PredefinedVariable& variable : PredefinedVariables()) store.Define(variable.name, variable.initial(project, v));
+}
+
+void EstablishStartup(ScriptRun& run) {
+  const StartupValues& startup = run.options.startup;
+  run.variables.Clear();
+  run.components.Reset();
+  DefinePredefinedVariables(run.variables, run.project, startup);
+  run.installed_size_baseline = 0;
+  if (startup.maintenance) {
+    for (const Component& component : startup.earlier.components) run.components.Append(component);
+    const char* names[] = {"TARGETDIR", "ALLUSERS", "STARTMENU"};
+    for (size_t i = 0; i < startup.earlier.values.size() && i < 3; ++i)
+      run.variables.Set(names[i], startup.earlier.values[i]);
+    for (const Component& c : run.components.Items())
+      if (IsTrueText(c.selected)) run.installed_size_baseline += ComponentSize(run.project, c.name);
+    run.previous_parameters = startup.earlier.previous_parameters;
+  }
+  ApplyCommandLineOverrides(run.variables, startup.overrides);
+  const std::string value = RunValueName(run.project.ProductCode);
+  run.Platform().registry->DeleteValue(RegistryRoot::CurrentUser, kRunKey, value);
+  run.Platform().registry->DeleteValue(RegistryRoot::LocalMachine, kRunKey, value);
 }
 
 void ApplyCommandLineOverrides(VariableStore& store, const std::vector<std::pair<std::string, std::string>>& pairs) {

@@ -6,9 +6,19 @@
 #include <vector>
 
 #include "project/setup_project.hpp"
+#include "script/component_table.hpp"
 #include "script/variable_store.hpp"
 
 namespace setup {
+
+// What an earlier installation of this very package kept in its Installation Information
+// folder: the component selection and TARGETDIR, ALLUSERS and STARTMENU of that run (BASE.dat)
+// and its parameter list (BASE.par).
+struct EarlierInstallation {
+  std::vector<Component> components;
+  StringList values;               // TARGETDIR, ALLUSERS, STARTMENU: as many as were kept
+  StringList previous_parameters;  // the ".par" lines
+};
 
 struct StartupValues {
   std::string install_info_folder;  // the product's Installation Information folder, with "\"
@@ -26,7 +36,8 @@ struct StartupValues {
   bool maintenance = false;
   std::string temp_dir;             // with "\"
   std::string support_dir;          // with "\"
-  std::string msi_file;             // the package path
+  std::string msi_file;             // the package: SUPPORTDIR + BASE + ".msi"
+  EarlierInstallation earlier;      // read in a maintenance run only
   // NAME=VALUE pairs of the command line, in order.
   std::vector<std::pair<std::string, std::string>> overrides;
 };
@@ -48,6 +59,14 @@ const std::vector<PredefinedVariable>& PredefinedVariables();
 
 // Defines the predefined variables, in their order, with their initial values.
 void DefinePredefinedVariables(VariableStore& store, const SetupProject& project, const StartupValues& values);
+
+// The start-up of a run: the variable store and the component table are emptied and the
+// predefined variables defined; in a maintenance run the earlier installation's choices are
+// taken over (components, TARGETDIR, ALLUSERS, STARTMENU, the size it installed, its parameter
+// list); then the command-line pairs are applied, and a pending "Run" value of "Reboot and
+// Resume" is removed under the user and the machine key.
+class ScriptRun;
+void EstablishStartup(ScriptRun& run);
 
 // Command-line pairs: an existing variable (name upper-cased) is set, a new one is defined
 // upper-cased; values are taken as written.

@@ -102,10 +102,10 @@ int RunStartup(StartupEnvironment& env) {
 
     const std::string package = s.exe_dir + s.base + ".msi";
     if (!FileExists(fs, package)) throw StartupFailure{Msg(msg::DatabaseNotFound), true};
-    s.package_path = s.support_dir + s.base + ".msi";
-    if (!fs.CopyFileOver(package, s.package_path))
-      throw std::runtime_error("Cannot copy \"" + package + "\" to \"" + s.package_path + "\"");
-    fs.SetAttributesNormal(s.package_path);
+    s.msi_file = s.support_dir + s.base + ".msi";
+    if (!fs.CopyFileOver(package, s.msi_file))
+      throw std::runtime_error("Cannot copy \"" + package + "\" to \"" + s.msi_file + "\"");
+    fs.SetAttributesNormal(s.msi_file);
     s.data_dir = s.exe_dir + "data\\";
 
     if (!silent) env.ui.SetProgress(CountActiveDialogs(project), 1);
@@ -118,8 +118,8 @@ int RunStartup(StartupEnvironment& env) {
     }
     if (!silent) env.ui.CloseStartupWindows();
 
-    const ScriptEnd end = env.run_script ? env.run_script(project, s) : ScriptEnd::Completed;
-    exit_code = (end == ScriptEnd::Completed || end == ScriptEnd::Terminated) ? kExitSuccess : kExitFailure;
+    const RunEnd end = env.run_script ? env.run_script(project, s) : RunEnd::Completed;
+    exit_code = EndedWell(end) ? kExitSuccess : kExitFailure;
   } catch (const StartupFailure& failure) {
     if (!silent) env.ui.ErrorBox(failure.text, failure.owned);
     exit_code = kExitFailure;

@@ -12,14 +12,12 @@
 #include "platform/system_info.hpp"
 #include "project/command_line.hpp"
 #include "project/setup_project.hpp"
+#include "script/run_end.hpp"
 
 namespace setup {
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1603;  // the installer's "fatal error during installation"
-
-// How a script run ended.
-enum class ScriptEnd { Completed, Terminated, RuntimeError, ValidationFault };
 
 // Everything start-up establishes; later stages read it.
 struct StartupState {
@@ -30,7 +28,7 @@ struct StartupState {
   std::string resource_path;  // EXEDIR + BASE + ".res"
   CommandLine command_line;
   std::string support_dir;    // SUPPORTDIR, "" until created
-  std::string package_path;   // SUPPORTDIR + BASE + ".msi"
+  std::string msi_file;       // the package's copy: SUPPORTDIR + BASE + ".msi" (MSIFILE)
   std::string data_dir;       // the internal data folder
 };
 
@@ -45,11 +43,12 @@ struct StartupEnvironment {
   // Dialog loading (does nothing in a silent run) and the script run.
   std::function<void(const std::string& support_dir)> init_dialog_pool;
   std::function<void(const std::string& key, const std::string& definition)> load_dialog;
-  std::function<ScriptEnd(const SetupProject&, const StartupState&)> run_script;
+  std::function<RunEnd(const SetupProject&, const StartupState&)> run_script;
 };
 
 // Runs the whole sequence and returns the process exit code: 0 when the script ran to its
-// end or to "Terminate Install", 1603 when start-up failed or the script ended with an error.
+// end, to "Terminate Install" or to a restart request, 1603 when start-up failed or the
+// script ended otherwise.
 int RunStartup(StartupEnvironment& env);
 
 // Creates TEMP + "orv" + N for the first N from 1 whose creation succeeds; a name that is

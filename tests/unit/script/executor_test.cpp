@@ -252,17 +252,6 @@ TEST(Executor, SilentRunsShowNoReport) {
   EXPECT_TRUE(g.ui.boxes.empty());
 }
 
-TEST(Executor, StartupFailureIsReportedAsLineZero) {
-  Harness h;
-  h.options.establish_startup = [](ScriptRun& run) { run.variables.Get("MISSING"); };
-  RunResult result = h.Run({Mark("a")});
-  EXPECT_EQ(result.end, RunEnd::RuntimeError);
-  EXPECT_EQ(result.line, 0u);
-  ASSERT_EQ(h.ui.boxes.size(), 1u);
-  EXPECT_EQ(h.ui.boxes[0].text,
-            "Runtime error in setup script:\r\rLine 0: Attempting to get value of undefined variable MISSING");
-}
-
 TEST(Executor, EndingStatements) {
   {
     Harness h;
@@ -322,7 +311,7 @@ TEST(Executor, ValidationFaultAndMissingPackageRunNothing) {
 
   for (const char* package : {"", "C:\\Temp\\orv1\\missing.msi", "C:\\Temp\\orv1\\"}) {
     Harness g;
-    g.options.package_path = package;
+    g.options.startup.msi_file = package;
     EXPECT_EQ(g.Run({Mark("a")}).end, RunEnd::PackageMissing) << package;
     EXPECT_FALSE(g.variables.IsDefined("TRACE"));
     EXPECT_TRUE(g.ui.boxes.empty());

@@ -106,7 +106,6 @@ struct Harness {
 
   Harness() {
     files.MakeFile("C:\\Temp\\orv1\\setup.msi", "package");
-    options.package_path = "C:\\Temp\\orv1\\setup.msi";
     options.platform = {&files, &registry, &shell, &ui, &system, &installer, &processes};
     options.settings = &settings;
     options.variables = &variables;
@@ -115,7 +114,7 @@ struct Harness {
     options.startup.exe_file = "C:\\Source\\setup.exe";
     options.startup.temp_dir = "C:\\Temp\\";
     options.startup.support_dir = "C:\\Temp\\orv1\\";
-    options.startup.msi_file = options.package_path;
+    options.startup.msi_file = "C:\\Temp\\orv1\\setup.msi";
     options.startup.target_base = "C:\\Program Files\\";
     options.startup.overrides = {{"TRACE", ""}};
   }

@@ -56,7 +56,7 @@ class Startup : public ::testing::Test {
  public:
   void SetUp() override {
     library.succeed = true;
-    script_end = ScriptEnd::Completed;
+    script_end = RunEnd::Completed;
     fs.MakeFile("C:\\pkg\\setup.exe", testing::SmallImage() + kScript);
     fs.MakeFile("C:\\pkg\\orv.dll", testing::SmallImage());
     fs.MakeFile("C:\\pkg\\setup.res", "archive");
@@ -74,7 +74,7 @@ class Startup : public ::testing::Test {
     env.run_script = [&](const SetupProject& project, const StartupState& state) {
       events.push_back("run " + std::to_string(project.StatementCount()));
       seen = state;
-      package_there = fs.Exists(state.package_path);
+      package_there = fs.Exists(state.msi_file);
       return script_end;
     };
   }
@@ -85,7 +85,7 @@ class Startup : public ::testing::Test {
   RecordingUi ui{events};
   FakeLibrary library{fs, events};
   StartupEnvironment env{fs, library, ui, "", "", "", {}, {}, {}, {}};
-  ScriptEnd script_end = ScriptEnd::Completed;
+  RunEnd script_end = RunEnd::Completed;
   StartupState seen;
   bool package_there = false;
 };
@@ -99,7 +99,7 @@ TEST_F(Startup, RunsEveryStepInOrderAndRemovesTheSupportFolder) {
   EXPECT_EQ(seen.exe_dir, "C:\\pkg\\");
   EXPECT_EQ(seen.base, "setup");
   EXPECT_EQ(seen.support_dir, "C:\\Temp\\orv1\\");
-  EXPECT_EQ(seen.package_path, "C:\\Temp\\orv1\\setup.msi");
+  EXPECT_EQ(seen.msi_file, "C:\\Temp\\orv1\\setup.msi");
   EXPECT_EQ(seen.data_dir, "C:\\pkg\\data\\");
   EXPECT_EQ(seen.resource_path, "C:\\pkg\\setup.res");
   EXPECT_TRUE(package_there);
@@ -134,10 +134,10 @@ TEST_F(Startup, FailuresShowTheirMessageAndLeaveNothingBehind) {
        "owned box Setup resource decompression failure"},
       {"no package", [](Startup& t) { t.fs.SetAttributesNormal("C:\\pkg\\setup.msi"); t.fs.RemoveFile("C:\\pkg\\setup.msi"); },
        "owned box Setup database not found"},
-      {"script error", [](Startup& t) { t.script_end = ScriptEnd::RuntimeError; }, nullptr},
-      {"validation fault", [](Startup& t) { t.script_end = ScriptEnd::ValidationFault; }, nullptr},
+      {"script error", [](Startup& t) { t.script_end = RunEnd::RuntimeError; }, nullptr},
+      {"validation fault", [](Startup& t) { t.script_end = RunEnd::ValidationFault; }, nullptr},
       {"script throws",
-       [](Startup& t) { t.env.run_script = [](const SetupProject&, const StartupState&) -> ScriptEnd {
+       [](Startup& t) { t.env.run_script = [](const SetupProject&, const StartupState&) -> RunEnd {
                           throw std::runtime_error("disk full"); }; },
        "box Runtime error in install: disk full"},
   };
@@ -153,7 +153,7 @@ TEST_F(Startup, FailuresShowTheirMessageAndLeaveNothingBehind) {
 }
 
 TEST_F(Startup, TerminatedScriptIsASuccess) {
-  script_end = ScriptEnd::Terminated;
+  script_end = RunEnd::Terminated;
   EXPECT_EQ(RunStartup(env), kExitSuccess);
 }
 

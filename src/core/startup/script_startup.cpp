@@ -1,9 +1,10 @@
-#include "startup/startup_state.hpp"
+#include "startup/script_startup.hpp"
+
+#include <exception>
 
 #include "base/text.hpp"
 #include "script/executor.hpp"
 #include "script/plugin_commands.hpp"
-#include "script/run_key.hpp"
 #include "startup/maintenance.hpp"
 #include "support/file_utils.hpp"
 
@@ -24,20 +25,19 @@ std::string MaintenanceFolder(StartupMachine& machine, const SetupProject& proje
   return FileExists(machine.files, per_user + base + ".dat") ? per_user : InfoFolder(machine, project, true);
 }
 
-void LoadMaintenanceData(ScriptRun& run, StartupMachine& machine, const std::string& base) {
-  const std::string folder = MaintenanceFolder(machine, run.project, base);
+EarlierInstallation ReadEarlierInstallation(StartupMachine& machine, const SetupProject& project,
+                                            const std::string& base) {
+  EarlierInstallation earlier;
+  const std::string folder = MaintenanceFolder(machine, project, base);
   std::string text;
   if (machine.files.ReadFile(folder + base + ".dat", text)) {
     const ComponentStateFile file = ParseComponentStateFile(text);
     for (size_t i = 0; i < file.names.size(); ++i)
-      run.components.Append({file.names[i], i < file.states.size() ? file.states[i] : "", ""});
-    const char* names[] = {"TARGETDIR", "ALLUSERS", "STARTMENU"};
-    for (size_t i = 0; i < file.values.size(); ++i) run.variables.Set(names[i], file.values[i]);
+      earlier.components.push_back({file.names[i], i < file.states.size() ? file.states[i] : "", ""});
+    earlier.values = file.values;
   }
-  run.installed_size_baseline = 0;
-  for (const Component& c : run.components.Items())
-    if (IsTrueText(c.selected)) run.installed_size_baseline += ComponentSize(run.project, c.name);
-  if (machine.files.ReadFile(folder + base + ".par", text)) run.previous_parameters = SplitLines(text);
+  if (machine.files.ReadFile(folder + base + ".par", text)) earlier.previous_parameters = SplitLines(text);
+  return earlier;
 }
 
 }  // namespace
@@ -62,50 +62,28 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
   v.maintenance = installed.maintenance;
   v.temp_dir = state.temp;
   v.support_dir = state.support_dir;
-  v.msi_file = state.package_path;
+  v.msi_file = state.msi_file;
   v.overrides = state.command_line.pairs;
+  if (v.maintenance) v.earlier = ReadEarlierInstallation(machine, project, state.base);
   return v;
 }
 
-void EstablishStartup(ScriptRun& run, StartupMachine& machine, const std::string& base) {
-  run.variables.Clear();
-  run.components.Reset();
-  DefinePredefinedVariables(run.variables, run.project, run.options.startup);
-  run.installed_size_baseline = 0;
-  if (IsTrueText(run.variables.Get("MAINTENANCE"))) LoadMaintenanceData(run, machine, base);
-  ApplyCommandLineOverrides(run.variables, run.options.startup.overrides);
-  const std::string value = RunValueName(run.project.ProductCode);
-  machine.registry.DeleteValue(RegistryRoot::CurrentUser, kRunKey, value);
-  machine.registry.DeleteValue(RegistryRoot::LocalMachine, kRunKey, value);
-}
-
-ScriptEnd RunSetupScript(const SetupProject& project, const StartupState& state, StartupMachine& machine,
-                         const ScriptPlatform& platform) {
+RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, StartupMachine& machine,
+                      const ScriptPlatform& platform) {
   RunSettings settings{state.command_line.silent, state.command_line.log_path};
   PlugInCommands plugins;
   RunScriptOptions options;
-  options.package_path = state.package_path;
   options.platform = platform;
   options.settings = &settings;
   options.plugins = &plugins;
-  options.establish_startup = [&](ScriptRun& run) {
-    run.options.startup = GatherStartupValues(project, state, machine);
-    EstablishStartup(run, machine, state.base);
-  };
-  switch (RunScript(project, options).end) {
-    case RunEnd::Completed:
-    case RunEnd::RestartRequested:
-      return ScriptEnd::Completed;
-    case RunEnd::Terminated:
-      return ScriptEnd::Terminated;
-    case RunEnd::ValidationFault:
-      return ScriptEnd::ValidationFault;
-    case RunEnd::RuntimeError:
-    case RunEnd::PackageMissing:
-    case RunEnd::MediaUnavailable:
-      break;
+  try {
+    options.startup = GatherStartupValues(project, state, machine);
+  } catch (const std::exception& e) {
+    const RunResult failure{RunEnd::RuntimeError, 0, e.what()};
+    if (!settings.silent) ReportRuntimeError(*platform.ui, failure);
+    return failure.end;
   }
-  return ScriptEnd::RuntimeError;
+  return RunScript(project, options).end;
 }
 
 }  // namespace setup

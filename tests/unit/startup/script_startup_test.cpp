@@ -1,5 +1,5 @@
 // The start-up state of a script run, seen through what the script writes out.
-#include "startup/startup_state.hpp"
+#include "startup/script_startup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ class StartupState_ : public ::testing::Test {
   testing::FakeShell shell;
   testing::FakeUi ui;
   StartupState state;
-  ScriptEnd end = ScriptEnd::RuntimeError;
+  RunEnd end = RunEnd::RuntimeError;
 };
 
 TEST_F(StartupState_, FirstInstallationForAnAdministrator) {
@@ -57,7 +57,7 @@ TEST_F(StartupState_, FirstInstallationForAnAdministrator) {
                         "USERCOMPANY=Ann Corp", "NEEDSUPGRADE=FALSE", "MAINTENANCE=FALSE",
                         "MSIFILE=C:\\Temp\\orv1\\setup.msi", "SUPPORTDIR=C:\\Temp\\orv1\\", "TEMPDIR=C:\\Temp\\",
                         "SILENT=TRUE", "STARTMENU=Demo", "COMPANY=Pub"}));
-  EXPECT_EQ(end, ScriptEnd::Completed);
+  EXPECT_EQ(end, RunEnd::Completed);
 }
 
 TEST_F(StartupState_, UserWithoutAdministratorRightsInstallsBelowTheProfile) {
@@ -74,7 +74,7 @@ TEST_F(StartupState_, OnThe9xFamilyNobodyIsAnAdministratorAndInformationLivesInC
             (StringList{"TARGETDIR=C:\\Program Files\\Demo\\", "ALLUSERS=FALSE",
                         "UNINSTALLLINK=C:\\Program Files\\Common Files\\Brenmoor\\Installation Information\\"
                         "{PRODUCT}\\{REV}\\setup.exe"}));
-  EXPECT_EQ(end, ScriptEnd::Completed);
+  EXPECT_EQ(end, RunEnd::Completed);
 }
 
 TEST_F(StartupState_, DataLocationTwoKeepsDataInTheInformationFolder) {
@@ -119,14 +119,22 @@ TEST_F(StartupState_, PendingResumeValuesAreRemovedUnderBothKeys) {
             "keep");
 }
 
-TEST_F(StartupState_, FailingStartupQueryIsARuntimeError) {
+TEST_F(StartupState_, FailingStartupQueryIsARuntimeErrorBeforeTheFirstStatement) {
   system.admin_query_fails = true;
   EXPECT_TRUE(Run({"TITLE"}).empty());
-  EXPECT_EQ(end, ScriptEnd::RuntimeError);
+  EXPECT_EQ(end, RunEnd::RuntimeError);
+  EXPECT_TRUE(ui.boxes.empty());  // silent
+
+  state.command_line = ParseCommandLine("setup.exe");
+  EXPECT_TRUE(Run({"TITLE"}).empty());
+  EXPECT_EQ(end, RunEnd::RuntimeError);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text.rfind("Runtime error in setup script:\r\rLine 0: ", 0), 0u) << ui.boxes[0].text;
+
   files.RemoveFile("C:\\Temp\\orv1\\setup.msi");
   system.admin_query_fails = false;
   Run({"TITLE"});
-  EXPECT_EQ(end, ScriptEnd::RuntimeError);  // the package went missing
+  EXPECT_EQ(end, RunEnd::PackageMissing);
 }
 
 }  // namespace
