@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "script/plugin_commands.hpp"
+#include "script/commands/plugin_commands.hpp"
 
 namespace setup {
 

@@ -4,7 +4,7 @@
 
 #include "base/text.hpp"
 #include "script/executor.hpp"
-#include "script/plugin_commands.hpp"
+#include "script/commands/plugin_commands.hpp"
 #include "startup/maintenance.hpp"
 #include "support/file_utils.hpp"
 

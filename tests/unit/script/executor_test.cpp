@@ -4,7 +4,6 @@
 
 #include <set>
 
-#include "script/commands/command_catalogue.hpp"
 #include "script_fixture.hpp"
 
 namespace setup {
@@ -365,51 +364,6 @@ TEST(Executor, AbortAndProgressBeforeEachStatement) {
   EXPECT_EQ(result.end, RunEnd::RuntimeError);
   EXPECT_EQ(result.line, 2u);  // reported against the statement about to run
   EXPECT_EQ(bad.Trace(), "");
-}
-
-TEST(Executor, StartupDefinesTheCatalogueThenCommandLinePairs) {
-  Harness h;
-  h.options.startup.install_info_folder = "C:\\Users\\u\\Application Data\\Brenmoor\\II\\";
-  h.options.startup.all_users = true;
-  h.options.startup.sfx_package = "c:\\dl\\outer.exe";
-  h.options.startup.overrides = {{"targetdir", "D:\\Apps\\"}, {"new", "v"}, {"TRACE", ""}};
-  ASSERT_EQ(h.Run({Mark("a")}).end, RunEnd::Completed);
-  std::vector<std::string> names;
-  for (const auto& item : h.variables.Items()) names.push_back(item.first);
-  const std::vector<std::string> expected = {
-      "UNINSTALLLINK", "WINDOWHANDLE", "EXEFILE",   "EXEDIR",       "PROGRESSTEXT", "ABORT",       "PROGRESS",
-      "LASTERROR",     "LICENSE",      "USERNAME",  "USERCOMPANY",  "REBOOTCOMPUTER", "RUNAPP",    "WIZARD",
-      "ALLUSERS",      "SILENT",       "LOGGED",    "CMDLINE",      "SFXPATH",      "SFXFILE",     "COMPLETE",
-      "MINIMUM",       "PERSONALIZED", "MODIFY",    "REPAIR",       "REMOVE",       "DATADIR",     "PRODUCTCODE",
-      "REVISIONCODE",  "ROOTDIR",      "TITLE",     "COMPANY",      "TARGETDIR",    "STARTMENU",   "NEEDSUPGRADE",
-      "MAINTENANCE",   "TEMPDIR",      "SUPPORTDIR", "MSIFILE",     "NEW",          "TRACE"};
-  EXPECT_EQ(names, expected);
-  EXPECT_EQ(h.Var("UNINSTALLLINK"), "C:\\Users\\u\\Application Data\\Brenmoor\\II\\setup.exe");
-  EXPECT_EQ(h.Var("EXEDIR"), "C:\\Source\\");
-  EXPECT_EQ(h.Var("ROOTDIR"), "C:\\Source\\");
-  EXPECT_EQ(h.Var("DATADIR"), "C:\\Source\\data\\");
-  EXPECT_EQ(h.Var("ALLUSERS"), "TRUE");
-  EXPECT_EQ(h.Var("SFXPATH"), "c:\\dl\\");
-  EXPECT_EQ(h.Var("SFXFILE"), "outer.exe");
-  EXPECT_EQ(h.Var("TARGETDIR"), "D:\\Apps\\");
-  EXPECT_EQ(h.Var("STARTMENU"), "Demo");
-  EXPECT_EQ(h.Var("COMPANY"), "Demo Corp");
-  EXPECT_EQ(h.Var("MSIFILE"), "C:\\Temp\\orv1\\setup.msi");
-  EXPECT_EQ(h.Var("ABORT"), "FALSE");
-  ASSERT_EQ(h.components.Items().size(), 1u);
-  EXPECT_EQ(h.components.Items()[0].name, "QELN-PREDEF-COMPONENT");
-}
-
-TEST(CommandCatalogue, HoldsEveryNameOnceAndFindsItExactly) {
-  std::set<std::string_view> names;
-  for (const CommandRecord& record : Commands()) EXPECT_TRUE(names.insert(record.name).second) << record.name;
-  EXPECT_EQ(names.size(), 54u);
-  ASSERT_NE(FindCommand("Set Variable"), nullptr);
-  EXPECT_NE(FindCommand("Set Variable")->handler, nullptr);
-  EXPECT_EQ(FindCommand("set variable"), nullptr);  // names are exact
-  ASSERT_NE(FindCommand("Apply Changes"), nullptr);
-  EXPECT_EQ(FindCommand("Apply Changes")->handler, nullptr);  // known, passed over when run
-  EXPECT_EQ(FindCommand("Invented"), nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "script/plugin_commands.hpp"
+#include "script/commands/plugin_commands.hpp"
 #include "script_fixture.hpp"
 #include "support/message_table.hpp"
 

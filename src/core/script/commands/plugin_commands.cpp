@@ -1,4 +1,4 @@
-#include "script/plugin_commands.hpp"
+#include "script/commands/plugin_commands.hpp"
 
 #include <atomic>
 #include <memory>
