@@ -11,7 +11,7 @@
 
 #include "file_system_win.hpp"
 #include "platform_win.hpp"
-#include "processes_win.hpp"
+#include "session_win.hpp"
 #include "script/worker.hpp"
 
 namespace setup {
@@ -100,12 +100,12 @@ TEST(Win32Ui, AWorkerThatEndsWakesTheWaitingLoop) {
   }
 }
 
-TEST(Win32Processes, EnvironmentAndTopLevelWindows) {
-  Win32Processes processes;
+TEST(Win32Session, EnvironmentAndTopLevelWindows) {
+  Win32Session session;
   char windows[MAX_PATH] = {};
   GetWindowsDirectoryA(windows, MAX_PATH);
-  EXPECT_EQ(processes.ExpandEnvironment("%WINDIR%"), windows);
-  EXPECT_EQ(processes.ExpandEnvironment("%NO_SUCH_VARIABLE_HERE%"), "%NO_SUCH_VARIABLE_HERE%");
+  EXPECT_EQ(session.ExpandEnvironment("%WINDIR%"), windows);
+  EXPECT_EQ(session.ExpandEnvironment("%NO_SUCH_VARIABLE_HERE%"), "%NO_SUCH_VARIABLE_HERE%");
 
   WNDCLASSA window_class{};
   window_class.lpfnWndProc = DefWindowProcA;
@@ -116,12 +116,12 @@ TEST(Win32Processes, EnvironmentAndTopLevelWindows) {
                               nullptr, window_class.hInstance, nullptr);
   ASSERT_NE(window, nullptr);
   bool found = false;
-  for (const TopWindow& w : processes.TopLevelWindows())
+  for (const TopWindow& w : session.TopLevelWindows())
     if (w.handle == reinterpret_cast<uintptr_t>(window))
       found = w.class_name == "SetupEngineTopLevelTest" && w.title == "Top level title";
   EXPECT_TRUE(found);
 
-  processes.PostClose(reinterpret_cast<uintptr_t>(window));
+  session.PostClose(reinterpret_cast<uintptr_t>(window));
   MSG message;
   std::vector<UINT> seen;
   while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) seen.push_back(message.message);
@@ -129,15 +129,15 @@ TEST(Win32Processes, EnvironmentAndTopLevelWindows) {
   DestroyWindow(window);
 }
 
-TEST(Win32Processes, PlugInsThatCannotBeLoadedOrLackTheEntryPoint) {
-  Win32Processes processes;
+TEST(Win32Session, PlugInsThatCannotBeLoadedOrLackTheEntryPoint) {
+  Win32Session session;
   bool other_architecture = true;
-  EXPECT_EQ(processes.LoadPlugIn("C:\\no\\such\\plugin.dll", other_architecture), nullptr);
+  EXPECT_EQ(session.LoadPlugIn("C:\\no\\such\\plugin.dll", other_architecture), nullptr);
   EXPECT_FALSE(other_architecture);
   char system[MAX_PATH] = {};
   GetSystemDirectoryA(system, MAX_PATH);
   other_architecture = true;
-  EXPECT_EQ(processes.LoadPlugIn(std::string(system) + "\\version.dll", other_architecture), nullptr);
+  EXPECT_EQ(session.LoadPlugIn(std::string(system) + "\\version.dll", other_architecture), nullptr);
   EXPECT_FALSE(other_architecture);
 }
 

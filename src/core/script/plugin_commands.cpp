@@ -37,9 +37,9 @@ std::atomic<PlugInCall*> active_call{nullptr};
 
 // The two-call protocol: the first call (no buffer) gives the result's length or -1, the
 // second fills a buffer one longer with the zero-terminated result. Runs on the worker.
-bool CallPlugIn(Processes& processes, const std::string& library, uintptr_t owner, const std::string& variables,
+bool CallPlugIn(Session& session, const std::string& library, uintptr_t owner, const std::string& variables,
                 const std::string& parameter, std::string& result, bool& other_architecture) {
-  std::unique_ptr<PlugInEntry> entry = processes.LoadPlugIn(library, other_architecture);
+  std::unique_ptr<PlugInEntry> entry = session.LoadPlugIn(library, other_architecture);
   if (!entry) return false;
   int32_t spare_cell = 0;
   const int32_t length = entry->Execute(owner, variables.c_str(), parameter.c_str(), &spare_cell, nullptr);
@@ -120,7 +120,7 @@ void PlugInCommands::Run(ScriptRun& run) {
   PlugInCall call;
   call.progress_text = run.variables.IsDefined("PROGRESSTEXT") ? run.variables.Get("PROGRESSTEXT") : "";
   DialogRuntime* dialogs = run.options.dialogs;
-  Processes& processes = *run.Platform().processes;
+  Session& session = *run.Platform().session;
   std::string result;
   std::atomic<bool> succeeded{false};
   bool other_architecture = false;  // written by the worker, read after it is done
@@ -140,7 +140,7 @@ void PlugInCommands::Run(ScriptRun& run) {
     ~Deactivate() { active_call = nullptr; }
   } deactivate;
   RunOnWorker(
-      run, [&] { succeeded = CallPlugIn(processes, library, owner, variables, parameter, result, other_architecture); },
+      run, [&] { succeeded = CallPlugIn(session, library, owner, variables, parameter, result, other_architecture); },
       [&] {
         if (!dialogs) return;
         const auto [text, position] = call.Progress();

@@ -13,7 +13,7 @@
 namespace setup {
 namespace {
 
-using testing::FakeProcesses;
+using testing::FakeSession;
 using testing::Harness;
 using testing::SetVar;
 using testing::Stmt;
@@ -60,7 +60,7 @@ struct ProgramRun : Harness {
 
 TEST(RunProgram, StoresTheExitCodeOfTheLaunch) {
   ProgramRun h;
-  h.processes.run = [](const FakeProcesses::Launch& l) { return l.wait ? 42 : kStillActive; };
+  h.session.run = [](const FakeSession::Launch& l) { return l.wait ? 42 : kStillActive; };
   h.Go({
       SetVar("APP", "C:\\Apps\\\\tool.exe"),
       {"Run Program", {"$APP$", "TRUE", "/x \"$TITLE$\"", "TRUE", "code"}},
@@ -68,13 +68,13 @@ TEST(RunProgram, StoresTheExitCodeOfTheLaunch) {
       {"Run Program", {"$APP$", "FALSE", "", "TRUE", ""}},
   });
   ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
-  ASSERT_EQ(h.processes.launches.size(), 3u);
-  const FakeProcesses::Launch& first = h.processes.launches[0];
+  ASSERT_EQ(h.session.launches.size(), 3u);
+  const FakeSession::Launch& first = h.session.launches[0];
   EXPECT_EQ(first.program, "C:\\Apps\\tool.exe");
   EXPECT_EQ(first.arguments, "/x \"Demo\"");
   EXPECT_TRUE(first.hidden);
   EXPECT_TRUE(first.wait);
-  EXPECT_FALSE(h.processes.launches[1].wait);
+  EXPECT_FALSE(h.session.launches[1].wait);
   EXPECT_EQ(h.Var("CODE"), "42");
   EXPECT_EQ(h.variables.Items()[h.variables.Count() - 1].first, "$LATER$");  // a plain name, created as written
   EXPECT_EQ(h.Var("$LATER$"), "259");
@@ -83,7 +83,7 @@ TEST(RunProgram, StoresTheExitCodeOfTheLaunch) {
 
 TEST(RunProgram, KeepsTheProgressDisplayFedWhileTheProgramRuns) {
   ProgramRun h;
-  h.processes.run = [&h](const FakeProcesses::Launch&) {
+  h.session.run = [&h](const FakeSession::Launch&) {
     EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() > 0; }));
     return -1;  // could not be started
   };
@@ -98,7 +98,7 @@ TEST(RunProgram, KeepsTheProgressDisplayFedWhileTheProgramRuns) {
 TEST(RunProgram, SilentRunsWaitForTheWorkerWithoutPumping) {
   ProgramRun h;
   h.settings.silent = true;
-  h.processes.run = [](const FakeProcesses::Launch&) {
+  h.session.run = [](const FakeSession::Launch&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return 7;
   };
@@ -112,7 +112,7 @@ TEST(RunProgram, AProgressThatIsNoIntegerFailsBeforeAnythingStarts) {
   h.Go({SetVar("PROGRESS", "half"), {"Run Program", {"C:\\a.exe", "FALSE", "", "TRUE", "CODE"}}});
   EXPECT_EQ(h.result.end, RunEnd::RuntimeError);
   EXPECT_EQ(h.result.line, 2u);
-  EXPECT_TRUE(h.processes.launches.empty());
+  EXPECT_TRUE(h.session.launches.empty());
 }
 
 TEST(TerminateProgram, PostsToTheFirstMatchingWindowInEachOfTenPasses) {
@@ -131,11 +131,11 @@ TEST(TerminateProgram, PostsToTheFirstMatchingWindowInEachOfTenPasses) {
   };
   for (const Case& c : cases) {
     ProgramRun h;
-    h.processes.windows = {{1, "Shell_TrayWnd", ""}, {2, "Notepad", "Report.txt - Notepad"},
+    h.session.windows = {{1, "Shell_TrayWnd", ""}, {2, "Notepad", "Report.txt - Notepad"},
                            {3, "EditorFrame", "Report draft"}, {4, "Notepad", "Other"}};
     h.Go({{"Terminate Program", {c.title, c.class_name}}});
     ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
-    EXPECT_EQ(h.processes.closed, c.closed) << "title '" << c.title << "' class '" << c.class_name << "'";
+    EXPECT_EQ(h.session.closed, c.closed) << "title '" << c.title << "' class '" << c.class_name << "'";
   }
 }
 
@@ -171,8 +171,8 @@ struct ScriptedPlugIn {
    private:
     ScriptedPlugIn& p_;
   };
-  void InstallAt(FakeProcesses& processes, const std::string& path) {
-    processes.plugins[path] = [this] { return std::make_unique<Entry>(*this); };
+  void InstallAt(FakeSession& session, const std::string& path) {
+    session.plugins[path] = [this] { return std::make_unique<Entry>(*this); };
   }
 };
 
@@ -182,13 +182,13 @@ TEST(PlugIns, RoundTripReplacesTheVariableStore) {
   ScriptedPlugIn plugin;
   plugin.result = "TRACE,,GREETING,\"hello world\",ADDED,yes";
   plugin.fill_whole_buffer = true;
-  plugin.InstallAt(h.processes, "C:\\Temp\\orv1\\action.dll");
+  plugin.InstallAt(h.session, "C:\\Temp\\orv1\\action.dll");
   h.Go({SetVar("GREETING", "hi"), {"Set Variable", {"X", "1"}},
         {"Run Program", {"$GREETING$,a", "Plugins\\action.dll"}},  // a plug-in, despite the built-in name
         SetVar("AFTER", "$ADDED$")},
        {"run program"});
   ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
-  EXPECT_TRUE(h.processes.launches.empty());
+  EXPECT_TRUE(h.session.launches.empty());
   EXPECT_EQ(plugin.buffers, (std::vector<bool>{false, true}));
   EXPECT_EQ(plugin.parameters_seen[0], "$GREETING$,a");  // handed over unexpanded
   EXPECT_EQ(plugin.variables_seen[0], plugin.variables_seen[1]);
@@ -207,7 +207,7 @@ TEST(PlugIns, FailuresLeaveTheVariablesAsTheyWere) {
     ScriptedPlugIn plugin;
     plugin.result = "ONLY,this";
     plugin.fail = true;
-    if (variant == 0) plugin.InstallAt(h.processes, "C:\\Temp\\orv1\\action.dll");  // else: cannot be loaded
+    if (variant == 0) plugin.InstallAt(h.session, "C:\\Temp\\orv1\\action.dll");  // else: cannot be loaded
     h.Go({SetVar("KEEP", "me"), {"Action", {"", "P\\action.dll"}}, SetVar("AFTER", "ran")}, {"Action"});
     ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
     EXPECT_EQ(h.Var("KEEP"), "me");
@@ -222,8 +222,8 @@ TEST(PlugIns, ALibraryOfTheOtherArchitectureFailsTheStatementAndNamesTheExpected
   h.files.MakeFile("C:\\Temp\\orv1\\action.dll");
   ScriptedPlugIn plugin;
   plugin.result = "ONLY,this";
-  plugin.InstallAt(h.processes, "C:\\Temp\\orv1\\action.dll");
-  h.processes.other_architecture_libraries.insert("C:\\Temp\\orv1\\action.dll");
+  plugin.InstallAt(h.session, "C:\\Temp\\orv1\\action.dll");
+  h.session.other_architecture_libraries.insert("C:\\Temp\\orv1\\action.dll");
   h.Go({SetVar("KEEP", "me"), {"Action", {"", "P\\action.dll"}}, SetVar("AFTER", "ran")}, {"Action"});
   ASSERT_EQ(h.result.end, RunEnd::RuntimeError);
   const std::string expected = sizeof(void*) == 8 ? "64-bit (x64)" : "32-bit (x86)";
@@ -244,7 +244,7 @@ TEST(PlugIns, AMissingLibraryIsReportedAndSkipped) {
     h.Go({{"Action", {"", "P\\gone.dll"}}, SetVar("AFTER", "ran")}, {"ACTION"});
     ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
     EXPECT_EQ(h.Var("AFTER"), "ran");
-    EXPECT_TRUE(h.processes.loaded.empty());
+    EXPECT_TRUE(h.session.loaded.empty());
     if (silent) {
       EXPECT_TRUE(h.ui.boxes.empty());
       continue;
@@ -272,7 +272,7 @@ TEST(PlugIns, ProgressReachesTheDisplayAndCancelReachesThePlugIn) {
     h.dialogs.cancel = true;
     stopped_after_cancel = WaitFor([] { return !ReportPlugInProgress(60, "Still going"); });
   };
-  plugin.InstallAt(h.processes, "C:\\Temp\\orv1\\action.dll");
+  plugin.InstallAt(h.session, "C:\\Temp\\orv1\\action.dll");
   h.Go({SetVar("PROGRESSTEXT", "Preparing"), {"Action", {"", "action.dll"}}}, {"Action"});
   ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
   EXPECT_TRUE(went_on_before_cancel);
@@ -289,7 +289,7 @@ TEST(PlugIns, LibraryPathsWithMediaFolders) {
   ScriptedPlugIn plugin;
   plugin.result = "FOUND,yes";
   const std::string library = "C:\\pkg\\data\\Disk1\\Plugins\\action.dll";
-  plugin.InstallAt(h.processes, library);
+  plugin.InstallAt(h.session, library);
   h.options.startup.data_dir = "C:\\pkg\\data\\";
   h.ui.browse_answers = {true, true};
   h.ui.on_browse = [&] {

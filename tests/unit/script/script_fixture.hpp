@@ -97,7 +97,7 @@ struct Harness {
   FakeUi ui;
   FakeSystemInfo system;
   FakeInstaller installer;
-  FakeProcesses processes;
+  FakeSession session;
   RunSettings settings;
   VariableStore variables;
   ComponentTable components;
@@ -107,7 +107,7 @@ struct Harness {
   Harness() {
     files.MakeFile("C:\\Temp\\orv1\\setup.msi", "package");
     options.package_path = "C:\\Temp\\orv1\\setup.msi";
-    options.platform = {&files, &registry, &shell, &ui, &system, &installer, &processes};
+    options.platform = {&files, &registry, &shell, &ui, &system, &installer, &session};
     options.settings = &settings;
     options.variables = &variables;
     options.components = &components;

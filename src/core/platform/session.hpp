@@ -1,5 +1,6 @@
-// What the core asks of the machine's processes: starting programs, the top-level windows of
-// the session, plug-in libraries, and the process environment.
+// What the core asks of the session the stub runs in: the programs it starts, the top-level
+// windows of the session, the plug-in libraries it loads into its own process, and the
+// process environment. (Restarting Windows is the Shell's.)
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -27,9 +28,9 @@ class PlugInEntry {
                           char* buffer) = 0;
 };
 
-class Processes {
+class Session {
  public:
-  virtual ~Processes() = default;
+  virtual ~Session() = default;
   // Asks the shell to open `program` (verb "open", then the file's default action), shown
   // or hidden, with `arguments`; when `wait`, waits in 1-second steps until it has ended.
   // Returns its exit code (kStillActive while it runs), or -1 when it could not be started.

@@ -1,10 +1,10 @@
 // Programs, top-level windows, plug-in libraries and the environment on Win32.
 #pragma once
-#include "platform/processes.hpp"
+#include "platform/session.hpp"
 
 namespace setup {
 
-class Win32Processes : public Processes {
+class Win32Session : public Session {
  public:
   int32_t RunProgram(const std::string& program, const std::string& arguments, bool hidden, bool wait) override;
   std::vector<TopWindow> TopLevelWindows() override;

@@ -1,4 +1,4 @@
-#include "processes_win.hpp"
+#include "session_win.hpp"
 
 #include <windows.h>
 #include <objbase.h>
@@ -57,7 +57,7 @@ HMODULE LoadLibraryBesideItsDependencies(const std::string& path) {
 
 }  // namespace
 
-int32_t Win32Processes::RunProgram(const std::string& program, const std::string& arguments, bool hidden,
+int32_t Win32Session::RunProgram(const std::string& program, const std::string& arguments, bool hidden,
                                    bool wait) {
   ComOnThisThread com;
   SHELLEXECUTEINFOA info{};
@@ -84,7 +84,7 @@ int32_t Win32Processes::RunProgram(const std::string& program, const std::string
   return known ? static_cast<int32_t>(code) : -1;
 }
 
-std::vector<TopWindow> Win32Processes::TopLevelWindows() {
+std::vector<TopWindow> Win32Session::TopLevelWindows() {
   std::vector<TopWindow> windows;
   for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
     char class_name[MAX_PATH] = {}, title[MAX_PATH] = {};
@@ -95,13 +95,13 @@ std::vector<TopWindow> Win32Processes::TopLevelWindows() {
   return windows;
 }
 
-void Win32Processes::PostClose(uintptr_t window) {
+void Win32Session::PostClose(uintptr_t window) {
   HWND w = reinterpret_cast<HWND>(window);
   PostMessageA(w, WM_CANCELMODE, 0, 0);
   PostMessageA(w, WM_CLOSE, 0, 0);
 }
 
-std::unique_ptr<PlugInEntry> Win32Processes::LoadPlugIn(const std::string& path, bool& other_architecture) {
+std::unique_ptr<PlugInEntry> Win32Session::LoadPlugIn(const std::string& path, bool& other_architecture) {
   HMODULE module = LoadLibraryBesideItsDependencies(path);
   other_architecture = !module && GetLastError() == ERROR_BAD_EXE_FORMAT;
   if (!module) return nullptr;
@@ -113,7 +113,7 @@ std::unique_ptr<PlugInEntry> Win32Processes::LoadPlugIn(const std::string& path,
   return std::make_unique<Win32PlugIn>(module, entry);
 }
 
-std::string Win32Processes::ExpandEnvironment(const std::string& text) {
+std::string Win32Session::ExpandEnvironment(const std::string& text) {
   constexpr DWORD kBufferSize = 0x41000;
   std::vector<char> buffer(kBufferSize, '\0');
   DWORD n = ExpandEnvironmentStringsA(text.c_str(), buffer.data(), kBufferSize);
