@@ -4,9 +4,8 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <mutex>
 #include <vector>
-
-#include "script/plugin_commands.hpp"
 
 namespace setup {
 
@@ -27,18 +26,36 @@ class ComOnThisThread {
 
 using RunTimeExecuteFn = int32_t(WINAPI*)(HWND, const char*, const char*, void*, int32_t*, char*);
 
-unsigned char WINAPI PlugInProgress(int32_t position, const char* text) {
-  return ReportPlugInProgress(position, text) ? 1 : 0;
-}
+// The progress sink of the entry-point call that is running. The callback a plug-in receives
+// has no context argument, so it finds the sink here; the lock keeps a report that is under
+// way from outliving the call.
+std::mutex active_progress_lock;
+PlugInProgress* active_progress = nullptr;
+
+// Makes a sink the active one for the length of one entry-point call.
+class ActiveProgress {
+ public:
+  explicit ActiveProgress(PlugInProgress& progress) { Set(&progress); }
+  ~ActiveProgress() { Set(nullptr); }
+  ActiveProgress(const ActiveProgress&) = delete;
+  ActiveProgress& operator=(const ActiveProgress&) = delete;
+
+ private:
+  static void Set(PlugInProgress* progress) {
+    std::lock_guard<std::mutex> guard(active_progress_lock);
+    active_progress = progress;
+  }
+};
 
 class Win32PlugIn : public PlugInEntry {
  public:
   Win32PlugIn(HMODULE module, RunTimeExecuteFn entry) : module_(module), entry_(entry) {}
   ~Win32PlugIn() override { FreeLibrary(module_); }
-  int32_t Execute(uintptr_t owner, const char* variables, const char* parameter, int32_t* cell,
-                  char* buffer) override {
-    return entry_(reinterpret_cast<HWND>(owner), variables, parameter, reinterpret_cast<void*>(&PlugInProgress),
-                  cell, buffer);
+  int32_t Execute(uintptr_t owner, const char* variables, const char* parameter, int32_t* cell, char* buffer,
+                  PlugInProgress& progress) override {
+    ActiveProgress active(progress);
+    return entry_(reinterpret_cast<HWND>(owner), variables, parameter,
+                  reinterpret_cast<void*>(&PlugInProgressCallback), cell, buffer);
   }
 
  private:
@@ -56,6 +73,11 @@ HMODULE LoadLibraryBesideItsDependencies(const std::string& path) {
 }
 
 }  // namespace
+
+unsigned char WINAPI PlugInProgressCallback(int32_t position, const char* text) {
+  std::lock_guard<std::mutex> guard(active_progress_lock);
+  return !active_progress || active_progress->Report(position, text) ? 1 : 0;
+}
 
 int32_t Win32Session::RunProgram(const std::string& program, const std::string& arguments, bool hidden,
                                    bool wait) {

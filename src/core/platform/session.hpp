@@ -18,14 +18,24 @@ struct TopWindow {
   std::string title;
 };
 
+// Where a running plug-in's progress reports go. The plug-in may report from any thread
+// while its entry point runs.
+class PlugInProgress {
+ public:
+  virtual ~PlugInProgress() = default;
+  // Takes the position and a copy of the text (null reads as ""); false once the user has
+  // confirmed cancelling.
+  virtual bool Report(int32_t position, const char* text) noexcept = 0;
+};
+
 // A loaded plug-in library's entry point. The library is unloaded when the object goes.
 class PlugInEntry {
  public:
   virtual ~PlugInEntry() = default;
-  // One call of the entry point, handing it the stub's progress callback (which forwards to
-  // ReportPlugInProgress); `buffer` is null in the first call of the protocol.
+  // One call of the entry point; `buffer` is null in the first call of the protocol. The
+  // progress callback the plug-in receives reports to `progress` for the length of the call.
   virtual int32_t Execute(uintptr_t owner, const char* variables, const char* parameter, int32_t* cell,
-                          char* buffer) = 0;
+                          char* buffer, PlugInProgress& progress) = 0;
 };
 
 class Session {

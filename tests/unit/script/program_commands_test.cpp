@@ -144,7 +144,7 @@ struct ScriptedPlugIn {
   std::string result;
   bool fail = false;
   bool fill_whole_buffer = false;     // also overwrites the zero the stub leaves for the end
-  std::function<void()> first_call;   // runs inside the first call, on the worker
+  std::function<void(PlugInProgress&)> first_call;  // runs inside the first call, on the worker
   std::vector<std::string> variables_seen, parameters_seen;
   std::vector<bool> buffers;          // whether each call had a buffer
   uintptr_t owner_seen = 0;
@@ -152,15 +152,15 @@ struct ScriptedPlugIn {
   class Entry : public PlugInEntry {
    public:
     explicit Entry(ScriptedPlugIn& p) : p_(p) {}
-    int32_t Execute(uintptr_t owner, const char* variables, const char* parameter, int32_t* cell,
-                    char* buffer) override {
+    int32_t Execute(uintptr_t owner, const char* variables, const char* parameter, int32_t* cell, char* buffer,
+                    PlugInProgress& progress) override {
       p_.owner_seen = owner;
       p_.variables_seen.push_back(variables);
       p_.parameters_seen.push_back(parameter);
       p_.buffers.push_back(buffer != nullptr);
       *cell = 99;
       if (!buffer) {
-        if (p_.first_call) p_.first_call();
+        if (p_.first_call) p_.first_call(progress);
         return p_.fail ? -1 : static_cast<int32_t>(p_.result.size());
       }
       std::memcpy(buffer, p_.result.data(), p_.result.size());
@@ -264,13 +264,13 @@ TEST(PlugIns, ProgressReachesTheDisplayAndCancelReachesThePlugIn) {
   ScriptedPlugIn plugin;
   plugin.result = "DONE,yes";
   bool went_on_before_cancel = false, stopped_after_cancel = false;
-  plugin.first_call = [&] {
+  plugin.first_call = [&](PlugInProgress& progress) {
     // The display shows the state from before the call until the plug-in reports.
     EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() >= 1; }));
-    went_on_before_cancel = ReportPlugInProgress(50, "Half way");
+    went_on_before_cancel = progress.Report(50, "Half way");
     EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() >= 2; }));
     h.dialogs.cancel = true;
-    stopped_after_cancel = WaitFor([] { return !ReportPlugInProgress(60, "Still going"); });
+    stopped_after_cancel = WaitFor([&] { return !progress.Report(60, "Still going"); });
   };
   plugin.InstallAt(h.session, "C:\\Temp\\orv1\\action.dll");
   h.Go({SetVar("PROGRESSTEXT", "Preparing"), {"Action", {"", "action.dll"}}}, {"Action"});
@@ -280,7 +280,6 @@ TEST(PlugIns, ProgressReachesTheDisplayAndCancelReachesThePlugIn) {
   ASSERT_GE(h.dialogs.states.size(), 2u);
   EXPECT_EQ(h.dialogs.states[0], "Preparing|-1");  // no position reported yet
   EXPECT_EQ(h.dialogs.states[1], "Half way|50");
-  EXPECT_TRUE(ReportPlugInProgress(1, "no call running"));
 }
 
 TEST(PlugIns, LibraryPathsWithMediaFolders) {
