@@ -92,7 +92,7 @@ class BenchFiles : public FileSystem {
   std::string ShortPath(const std::string&) override { return ""; }
   bool DelayDeleteUntilReboot(const std::string&) override { return false; }
   std::string WindowsFolder() override { return "C:\\WINDOWS\\"; }
-  bool CopyFileOver(const std::string&, const std::string&) override { return false; }
+  bool CopyFileOver(const std::string&, const std::string&, std::string&) override { return false; }
   std::unique_ptr<ByteSource> OpenForReading(const std::string&) override { return nullptr; }
   std::FILE* CreateForWriting(const std::string&) override { return nullptr; }
   bool ReadFile(const std::string&, std::string&) override { return false; }

@@ -29,17 +29,21 @@ class RecordingUi : public StartupUi {
   Events& events_;
 };
 
-// Extracts by writing one file into the destination, or fails.
+// Extracts by writing one file into the destination, or fails with `reason`.
 class FakeLibrary : public SetupLibrary {
  public:
   FakeLibrary(testing::HostFileSystem& fs, Events& events) : fs_(fs), events_(events) {}
-  bool ExtractArchive(const std::string& archive, const std::string& destination) override {
+  bool ExtractArchive(const std::string& archive, const std::string& destination, std::string& why) override {
     events_.push_back("extract " + archive + " -> " + destination);
-    if (!succeed) return false;
+    if (!succeed) {
+      why = reason;
+      return false;
+    }
     fs_.MakeFile(destination + "welcome.dfm", "dialog");
     return true;
   }
   bool succeed = true;
+  std::string reason;
 
  private:
   testing::HostFileSystem& fs_;
@@ -56,6 +60,8 @@ class Startup : public ::testing::Test {
  public:
   void SetUp() override {
     library.succeed = true;
+    library.reason.clear();
+    fs.copy_failure.clear();
     script_end = ScriptEnd::Completed;
     fs.MakeFile("C:\\pkg\\setup.exe", testing::SmallImage() + kScript);
     fs.MakeFile("C:\\pkg\\orv.dll", testing::SmallImage());
@@ -132,6 +138,15 @@ TEST_F(Startup, FailuresShowTheirMessageAndLeaveNothingBehind) {
       {"no resource", [](Startup& t) { t.fs.RemoveFile("C:\\pkg\\setup.res"); }, "owned box Setup resource not found"},
       {"damaged resource", [](Startup& t) { t.library.succeed = false; },
        "owned box Setup resource decompression failure"},
+      {"damaged resource with its reason",
+       [](Startup& t) {
+         t.library.succeed = false;
+         t.library.reason = "CRC mismatch in welcome.dfm";
+       },
+       "owned box Setup resource decompression failure\r\rCRC mismatch in welcome.dfm"},
+      {"package not copied", [](Startup& t) { t.fs.copy_failure = "Access is denied"; },
+       "box Runtime error in install: Cannot copy \"C:\\pkg\\setup.msi\" to \"C:\\Temp\\orv1\\setup.msi\"\r\r"
+       "Access is denied"},
       {"no package", [](Startup& t) { t.fs.SetAttributesNormal("C:\\pkg\\setup.msi"); t.fs.RemoveFile("C:\\pkg\\setup.msi"); },
        "owned box Setup database not found"},
       {"script error", [](Startup& t) { t.script_end = ScriptEnd::RuntimeError; }, nullptr},
@@ -149,6 +164,15 @@ TEST_F(Startup, FailuresShowTheirMessageAndLeaveNothingBehind) {
     if (c.message) EXPECT_NE(std::find(events.begin(), events.end(), c.message), events.end()) << c.name;
     EXPECT_FALSE(fs.Exists("C:\\Temp\\orv1")) << c.name;
     EXPECT_EQ(events.back(), "close") << c.name;  // the start-up windows never stay up
+
+    // Silent, the same failure shows nothing at all.
+    Startup::SetUp();
+    events.clear();
+    c.arrange(*this);
+    env.raw_command_line += " /s";
+    EXPECT_EQ(RunStartup(env), kExitFailure) << c.name << " (silent)";
+    for (const std::string& e : events) EXPECT_EQ(e.find("box"), std::string::npos) << c.name << ": " << e;
+    EXPECT_FALSE(fs.Exists("C:\\Temp\\orv1")) << c.name << " (silent)";
   }
 }
 
