@@ -18,23 +18,6 @@ using testing::Harness;
 using testing::SetVar;
 using testing::Stmt;
 
-// Records the progress states the executor's thread publishes; answers cancel requests.
-class ProgressDialogs : public DialogRuntime {
- public:
-  int CheckCancel() override { return cancel ? -1 : 0; }
-  uintptr_t NonModalWindow() override { return 0x1234; }
-  void SetProgressState(const std::string& text, int32_t position, int32_t, int32_t) override {
-    const std::string state = text + "|" + std::to_string(position);
-    if (states.empty() || states.back() != state) states.push_back(state);
-    published = static_cast<int>(states.size());
-  }
-  void SetBusy(bool b) override { busy.push_back(b); }
-  std::atomic<bool> cancel{false};
-  std::atomic<int> published{0};
-  std::vector<std::string> states;
-  std::vector<bool> busy;
-};
-
 // Waits on the worker thread until `done` holds, at most a few seconds.
 template <typename Done>
 bool WaitFor(Done done) {
@@ -43,10 +26,11 @@ bool WaitFor(Done done) {
 }
 
 struct ProgramRun : Harness {
-  ProgressDialogs dialogs;
+  testing::FakeDialogRuntime dialogs;
   PlugInCommands plugins;
   RunResult result;
   ProgramRun() {
+    dialogs.window = 0x1234;
     options.dialogs = &dialogs;
     options.plugins = &plugins;
     settings.silent = false;
@@ -90,7 +74,7 @@ TEST(RunProgram, KeepsTheProgressDisplayFedWhileTheProgramRuns) {
   h.Go({SetVar("PROGRESSTEXT", "Installing runtime"), SetVar("PROGRESS", "40"),
         {"Run Program", {"C:\\missing.exe", "FALSE", "", "TRUE", "CODE"}}});
   ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
-  EXPECT_EQ(h.dialogs.states.front(), "Installing runtime|40");
+  EXPECT_EQ(h.dialogs.states.front(), "Installing runtime|40|100|0");
   EXPECT_EQ(h.Var("CODE"), "-1");
   EXPECT_GT(h.ui.messages, 0);
 }
@@ -269,7 +253,7 @@ TEST(PlugIns, ProgressReachesTheDisplayAndCancelReachesThePlugIn) {
     EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() >= 1; }));
     went_on_before_cancel = progress.Report(50, "Half way");
     EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() >= 2; }));
-    h.dialogs.cancel = true;
+    h.dialogs.cancel = -1;
     stopped_after_cancel = WaitFor([&] { return !progress.Report(60, "Still going"); });
   };
   plugin.InstallAt(h.session, "C:\\Temp\\orv1\\action.dll");
@@ -278,8 +262,8 @@ TEST(PlugIns, ProgressReachesTheDisplayAndCancelReachesThePlugIn) {
   EXPECT_TRUE(went_on_before_cancel);
   EXPECT_TRUE(stopped_after_cancel);
   ASSERT_GE(h.dialogs.states.size(), 2u);
-  EXPECT_EQ(h.dialogs.states[0], "Preparing|-1");  // no position reported yet
-  EXPECT_EQ(h.dialogs.states[1], "Half way|50");
+  EXPECT_EQ(h.dialogs.states[0], "Preparing|-1|100|0");  // no position reported yet
+  EXPECT_EQ(h.dialogs.states[1], "Half way|50|100|0");
 }
 
 TEST(PlugIns, LibraryPathsWithMediaFolders) {

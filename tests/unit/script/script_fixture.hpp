@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_dialogs.hpp"
 #include "fake_machine.hpp"
 #include "fake_platform.hpp"
 #include "host_file_system.hpp"
@@ -73,21 +74,6 @@ class ScriptedDialogs : public PlugInRunner {
     }
   }
   std::deque<int> answers;
-};
-
-class RecordingDialogRuntime : public DialogRuntime {
- public:
-  int CheckCancel() override { return cancel; }
-  bool HasNonModalDialog() override { return non_modal; }
-  void SetProgressState(const std::string& text, int32_t position, int32_t maximum, int32_t minimum) override {
-    states.push_back(text + "|" + std::to_string(position) + "|" + std::to_string(maximum) + "|" +
-                     std::to_string(minimum));
-  }
-  void FreeDialogPool() override { ++freed; }
-  int cancel = 0;
-  bool non_modal = false;
-  std::vector<std::string> states;
-  int freed = 0;
 };
 
 struct Harness {

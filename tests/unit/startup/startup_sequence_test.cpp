@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_startup.hpp"
 #include "host_file_system.hpp"
 #include "pe_image.hpp"
 #include "startup/window_placement.hpp"
@@ -10,45 +11,7 @@
 namespace setup {
 namespace {
 
-using Events = std::vector<std::string>;
-
-class RecordingUi : public StartupUi {
- public:
-  explicit RecordingUi(Events& events) : events_(events) {}
-  void ShowStartupWindows(const std::string& splash) override { events_.push_back("show " + splash); }
-  void SetProgress(int maximum, int position) override {
-    events_.push_back("progress " + std::to_string(maximum) + " " + std::to_string(position));
-  }
-  void StepProgress() override { events_.push_back("step"); }
-  void CloseStartupWindows() override { events_.push_back("close"); }
-  void ErrorBox(const std::string& text, bool owned) override {
-    events_.push_back(std::string(owned ? "owned box " : "box ") + text);
-  }
-
- private:
-  Events& events_;
-};
-
-// Extracts by writing one file into the destination, or fails with `reason`.
-class FakeLibrary : public SetupLibrary {
- public:
-  FakeLibrary(testing::HostFileSystem& fs, Events& events) : fs_(fs), events_(events) {}
-  bool ExtractArchive(const std::string& archive, const std::string& destination, std::string& why) override {
-    events_.push_back("extract " + archive + " -> " + destination);
-    if (!succeed) {
-      why = reason;
-      return false;
-    }
-    fs_.MakeFile(destination + "welcome.dfm", "dialog");
-    return true;
-  }
-  bool succeed = true;
-  std::string reason;
-
- private:
-  testing::HostFileSystem& fs_;
-  Events& events_;
-};
+using testing::Events;
 
 const char* kScript =
     "End\r\nDisplay Dialog\r\nDisplay Dialog\r\nDisplay Dialog\r\n$\r\n"
@@ -59,6 +22,7 @@ const char* kScript =
 class Startup : public ::testing::Test {
  public:
   void SetUp() override {
+    library.archive = {{"welcome.dfm", "dialog"}};
     library.succeed = true;
     library.reason.clear();
     fs.copy_failure.clear();
@@ -88,8 +52,8 @@ class Startup : public ::testing::Test {
 
   Events events;
   testing::HostFileSystem fs;
-  RecordingUi ui{events};
-  FakeLibrary library{fs, events};
+  testing::FakeStartupUi ui{events};
+  testing::FakeSetupLibrary library{fs, events};
   StartupEnvironment env{fs, library, ui, "", "", "", {}, {}, {}, {}};
   ScriptEnd script_end = ScriptEnd::Completed;
   StartupState seen;
