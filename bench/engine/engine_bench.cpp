@@ -15,7 +15,10 @@
 
 #include "base/int_text.hpp"
 #include "base/text.hpp"
-#include "platform/file_system.hpp"
+#include "fake_dialogs.hpp"
+#include "fake_machine.hpp"
+#include "fake_platform.hpp"
+#include "host_file_system.hpp"
 #include "project/setup_project.hpp"
 #include "script/executor.hpp"
 
@@ -76,75 +79,25 @@ SetupProject MakeProject(const std::vector<Stmt>& script) {
   return project;
 }
 
-// Just enough machine for a run: the package exists, nothing else is asked for.
-class BenchFiles : public FileSystem {
- public:
-  std::vector<DirEntry> List(const std::string&, const std::string&) override { return {}; }
-  bool Attributes(const std::string&, uint32_t& attributes) override {
-    attributes = 0x20;
-    return true;
-  }
-  bool SetAttributesNormal(const std::string&) override { return true; }
-  bool CreateFolder(const std::string&) override { return false; }
-  bool RemoveFolder(const std::string&) override { return false; }
-  bool RemoveFile(const std::string&) override { return false; }
-  int64_t DriveFreeSpace(char) override { return -1; }
-  std::string ShortPath(const std::string&) override { return ""; }
-  bool DelayDeleteUntilReboot(const std::string&) override { return false; }
-  std::string WindowsFolder() override { return "C:\\WINDOWS\\"; }
-  bool CopyFileOver(const std::string&, const std::string&) override { return false; }
-  std::unique_ptr<ByteSource> OpenForReading(const std::string&) override { return nullptr; }
-  std::FILE* CreateForWriting(const std::string&) override { return nullptr; }
-  bool ReadFile(const std::string&, std::string&) override { return false; }
-  bool WriteFile(const std::string&, std::string_view) override { return false; }
-  std::string CreateTempFile(const std::string&, const std::string&) override { return ""; }
-  std::string ReadIniString(const std::string&, const std::string&, const std::string&) override { return ""; }
-};
-class NoRegistry : public Registry {
- public:
-  bool WriteString(RegistryRoot, const std::string&, const std::string&, const std::string&) override { return false; }
-  bool DeleteValue(RegistryRoot, const std::string&, const std::string&) override { return false; }
-  bool ReadValue(RegistryRoot, const std::string&, const std::string&, RegistryValue&) override { return false; }
-  bool DeleteKeyTree(RegistryRoot, const std::string&) override { return false; }
-  bool DeleteExistingValue(RegistryRoot, const std::string&, const std::string&) override { return false; }
-};
-class NoShell : public Shell {
- public:
-  void RequestRestart() override {}
-};
-class NoUi : public Ui {
- public:
-  void ErrorBox(const std::string&, const std::string& text, uintptr_t) override {
-    std::fprintf(stderr, "%s\n", text.c_str());
-  }
-  bool BrowseForFolder(const std::string&, uintptr_t, std::string&) override { return false; }
-  void ProcessOneMessage() override {}
-  void WakeWaitingLoop() override {}
-};
-// Counts the statements the loop executes (it asks for the cancel state before each).
-class CountingDialogs : public DialogRuntime {
- public:
-  int CheckCancel() override {
-    ++statements;
-    return 0;
-  }
-  size_t statements = 0;
-};
-
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The engine on the test fakes: the package exists, nothing else is asked of the machine.
 double RunEngine(const SetupProject& project, size_t& executed, std::string& check) {
-  BenchFiles files;
-  NoRegistry registry;
-  NoShell shell;
-  NoUi ui;
+  testing::HostFileSystem files;
+  files.MakeFile("C:\\T\\bench.msi", "package");
+  testing::FakeRegistry registry;
+  testing::FakeShell shell;
+  testing::FakeUi ui;
+  testing::FakeSystemInfo system;
+  testing::FakeInstaller installer;
+  testing::FakeSession session;
   RunSettings settings;
   settings.silent = true;
-  CountingDialogs dialogs;
+  testing::FakeDialogRuntime dialogs;  // counts the statements: the loop asks it before each
   VariableStore variables;
   RunScriptOptions options;
   options.startup.msi_file = "C:\\T\\bench.msi";
-  options.platform = {&files, &registry, &shell, &ui};
+  options.platform = {&files, &registry, &shell, &ui, &system, &installer, &session};
   options.settings = &settings;
   options.dialogs = &dialogs;
   options.variables = &variables;
@@ -156,7 +109,7 @@ double RunEngine(const SetupProject& project, size_t& executed, std::string& che
     std::fprintf(stderr, "engine run failed: line %zu: %s\n", result.line, result.message.c_str());
     std::exit(1);
   }
-  executed = dialogs.statements;
+  executed = dialogs.cancel_checks;
   check = variables.Get("V0") + "/" + variables.Get("V199");
   return seconds;
 }

@@ -8,7 +8,7 @@
 #include "file_system_win.hpp"
 #include "installer_api_win.hpp"
 #include "platform_win.hpp"
-#include "processes_win.hpp"
+#include "session_win.hpp"
 #include "setup_library_win.hpp"
 #include "startup/startup_sequence.hpp"
 #include "startup/script_startup.hpp"
@@ -46,10 +46,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   setup::Win32Registry registry;
   setup::Win32Shell shell;
   setup::Win32Ui script_ui;
-  setup::Win32Processes processes;
+  setup::Win32Session session;
   setup::StartupMachine machine{setup::SystemFileSystem(), setup::SystemInformation(), installer, registry};
   const setup::ScriptPlatform platform{&setup::SystemFileSystem(), &registry,  &shell,    &script_ui,
-                                      &setup::SystemInformation(),  &installer, &processes};
+                                      &setup::SystemInformation(),  &installer, &session};
 
   setup::StartupEnvironment env{setup::SystemFileSystem(), library, ui, exe, setup::TempFolderPath(),
                                 GetCommandLineA(),

@@ -4,6 +4,7 @@
 
 #include "base/byte_source.hpp"
 #include "base/path_text.hpp"
+#include "system_error_win.hpp"
 
 namespace setup {
 
@@ -92,9 +93,12 @@ std::string Win32FileSystem::WindowsFolder() {
   return path;
 }
 
-bool Win32FileSystem::CopyFileOver(const std::string& source, const std::string& destination) {
+bool Win32FileSystem::CopyFileOver(const std::string& source, const std::string& destination,
+                                   std::string& reason) {
   SetFileApisToANSI();
-  return CopyFileA(source.c_str(), destination.c_str(), FALSE) != 0;
+  if (CopyFileA(source.c_str(), destination.c_str(), FALSE)) return true;
+  reason = SystemErrorText(GetLastError());
+  return false;
 }
 
 std::unique_ptr<ByteSource> Win32FileSystem::OpenForReading(const std::string& path) {

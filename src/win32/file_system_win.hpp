@@ -16,7 +16,7 @@ class Win32FileSystem : public FileSystem {
   std::string ShortPath(const std::string& path) override;
   bool DelayDeleteUntilReboot(const std::string& path) override;
   std::string WindowsFolder() override;
-  bool CopyFileOver(const std::string& source, const std::string& destination) override;
+  bool CopyFileOver(const std::string& source, const std::string& destination, std::string& reason) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   std::FILE* CreateForWriting(const std::string& path) override;
   bool ReadFile(const std::string& path, std::string& contents) override;

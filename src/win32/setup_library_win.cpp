@@ -1,21 +1,40 @@
 #include "setup_library_win.hpp"
 
+#include "system_error_win.hpp"
+
 namespace setup {
 
 namespace {
 using ExtractArchiveFn = BOOLEAN(WINAPI*)(LPCSTR, DWORD, LPCSTR, DWORD, DWORD, DWORD, DWORD, DWORD, void*, DWORD, DWORD);
+using ExtractArchiveErrorFn = const char*(WINAPI*)();
 }
 
 Win32SetupLibrary::~Win32SetupLibrary() {
   if (module_) FreeLibrary(module_);
 }
 
-bool Win32SetupLibrary::ExtractArchive(const std::string& archive, const std::string& destination) {
+bool Win32SetupLibrary::ExtractArchive(const std::string& archive, const std::string& destination,
+                                       std::string& reason) {
+  reason.clear();
   if (!module_) module_ = LoadLibraryExA(path_.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!module_) return false;
+  if (!module_) {
+    reason = "cannot load " + path_ + ": " + SystemErrorText(GetLastError());
+    return false;
+  }
   auto extract = reinterpret_cast<ExtractArchiveFn>(reinterpret_cast<void*>(GetProcAddress(module_, "ExtractArchive")));
-  if (!extract) return false;
-  return extract(archive.c_str(), 0, destination.c_str(), 0, 2, 0, 0, 0, nullptr, 0, 0) != 0;
+  if (!extract) {
+    reason = path_ + " has no ExtractArchive export";
+    return false;
+  }
+  if (extract(archive.c_str(), 0, destination.c_str(), 0, 2, 0, 0, 0, nullptr, 0, 0)) return true;
+  // The reason of the failure on this thread, kept by the library until its next call.
+  auto last_error = reinterpret_cast<ExtractArchiveErrorFn>(
+      reinterpret_cast<void*>(GetProcAddress(module_, "ExtractArchiveError")));
+  if (last_error) {
+    const char* text = last_error();
+    reason = text ? text : "";
+  }
+  return false;
 }
 
 }  // namespace setup

@@ -12,7 +12,7 @@ class Win32SetupLibrary : public SetupLibrary {
  public:
   explicit Win32SetupLibrary(std::string library_path) : path_(std::move(library_path)) {}
   ~Win32SetupLibrary() override;
-  bool ExtractArchive(const std::string& archive, const std::string& destination) override;
+  bool ExtractArchive(const std::string& archive, const std::string& destination, std::string& reason) override;
 
  private:
   std::string path_;

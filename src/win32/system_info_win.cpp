@@ -9,6 +9,7 @@
 #include "base/path_text.hpp"
 #include "file_system_win.hpp"
 #include "support/system_info_rules.hpp"
+#include "system_error_win.hpp"
 #include "system_library_win.hpp"
 
 namespace setup {
@@ -28,16 +29,6 @@ std::string MachineString(const char* key_path, const char* value) {
       result = data.data();
   }
   RegCloseKey(key);
-  return result;
-}
-
-std::string SystemErrorText(DWORD code) {
-  char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-  std::string result = text ? text : "System error " + std::to_string(code);
-  if (text) LocalFree(text);
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == '.')) result.pop_back();
   return result;
 }
 

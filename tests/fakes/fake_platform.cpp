@@ -81,7 +81,7 @@ bool FakeRegistry::DeleteExistingValue(RegistryRoot root, const std::string& key
   return values.erase({root, KeyText(key), UpperAscii(name)}) > 0;
 }
 
-std::string FakeProcesses::ExpandEnvironment(const std::string& text) {
+std::string FakeSession::ExpandEnvironment(const std::string& text) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {

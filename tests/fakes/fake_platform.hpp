@@ -1,4 +1,4 @@
-// In-memory registry, shell, processes and user interface for native tests: they record
+// In-memory registry, shell, session and user interface for native tests: they record
 // what the core asked of them.
 #pragma once
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/processes.hpp"
+#include "platform/session.hpp"
 #include "platform/registry.hpp"
 #include "platform/shell.hpp"
 #include "platform/ui.hpp"
@@ -85,8 +85,8 @@ class FakeWorker : public Waitable {
   int waits = 0;
 };
 
-// Programs, windows and plug-ins of a pretend machine.
-class FakeProcesses : public Processes {
+// Programs, windows, plug-ins and the environment of a pretend session.
+class FakeSession : public Session {
  public:
   struct Launch {
     std::string program, arguments;

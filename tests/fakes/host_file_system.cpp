@@ -165,13 +165,21 @@ bool HostFileSystem::DelayDeleteUntilReboot(const std::string& path) {
   return true;
 }
 
-bool HostFileSystem::CopyFileOver(const std::string& source, const std::string& destination) {
+bool HostFileSystem::CopyFileOver(const std::string& source, const std::string& destination, std::string& reason) {
+  if (!copy_failure.empty()) {
+    reason = copy_failure;
+    return false;
+  }
   std::error_code ec;
   const std::string to = HostPath(destination);
   uint32_t attributes = 0;
   // Like Windows, a read-only destination is not replaced.
-  if (Attributes(destination, attributes) && (attributes & kAttrReadOnly)) return false;
+  if (Attributes(destination, attributes) && (attributes & kAttrReadOnly)) {
+    reason = "the destination is read-only";
+    return false;
+  }
   fs::copy_file(HostPath(source), to, fs::copy_options::overwrite_existing, ec);
+  if (ec) reason = ec.message();
   return !ec;
 }
 

@@ -34,7 +34,7 @@ class HostFileSystem : public FileSystem {
   std::string ShortPath(const std::string& path) override;
   bool DelayDeleteUntilReboot(const std::string& path) override;
   std::string WindowsFolder() override { return windows_folder; }
-  bool CopyFileOver(const std::string& source, const std::string& destination) override;
+  bool CopyFileOver(const std::string& source, const std::string& destination, std::string& reason) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   std::FILE* CreateForWriting(const std::string& path) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
@@ -46,6 +46,8 @@ class HostFileSystem : public FileSystem {
 
   // What WindowsFolder answers.
   std::string windows_folder = "C:\\WINDOWS\\";
+  // When not "", every CopyFileOver fails with this reason.
+  std::string copy_failure;
 
   // Test set-up helpers.
   void MakeFile(const std::string& windows_path, std::string_view contents = "");

@@ -5,6 +5,7 @@
 
 #include "file_system_win.hpp"
 #include "support/file_utils.hpp"
+#include "system_error_win.hpp"
 
 namespace setup {
 namespace {
@@ -67,6 +68,30 @@ TEST_F(Win32Files, ForceFoldersAndFreeSpace) {
   }
   ASSERT_NE(unused, 0);
   EXPECT_EQ(FreeSpaceForPath(fs_, std::string(1, unused) + ":\\x"), -1);
+}
+
+TEST_F(Win32Files, CopyFailuresNameTheSystemError) {
+  Make("source.txt");
+  const std::string source = root_ + "source.txt", copy = root_ + "copy.txt";
+  std::string reason;
+  ASSERT_TRUE(fs_.CopyFileOver(source, copy, reason));
+  EXPECT_TRUE(FileExists(fs_, copy));
+
+  struct Case {
+    const char* what;
+    std::string source, destination;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"missing source", root_ + "missing.txt", copy, ERROR_FILE_NOT_FOUND},
+      {"missing destination folder", source, root_ + "no-such-folder\\copy.txt", ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    reason.clear();
+    EXPECT_FALSE(fs_.CopyFileOver(c.source, c.destination, reason)) << c.what;
+    EXPECT_EQ(reason, SystemErrorText(c.error)) << c.what;
+    EXPECT_EQ(reason.rfind("System error", 0), std::string::npos) << c.what << ": the system's own text, " << reason;
+  }
 }
 
 TEST_F(Win32Files, DeleteAtRestartOnTheNtFamilyUsesTheSystem) {

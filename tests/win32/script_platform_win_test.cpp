@@ -8,10 +8,12 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "base/path_text.hpp"
 #include "file_system_win.hpp"
 #include "platform_win.hpp"
-#include "processes_win.hpp"
+#include "session_win.hpp"
 #include "script/worker.hpp"
 
 namespace setup {
@@ -100,12 +102,12 @@ TEST(Win32Ui, AWorkerThatEndsWakesTheWaitingLoop) {
   }
 }
 
-TEST(Win32Processes, EnvironmentAndTopLevelWindows) {
-  Win32Processes processes;
+TEST(Win32Session, EnvironmentAndTopLevelWindows) {
+  Win32Session session;
   char windows[MAX_PATH] = {};
   GetWindowsDirectoryA(windows, MAX_PATH);
-  EXPECT_EQ(processes.ExpandEnvironment("%WINDIR%"), windows);
-  EXPECT_EQ(processes.ExpandEnvironment("%NO_SUCH_VARIABLE_HERE%"), "%NO_SUCH_VARIABLE_HERE%");
+  EXPECT_EQ(session.ExpandEnvironment("%WINDIR%"), windows);
+  EXPECT_EQ(session.ExpandEnvironment("%NO_SUCH_VARIABLE_HERE%"), "%NO_SUCH_VARIABLE_HERE%");
 
   WNDCLASSA window_class{};
   window_class.lpfnWndProc = DefWindowProcA;
@@ -116,12 +118,12 @@ TEST(Win32Processes, EnvironmentAndTopLevelWindows) {
                               nullptr, window_class.hInstance, nullptr);
   ASSERT_NE(window, nullptr);
   bool found = false;
-  for (const TopWindow& w : processes.TopLevelWindows())
+  for (const TopWindow& w : session.TopLevelWindows())
     if (w.handle == reinterpret_cast<uintptr_t>(window))
       found = w.class_name == "SetupEngineTopLevelTest" && w.title == "Top level title";
   EXPECT_TRUE(found);
 
-  processes.PostClose(reinterpret_cast<uintptr_t>(window));
+  session.PostClose(reinterpret_cast<uintptr_t>(window));
   MSG message;
   std::vector<UINT> seen;
   while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) seen.push_back(message.message);
@@ -129,16 +131,54 @@ TEST(Win32Processes, EnvironmentAndTopLevelWindows) {
   DestroyWindow(window);
 }
 
-TEST(Win32Processes, PlugInsThatCannotBeLoadedOrLackTheEntryPoint) {
-  Win32Processes processes;
+TEST(Win32Session, PlugInsThatCannotBeLoadedOrLackTheEntryPoint) {
+  Win32Session session;
   bool other_architecture = true;
-  EXPECT_EQ(processes.LoadPlugIn("C:\\no\\such\\plugin.dll", other_architecture), nullptr);
+  EXPECT_EQ(session.LoadPlugIn("C:\\no\\such\\plugin.dll", other_architecture), nullptr);
   EXPECT_FALSE(other_architecture);
   char system[MAX_PATH] = {};
   GetSystemDirectoryA(system, MAX_PATH);
   other_architecture = true;
-  EXPECT_EQ(processes.LoadPlugIn(std::string(system) + "\\version.dll", other_architecture), nullptr);
+  EXPECT_EQ(session.LoadPlugIn(std::string(system) + "\\version.dll", other_architecture), nullptr);
   EXPECT_FALSE(other_architecture);
+}
+
+// Records the reports it receives; answers false (cancel) from report `cancel_from` on.
+class RecordingProgress : public PlugInProgress {
+ public:
+  bool Report(int32_t position, const char* text) noexcept override {
+    reports.push_back(std::to_string(position) + " " + text);
+    return static_cast<int>(reports.size()) < cancel_from;
+  }
+  std::vector<std::string> reports;
+  int cancel_from = 1000;
+};
+
+// The sample plug-in built beside this program reports three steps; the sink handed to the
+// running call receives them through the stdcall callback, and its answer reaches the plug-in.
+TEST(Win32Session, APlugInReportsToTheSinkOfTheRunningCallOnly) {
+  EXPECT_EQ(PlugInProgressCallback(5, "no call running"), 1);
+  char exe[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  Win32Session session;
+  bool other_architecture = true;
+  std::unique_ptr<PlugInEntry> entry = session.LoadPlugIn(ExtractFilePath(exe) + "orvsample.dll", other_architecture);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_FALSE(other_architecture);
+
+  RecordingProgress progress;
+  progress.cancel_from = 2;
+  int32_t cell = 0;
+  const int32_t length = entry->Execute(0, "A,1", "!steps=3", &cell, nullptr, progress);
+  ASSERT_GT(length, 0);
+  std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
+  entry->Execute(0, "A,1", "!steps=3", &cell, buffer.data(), progress);
+  EXPECT_EQ(progress.reports, (std::vector<std::string>{"33 Step 1 of 3", "66 Step 2 of 3"}));
+  EXPECT_EQ(std::string(buffer.data()), "A,1,PLUGINSTATUS,CANCELLED");
+
+  // After the call the sink is out of reach: a late report is answered with "go on".
+  EXPECT_EQ(PlugInProgressCallback(99, "late"), 1);
+  EXPECT_EQ(progress.reports.size(), 2u);
 }
 
 TEST(Win32FileSystem, TemporaryFilesAndProfileStrings) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "wine_harness.hpp"
@@ -57,6 +58,28 @@ TEST(StartupWindows, SplashCentredAndProgressWindowBelowIt) {
   const RunResult box = RunWindowsProgram(WindowsBin() / "window_probe.exe", {"press-ok", "30"}, 40);
   EXPECT_EQ(box.exit_code, 0);
   EXPECT_NE(box.output.find("Setup resource not found"), std::string::npos) << box.output;
+  EXPECT_EQ(setup.Wait().exit_code, 1603 & 0xFF);
+}
+
+// The companion library's reason for a failed extraction follows the message, after CR CR.
+TEST(StartupWindows, AFailedExtractionShowsItsReason) {
+  EnsureDisplay();
+  WorkFolder work("reason");
+  fs::create_directories(work / "res");
+  std::ofstream(work / "res" / "readme.txt") << "from the resource\r\n";
+  PackageSpec spec;
+  spec.script = "title: Windows\nstatement: End\n";
+  spec.res_dir = work / "res";
+  const fs::path exe = BuildPackage(work / "pkg", spec);
+  std::string archive = ReadAll(work / "pkg" / "setup.res");
+  archive.resize(archive.size() / 2);  // the archive's header, at its end, is cut off
+  WriteAll(work / "pkg" / "setup.res", archive);
+
+  RunningProgram setup(exe, {}, 90);
+  const RunResult box = RunWindowsProgram(WindowsBin() / "window_probe.exe", {"press-ok", "30"}, 40);
+  EXPECT_EQ(box.exit_code, 0);
+  EXPECT_NE(box.output.find("Setup resource decompression failure\r\rarchive is truncated"), std::string::npos)
+      << box.output;
   EXPECT_EQ(setup.Wait().exit_code, 1603 & 0xFF);
 }
 

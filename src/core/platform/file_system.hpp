@@ -35,8 +35,9 @@ class FileSystem {
   virtual bool CreateFolder(const std::string& path) = 0;
   virtual bool RemoveFolder(const std::string& path) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
-  // Copies a file, replacing an existing destination.
-  virtual bool CopyFileOver(const std::string& source, const std::string& destination) = 0;
+  // Copies a file, replacing an existing destination; false with the system's reason when it
+  // cannot.
+  virtual bool CopyFileOver(const std::string& source, const std::string& destination, std::string& reason) = 0;
   // Free bytes for the caller on drive `letter` ('A'..'Z'); -1 when it cannot be queried.
   virtual int64_t DriveFreeSpace(char letter) = 0;
   // The short (8.3) form of an existing path; "" when it cannot be had or would not fit in

@@ -1,4 +1,5 @@
-// What the core asks of the Windows shell and session.
+// What the core asks of Windows as a whole: the restart. Programs, windows, plug-ins and the
+// environment are the Session's.
 #pragma once
 
 namespace setup {

@@ -9,7 +9,7 @@
 #include "installer/property_queue.hpp"
 #include "platform/file_system.hpp"
 #include "platform/installer_api.hpp"
-#include "platform/processes.hpp"
+#include "platform/session.hpp"
 #include "platform/registry.hpp"
 #include "platform/shell.hpp"
 #include "platform/system_info.hpp"
@@ -29,7 +29,7 @@ struct ScriptPlatform {
   Ui* ui = nullptr;
   SystemInfo* system = nullptr;
   InstallerApi* installer = nullptr;
-  Processes* processes = nullptr;
+  Session* session = nullptr;
 };
 
 // Settings of the whole process that a script changes through variables (LOGGED, SILENT);

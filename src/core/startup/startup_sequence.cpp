@@ -41,6 +41,11 @@ void RemoveSupportFolder(FileSystem& fs, const std::string& folder) {
   fs.RemoveFolder(ExcludeTrailingBackslash(folder));
 }
 
+// A failure's message followed by CR CR and its reason, when one is known.
+std::string WithReason(const std::string& message, const std::string& reason) {
+  return reason.empty() ? message : message + "\r\r" + reason;
+}
+
 // A start-up failure with its message (not shown in a silent run).
 struct StartupFailure {
   std::string text;
@@ -97,14 +102,15 @@ int RunStartup(StartupEnvironment& env) {
 
     s.support_dir = CreateSupportFolder(fs, s.temp);
     if (!FileExists(fs, s.resource_path)) throw StartupFailure{Msg(msg::ResourceNotFound), true};
-    if (!env.library.ExtractArchive(s.resource_path, s.support_dir))
-      throw StartupFailure{Msg(msg::ResourceDecompressionFailure), true};
+    std::string reason;
+    if (!env.library.ExtractArchive(s.resource_path, s.support_dir, reason))
+      throw StartupFailure{WithReason(Msg(msg::ResourceDecompressionFailure), reason), true};
 
     const std::string package = s.exe_dir + s.base + ".msi";
     if (!FileExists(fs, package)) throw StartupFailure{Msg(msg::DatabaseNotFound), true};
     s.msi_file = s.support_dir + s.base + ".msi";
-    if (!fs.CopyFileOver(package, s.msi_file))
-      throw std::runtime_error("Cannot copy \"" + package + "\" to \"" + s.msi_file + "\"");
+    if (!fs.CopyFileOver(package, s.msi_file, reason))
+      throw std::runtime_error(WithReason("Cannot copy \"" + package + "\" to \"" + s.msi_file + "\"", reason));
     fs.SetAttributesNormal(s.msi_file);
     s.data_dir = s.exe_dir + "data\\";
 

@@ -337,7 +337,7 @@ TEST(Executor, PlugInNamesComeFirstIgnoringCase) {
 
 TEST(Executor, AbortAndProgressBeforeEachStatement) {
   Harness h;
-  testing::RecordingDialogRuntime dialogs;
+  testing::FakeDialogRuntime dialogs;
   h.options.dialogs = &dialogs;
   dialogs.cancel = -1;
   RunResult result = h.Run({Mark("$ABORT$")});
@@ -355,6 +355,7 @@ TEST(Executor, AbortAndProgressBeforeEachStatement) {
   EXPECT_EQ(g.Trace(), "FALSEx");
   // Pushed only when a value changed: before statements 2 and 3; 5 sees the same values.
   EXPECT_EQ(dialogs.states, (std::vector<std::string>{"|10|100|0", "Copying|10|100|0"}));
+  EXPECT_EQ(dialogs.pushes, 2u);
   EXPECT_EQ(g.ui.messages, 2);
 
   Harness bad;

@@ -13,27 +13,10 @@
 namespace setup {
 namespace {
 
-using testing::FakeProcesses;
+using testing::FakeSession;
 using testing::Harness;
 using testing::SetVar;
 using testing::Stmt;
-
-// Records the progress states the executor's thread publishes; answers cancel requests.
-class ProgressDialogs : public DialogRuntime {
- public:
-  int CheckCancel() override { return cancel ? -1 : 0; }
-  uintptr_t NonModalWindow() override { return 0x1234; }
-  void SetProgressState(const std::string& text, int32_t position, int32_t, int32_t) override {
-    const std::string state = text + "|" + std::to_string(position);
-    if (states.empty() || states.back() != state) states.push_back(state);
-    published = static_cast<int>(states.size());
-  }
-  void SetBusy(bool b) override { busy.push_back(b); }
-  std::atomic<bool> cancel{false};
-  std::atomic<int> published{0};
-  std::vector<std::string> states;
-  std::vector<bool> busy;
-};
 
 // Waits on the worker thread until `done` holds, at most a few seconds.
 template <typename Done>
@@ -43,10 +26,11 @@ bool WaitFor(Done done) {
 }
 
 struct ProgramRun : Harness {
-  ProgressDialogs dialogs;
+  testing::FakeDialogRuntime dialogs;
   PlugInCommands plugins;
   RunResult result;
   ProgramRun() {
+    dialogs.window = 0x1234;
     options.dialogs = &dialogs;
     options.plugins = &plugins;
     settings.silent = false;
@@ -60,7 +44,7 @@ struct ProgramRun : Harness {
 
 TEST(RunProgram, StoresTheExitCodeOfTheLaunch) {
   ProgramRun h;
-  h.processes.run = [](const FakeProcesses::Launch& l) { return l.wait ? 42 : kStillActive; };
+  h.session.run = [](const FakeSession::Launch& l) { return l.wait ? 42 : kStillActive; };
   h.Go({
       SetVar("APP", "C:\\Apps\\\\tool.exe"),
       {"Run Program", {"$APP$", "TRUE", "/x \"$TITLE$\"", "TRUE", "code"}},
@@ -68,13 +52,13 @@ TEST(RunProgram, StoresTheExitCodeOfTheLaunch) {
       {"Run Program", {"$APP$", "FALSE", "", "TRUE", ""}},
   });
   ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
-  ASSERT_EQ(h.processes.launches.size(), 3u);
-  const FakeProcesses::Launch& first = h.processes.launches[0];
+  ASSERT_EQ(h.session.launches.size(), 3u);
+  const FakeSession::Launch& first = h.session.launches[0];
   EXPECT_EQ(first.program, "C:\\Apps\\tool.exe");
   EXPECT_EQ(first.arguments, "/x \"Demo\"");
   EXPECT_TRUE(first.hidden);
   EXPECT_TRUE(first.wait);
-  EXPECT_FALSE(h.processes.launches[1].wait);
+  EXPECT_FALSE(h.session.launches[1].wait);
   EXPECT_EQ(h.Var("CODE"), "42");
   EXPECT_EQ(h.variables.Items()[h.variables.Count() - 1].first, "$LATER$");  // a plain name, created as written
   EXPECT_EQ(h.Var("$LATER$"), "259");
@@ -83,14 +67,14 @@ TEST(RunProgram, StoresTheExitCodeOfTheLaunch) {
 
 TEST(RunProgram, KeepsTheProgressDisplayFedWhileTheProgramRuns) {
   ProgramRun h;
-  h.processes.run = [&h](const FakeProcesses::Launch&) {
+  h.session.run = [&h](const FakeSession::Launch&) {
     EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() > 0; }));
     return -1;  // could not be started
   };
   h.Go({SetVar("PROGRESSTEXT", "Installing runtime"), SetVar("PROGRESS", "40"),
         {"Run Program", {"C:\\missing.exe", "FALSE", "", "TRUE", "CODE"}}});
   ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
-  EXPECT_EQ(h.dialogs.states.front(), "Installing runtime|40");
+  EXPECT_EQ(h.dialogs.states.front(), "Installing runtime|40|100|0");
   EXPECT_EQ(h.Var("CODE"), "-1");
   EXPECT_GT(h.ui.messages, 0);
 }
@@ -98,7 +82,7 @@ TEST(RunProgram, KeepsTheProgressDisplayFedWhileTheProgramRuns) {
 TEST(RunProgram, SilentRunsWaitForTheWorkerWithoutPumping) {
   ProgramRun h;
   h.settings.silent = true;
-  h.processes.run = [](const FakeProcesses::Launch&) {
+  h.session.run = [](const FakeSession::Launch&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return 7;
   };
@@ -112,7 +96,7 @@ TEST(RunProgram, AProgressThatIsNoIntegerFailsBeforeAnythingStarts) {
   h.Go({SetVar("PROGRESS", "half"), {"Run Program", {"C:\\a.exe", "FALSE", "", "TRUE", "CODE"}}});
   EXPECT_EQ(h.result.end, RunEnd::RuntimeError);
   EXPECT_EQ(h.result.line, 2u);
-  EXPECT_TRUE(h.processes.launches.empty());
+  EXPECT_TRUE(h.session.launches.empty());
 }
 
 TEST(TerminateProgram, PostsToTheFirstMatchingWindowInEachOfTenPasses) {
@@ -131,11 +115,11 @@ TEST(TerminateProgram, PostsToTheFirstMatchingWindowInEachOfTenPasses) {
   };
   for (const Case& c : cases) {
     ProgramRun h;
-    h.processes.windows = {{1, "Shell_TrayWnd", ""}, {2, "Notepad", "Report.txt - Notepad"},
+    h.session.windows = {{1, "Shell_TrayWnd", ""}, {2, "Notepad", "Report.txt - Notepad"},
                            {3, "EditorFrame", "Report draft"}, {4, "Notepad", "Other"}};
     h.Go({{"Terminate Program", {c.title, c.class_name}}});
     ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
-    EXPECT_EQ(h.processes.closed, c.closed) << "title '" << c.title << "' class '" << c.class_name << "'";
+    EXPECT_EQ(h.session.closed, c.closed) << "title '" << c.title << "' class '" << c.class_name << "'";
   }
 }
 
@@ -144,7 +128,7 @@ struct ScriptedPlugIn {
   std::string result;
   bool fail = false;
   bool fill_whole_buffer = false;     // also overwrites the zero the stub leaves for the end
-  std::function<void()> first_call;   // runs inside the first call, on the worker
+  std::function<void(PlugInProgress&)> first_call;  // runs inside the first call, on the worker
   std::vector<std::string> variables_seen, parameters_seen;
   std::vector<bool> buffers;          // whether each call had a buffer
   uintptr_t owner_seen = 0;
@@ -152,15 +136,15 @@ struct ScriptedPlugIn {
   class Entry : public PlugInEntry {
    public:
     explicit Entry(ScriptedPlugIn& p) : p_(p) {}
-    int32_t Execute(uintptr_t owner, const char* variables, const char* parameter, int32_t* cell,
-                    char* buffer) override {
+    int32_t Execute(uintptr_t owner, const char* variables, const char* parameter, int32_t* cell, char* buffer,
+                    PlugInProgress& progress) override {
       p_.owner_seen = owner;
       p_.variables_seen.push_back(variables);
       p_.parameters_seen.push_back(parameter);
       p_.buffers.push_back(buffer != nullptr);
       *cell = 99;
       if (!buffer) {
-        if (p_.first_call) p_.first_call();
+        if (p_.first_call) p_.first_call(progress);
         return p_.fail ? -1 : static_cast<int32_t>(p_.result.size());
       }
       std::memcpy(buffer, p_.result.data(), p_.result.size());
@@ -171,8 +155,8 @@ struct ScriptedPlugIn {
    private:
     ScriptedPlugIn& p_;
   };
-  void InstallAt(FakeProcesses& processes, const std::string& path) {
-    processes.plugins[path] = [this] { return std::make_unique<Entry>(*this); };
+  void InstallAt(FakeSession& session, const std::string& path) {
+    session.plugins[path] = [this] { return std::make_unique<Entry>(*this); };
   }
 };
 
@@ -182,13 +166,13 @@ TEST(PlugIns, RoundTripReplacesTheVariableStore) {
   ScriptedPlugIn plugin;
   plugin.result = "TRACE,,GREETING,\"hello world\",ADDED,yes";
   plugin.fill_whole_buffer = true;
-  plugin.InstallAt(h.processes, "C:\\Temp\\orv1\\action.dll");
+  plugin.InstallAt(h.session, "C:\\Temp\\orv1\\action.dll");
   h.Go({SetVar("GREETING", "hi"), {"Set Variable", {"X", "1"}},
         {"Run Program", {"$GREETING$,a", "Plugins\\action.dll"}},  // a plug-in, despite the built-in name
         SetVar("AFTER", "$ADDED$")},
        {"run program"});
   ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
-  EXPECT_TRUE(h.processes.launches.empty());
+  EXPECT_TRUE(h.session.launches.empty());
   EXPECT_EQ(plugin.buffers, (std::vector<bool>{false, true}));
   EXPECT_EQ(plugin.parameters_seen[0], "$GREETING$,a");  // handed over unexpanded
   EXPECT_EQ(plugin.variables_seen[0], plugin.variables_seen[1]);
@@ -207,7 +191,7 @@ TEST(PlugIns, FailuresLeaveTheVariablesAsTheyWere) {
     ScriptedPlugIn plugin;
     plugin.result = "ONLY,this";
     plugin.fail = true;
-    if (variant == 0) plugin.InstallAt(h.processes, "C:\\Temp\\orv1\\action.dll");  // else: cannot be loaded
+    if (variant == 0) plugin.InstallAt(h.session, "C:\\Temp\\orv1\\action.dll");  // else: cannot be loaded
     h.Go({SetVar("KEEP", "me"), {"Action", {"", "P\\action.dll"}}, SetVar("AFTER", "ran")}, {"Action"});
     ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
     EXPECT_EQ(h.Var("KEEP"), "me");
@@ -222,8 +206,8 @@ TEST(PlugIns, ALibraryOfTheOtherArchitectureFailsTheStatementAndNamesTheExpected
   h.files.MakeFile("C:\\Temp\\orv1\\action.dll");
   ScriptedPlugIn plugin;
   plugin.result = "ONLY,this";
-  plugin.InstallAt(h.processes, "C:\\Temp\\orv1\\action.dll");
-  h.processes.other_architecture_libraries.insert("C:\\Temp\\orv1\\action.dll");
+  plugin.InstallAt(h.session, "C:\\Temp\\orv1\\action.dll");
+  h.session.other_architecture_libraries.insert("C:\\Temp\\orv1\\action.dll");
   h.Go({SetVar("KEEP", "me"), {"Action", {"", "P\\action.dll"}}, SetVar("AFTER", "ran")}, {"Action"});
   ASSERT_EQ(h.result.end, RunEnd::RuntimeError);
   const std::string expected = sizeof(void*) == 8 ? "64-bit (x64)" : "32-bit (x86)";
@@ -244,7 +228,7 @@ TEST(PlugIns, AMissingLibraryIsReportedAndSkipped) {
     h.Go({{"Action", {"", "P\\gone.dll"}}, SetVar("AFTER", "ran")}, {"ACTION"});
     ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
     EXPECT_EQ(h.Var("AFTER"), "ran");
-    EXPECT_TRUE(h.processes.loaded.empty());
+    EXPECT_TRUE(h.session.loaded.empty());
     if (silent) {
       EXPECT_TRUE(h.ui.boxes.empty());
       continue;
@@ -264,23 +248,22 @@ TEST(PlugIns, ProgressReachesTheDisplayAndCancelReachesThePlugIn) {
   ScriptedPlugIn plugin;
   plugin.result = "DONE,yes";
   bool went_on_before_cancel = false, stopped_after_cancel = false;
-  plugin.first_call = [&] {
+  plugin.first_call = [&](PlugInProgress& progress) {
     // The display shows the state from before the call until the plug-in reports.
     EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() >= 1; }));
-    went_on_before_cancel = ReportPlugInProgress(50, "Half way");
+    went_on_before_cancel = progress.Report(50, "Half way");
     EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() >= 2; }));
-    h.dialogs.cancel = true;
-    stopped_after_cancel = WaitFor([] { return !ReportPlugInProgress(60, "Still going"); });
+    h.dialogs.cancel = -1;
+    stopped_after_cancel = WaitFor([&] { return !progress.Report(60, "Still going"); });
   };
-  plugin.InstallAt(h.processes, "C:\\Temp\\orv1\\action.dll");
+  plugin.InstallAt(h.session, "C:\\Temp\\orv1\\action.dll");
   h.Go({SetVar("PROGRESSTEXT", "Preparing"), {"Action", {"", "action.dll"}}}, {"Action"});
   ASSERT_EQ(h.result.end, RunEnd::Completed) << h.result.message;
   EXPECT_TRUE(went_on_before_cancel);
   EXPECT_TRUE(stopped_after_cancel);
   ASSERT_GE(h.dialogs.states.size(), 2u);
-  EXPECT_EQ(h.dialogs.states[0], "Preparing|-1");  // no position reported yet
-  EXPECT_EQ(h.dialogs.states[1], "Half way|50");
-  EXPECT_TRUE(ReportPlugInProgress(1, "no call running"));
+  EXPECT_EQ(h.dialogs.states[0], "Preparing|-1|100|0");  // no position reported yet
+  EXPECT_EQ(h.dialogs.states[1], "Half way|50|100|0");
 }
 
 TEST(PlugIns, LibraryPathsWithMediaFolders) {
@@ -289,7 +272,7 @@ TEST(PlugIns, LibraryPathsWithMediaFolders) {
   ScriptedPlugIn plugin;
   plugin.result = "FOUND,yes";
   const std::string library = "C:\\pkg\\data\\Disk1\\Plugins\\action.dll";
-  plugin.InstallAt(h.processes, library);
+  plugin.InstallAt(h.session, library);
   h.options.startup.data_dir = "C:\\pkg\\data\\";
   h.ui.browse_answers = {true, true};
   h.ui.on_browse = [&] {

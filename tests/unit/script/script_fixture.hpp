@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_dialogs.hpp"
 #include "fake_machine.hpp"
 #include "fake_platform.hpp"
 #include "host_file_system.hpp"
@@ -75,21 +76,6 @@ class ScriptedDialogs : public PlugInRunner {
   std::deque<int> answers;
 };
 
-class RecordingDialogRuntime : public DialogRuntime {
- public:
-  int CheckCancel() override { return cancel; }
-  bool HasNonModalDialog() override { return non_modal; }
-  void SetProgressState(const std::string& text, int32_t position, int32_t maximum, int32_t minimum) override {
-    states.push_back(text + "|" + std::to_string(position) + "|" + std::to_string(maximum) + "|" +
-                     std::to_string(minimum));
-  }
-  void FreeDialogPool() override { ++freed; }
-  int cancel = 0;
-  bool non_modal = false;
-  std::vector<std::string> states;
-  int freed = 0;
-};
-
 struct Harness {
   HostFileSystem files;
   FakeRegistry registry;
@@ -97,7 +83,7 @@ struct Harness {
   FakeUi ui;
   FakeSystemInfo system;
   FakeInstaller installer;
-  FakeProcesses processes;
+  FakeSession session;
   RunSettings settings;
   VariableStore variables;
   ComponentTable components;
@@ -106,7 +92,7 @@ struct Harness {
 
   Harness() {
     files.MakeFile("C:\\Temp\\orv1\\setup.msi", "package");
-    options.platform = {&files, &registry, &shell, &ui, &system, &installer, &processes};
+    options.platform = {&files, &registry, &shell, &ui, &system, &installer, &session};
     options.settings = &settings;
     options.variables = &variables;
     options.components = &components;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_startup.hpp"
 #include "host_file_system.hpp"
 #include "pe_image.hpp"
 #include "support/message_table.hpp"
@@ -9,41 +10,7 @@
 namespace setup {
 namespace {
 
-using Events = std::vector<std::string>;
-
-class RecordingUi : public StartupUi {
- public:
-  explicit RecordingUi(Events& events) : events_(events) {}
-  void ShowStartupWindows(const std::string& splash) override { events_.push_back("show " + splash); }
-  void SetProgress(int maximum, int position) override {
-    events_.push_back("progress " + std::to_string(maximum) + " " + std::to_string(position));
-  }
-  void StepProgress() override { events_.push_back("step"); }
-  void CloseStartupWindows() override { events_.push_back("close"); }
-  void ErrorBox(const std::string& text, bool owned) override {
-    events_.push_back(std::string(owned ? "owned box " : "box ") + text);
-  }
-
- private:
-  Events& events_;
-};
-
-// Extracts by writing one file into the destination, or fails.
-class FakeLibrary : public SetupLibrary {
- public:
-  FakeLibrary(testing::HostFileSystem& fs, Events& events) : fs_(fs), events_(events) {}
-  bool ExtractArchive(const std::string& archive, const std::string& destination) override {
-    events_.push_back("extract " + archive + " -> " + destination);
-    if (!succeed) return false;
-    fs_.MakeFile(destination + "welcome.dfm", "dialog");
-    return true;
-  }
-  bool succeed = true;
-
- private:
-  testing::HostFileSystem& fs_;
-  Events& events_;
-};
+using testing::Events;
 
 const char* kScript =
     "End\r\nDisplay Dialog\r\nDisplay Dialog\r\nDisplay Dialog\r\n$\r\n"
@@ -54,7 +21,10 @@ const char* kScript =
 class Startup : public ::testing::Test {
  public:
   void SetUp() override {
+    library.archive = {{"welcome.dfm", "dialog"}};
     library.succeed = true;
+    library.reason.clear();
+    fs.copy_failure.clear();
     script_end = RunEnd::Completed;
     fs.MakeFile("C:\\pkg\\setup.exe", testing::SmallImage() + kScript);
     fs.MakeFile("C:\\pkg\\orv.dll", testing::SmallImage());
@@ -81,8 +51,8 @@ class Startup : public ::testing::Test {
 
   Events events;
   testing::HostFileSystem fs;
-  RecordingUi ui{events};
-  FakeLibrary library{fs, events};
+  testing::FakeStartupUi ui{events};
+  testing::FakeSetupLibrary library{fs, events};
   StartupEnvironment env{fs, library, ui, "", "", "", {}, {}, {}, {}};
   RunEnd script_end = RunEnd::Completed;
   StartupState seen;
@@ -131,6 +101,15 @@ TEST_F(Startup, FailuresShowTheirMessageAndLeaveNothingBehind) {
       {"no resource", [](Startup& t) { t.fs.RemoveFile("C:\\pkg\\setup.res"); }, "owned box Setup resource not found"},
       {"damaged resource", [](Startup& t) { t.library.succeed = false; },
        "owned box Setup resource decompression failure"},
+      {"damaged resource with its reason",
+       [](Startup& t) {
+         t.library.succeed = false;
+         t.library.reason = "CRC mismatch in welcome.dfm";
+       },
+       "owned box Setup resource decompression failure\r\rCRC mismatch in welcome.dfm"},
+      {"package not copied", [](Startup& t) { t.fs.copy_failure = "Access is denied"; },
+       "box Runtime error in install: Cannot copy \"C:\\pkg\\setup.msi\" to \"C:\\Temp\\orv1\\setup.msi\"\r\r"
+       "Access is denied"},
       {"no package", [](Startup& t) { t.fs.SetAttributesNormal("C:\\pkg\\setup.msi"); t.fs.RemoveFile("C:\\pkg\\setup.msi"); },
        "owned box Setup database not found"},
       {"script error", [](Startup& t) { t.script_end = RunEnd::RuntimeError; }, nullptr},
@@ -148,6 +127,15 @@ TEST_F(Startup, FailuresShowTheirMessageAndLeaveNothingBehind) {
     if (c.message) EXPECT_NE(std::find(events.begin(), events.end(), c.message), events.end()) << c.name;
     EXPECT_FALSE(fs.Exists("C:\\Temp\\orv1")) << c.name;
     EXPECT_EQ(events.back(), "close") << c.name;  // the start-up windows never stay up
+
+    // Silent, the same failure shows nothing at all.
+    Startup::SetUp();
+    events.clear();
+    c.arrange(*this);
+    env.raw_command_line += " /s";
+    EXPECT_EQ(RunStartup(env), kExitFailure) << c.name << " (silent)";
+    for (const std::string& e : events) EXPECT_EQ(e.find("box"), std::string::npos) << c.name << ": " << e;
+    EXPECT_FALSE(fs.Exists("C:\\Temp\\orv1")) << c.name << " (silent)";
   }
 }
 

@@ -17,10 +17,10 @@ namespace setup {
 
 namespace {
 
-// One plug-in call, shared by the executor's thread, the worker and the progress callback.
-// Text and position are handed over together under the lock; the cancel flag is written by
-// the executor's thread only.
-struct PlugInCall {
+// One plug-in call, shared by the executor's thread, the worker and the plug-in's progress
+// reports. Text and position are handed over together under the lock; the cancel flag is
+// written by the executor's thread only.
+struct PlugInCall : PlugInProgress {
   std::mutex lock;
   std::string progress_text;
   int32_t position = -1;
@@ -30,22 +30,32 @@ struct PlugInCall {
     std::lock_guard<std::mutex> guard(lock);
     return {progress_text, position};
   }
-};
 
-// The call whose plug-in is running; the callback has no argument that could name it.
-std::atomic<PlugInCall*> active_call{nullptr};
+  bool Report(int32_t reported_position, const char* text) noexcept override {
+    try {
+      std::string copy = text ? text : "";
+      std::lock_guard<std::mutex> guard(lock);
+      progress_text = std::move(copy);
+      position = reported_position;
+    } catch (...) {
+      // Out of memory: the report is dropped.
+    }
+    return !cancelled.load();
+  }
+};
 
 // The two-call protocol: the first call (no buffer) gives the result's length or -1, the
 // second fills a buffer one longer with the zero-terminated result. Runs on the worker.
-bool CallPlugIn(Processes& processes, const std::string& library, uintptr_t owner, const std::string& variables,
-                const std::string& parameter, std::string& result, bool& other_architecture) {
-  std::unique_ptr<PlugInEntry> entry = processes.LoadPlugIn(library, other_architecture);
+bool CallPlugIn(Session& session, const std::string& library, uintptr_t owner, const std::string& variables,
+                const std::string& parameter, PlugInProgress& progress, std::string& result,
+                bool& other_architecture) {
+  std::unique_ptr<PlugInEntry> entry = session.LoadPlugIn(library, other_architecture);
   if (!entry) return false;
   int32_t spare_cell = 0;
-  const int32_t length = entry->Execute(owner, variables.c_str(), parameter.c_str(), &spare_cell, nullptr);
+  const int32_t length = entry->Execute(owner, variables.c_str(), parameter.c_str(), &spare_cell, nullptr, progress);
   if (length < 0) return false;
   std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
-  entry->Execute(owner, variables.c_str(), parameter.c_str(), &spare_cell, buffer.data());
+  entry->Execute(owner, variables.c_str(), parameter.c_str(), &spare_cell, buffer.data(), progress);
   buffer.back() = '\0';  // a plug-in that writes all of it still ends inside the buffer
   result = buffer.data();
   return true;
@@ -81,20 +91,6 @@ std::string PlugInLibraryPath(const ScriptRun& run) {
   return run.media_base_folder + media + relative;
 }
 
-bool ReportPlugInProgress(int32_t position, const char* text) noexcept {
-  PlugInCall* call = active_call.load();
-  if (!call) return true;
-  try {
-    std::string copy = text ? text : "";
-    std::lock_guard<std::mutex> guard(call->lock);
-    call->progress_text = std::move(copy);
-    call->position = position;
-  } catch (...) {
-    // Out of memory: the report is dropped.
-  }
-  return !call->cancelled.load();
-}
-
 void PlugInCommands::Run(ScriptRun& run) {
   std::string library = PlugInLibraryPath(run);
   if (!StatementMediaFolder(run).empty()) {
@@ -120,7 +116,7 @@ void PlugInCommands::Run(ScriptRun& run) {
   PlugInCall call;
   call.progress_text = run.variables.GetOr("PROGRESSTEXT");
   DialogRuntime* dialogs = run.options.dialogs;
-  Processes& processes = *run.Platform().processes;
+  Session& session = *run.Platform().session;
   std::string result;
   std::atomic<bool> succeeded{false};
   bool other_architecture = false;  // written by the worker, read after it is done
@@ -135,12 +131,9 @@ void PlugInCommands::Run(ScriptRun& run) {
     }
   } busy(dialogs);
 
-  active_call = &call;
-  struct Deactivate {
-    ~Deactivate() { active_call = nullptr; }
-  } deactivate;
   RunOnWorker(
-      run, [&] { succeeded = CallPlugIn(processes, library, owner, variables, parameter, result, other_architecture); },
+      run,
+      [&] { succeeded = CallPlugIn(session, library, owner, variables, parameter, call, result, other_architecture); },
       [&] {
         const auto [text, position] = call.Progress();
         run.PublishProgress(text, position);

@@ -22,8 +22,4 @@ std::string PlugInLibraryPath(const ScriptRun& run);
 // than the stub's; it names the architecture the stub expected.
 std::string OtherArchitecturePlugInMessage(const std::string& library);
 
-// The work of the progress callback handed to plug-ins: stores the position and a copy of
-// the text in the running plug-in call. False once the user has confirmed cancelling.
-bool ReportPlugInProgress(int32_t position, const char* text) noexcept;
-
 }  // namespace setup

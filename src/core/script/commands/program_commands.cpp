@@ -21,10 +21,10 @@ void RunProgram(ScriptRun& run) {
 
   // A PROGRESS that is no integer fails the statement before anything is started.
   int32_t position = TextToInt(run.variables.GetOr("PROGRESS"));
-  Processes& processes = *run.Platform().processes;
+  Session& session = *run.Platform().session;
   std::atomic<int32_t> exit_code{-1};
   RunOnWorker(
-      run, [&] { exit_code = processes.RunProgram(program, arguments, hidden, wait); },
+      run, [&] { exit_code = session.RunProgram(program, arguments, hidden, wait); },
       [&] {
         if (!run.options.dialogs) return;
         position = TryTextToInt(run.variables.GetOr("PROGRESS")).value_or(position);
@@ -41,12 +41,12 @@ void TerminateProgram(ScriptRun& run) {
   const std::string title = run.variables.ExpandPath(run.Param(1));
   const std::string class_name = run.variables.ExpandPath(run.Param(2));
   if (title.empty() && class_name.empty()) return;
-  Processes& processes = *run.Platform().processes;
+  Session& session = *run.Platform().session;
   for (int pass = 0; pass < 10; ++pass) {
-    for (const TopWindow& window : processes.TopLevelWindows()) {
+    for (const TopWindow& window : session.TopLevelWindows()) {
       if (window.class_name.find(class_name) == std::string::npos) continue;
       if (window.title.find(title) == std::string::npos) continue;
-      processes.PostClose(window.handle);
+      session.PostClose(window.handle);
       break;
     }
   }

@@ -61,7 +61,7 @@ bool AtLeast(const VersionParts& version, const VersionParts& limit) {
 // "Get Environment": %NAME% expanded by the process environment.
 void GetEnvironment(ScriptRun& run) {
   const std::string name = run.variables.ExpandText(run.Param(1));
-  run.variables.SetResult(RefOrName(run.Param(2)), run.Platform().processes->ExpandEnvironment("%" + name + "%"));
+  run.variables.SetResult(RefOrName(run.Param(2)), run.Platform().session->ExpandEnvironment("%" + name + "%"));
 }
 
 void GetFileVersion(ScriptRun& run) {

@@ -177,7 +177,7 @@ struct QueryRun : Harness {
 
 TEST(QueryCommands, ResultVariablesAndMachineAnswers) {
   QueryRun h;
-  h.processes.environment = {{"WINDIR", "C:\\WINDOWS"}};
+  h.session.environment = {{"WINDIR", "C:\\WINDOWS"}};
   h.system.versions["C:\\lib\\v.dll"] = SplitFileVersion(0x0002FFFF, 0x00039C40);
   h.files.MakeFile("C:\\data\\file.txt", "x");
   h.files.MakeFile("C:\\data\\app.ini", "[Main]\r\nName = Demo \r\n");

@@ -1,5 +1,6 @@
-// What the core asks of the machine's processes: starting programs, the top-level windows of
-// the session, plug-in libraries, and the process environment.
+// What the core asks of the session the stub runs in: the programs it starts, the top-level
+// windows of the session, the plug-in libraries it loads into its own process, and the
+// process environment. (Restarting Windows is the Shell's.)
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -17,19 +18,29 @@ struct TopWindow {
   std::string title;
 };
 
+// Where a running plug-in's progress reports go. The plug-in may report from any thread
+// while its entry point runs.
+class PlugInProgress {
+ public:
+  virtual ~PlugInProgress() = default;
+  // Takes the position and a copy of the text (null reads as ""); false once the user has
+  // confirmed cancelling.
+  virtual bool Report(int32_t position, const char* text) noexcept = 0;
+};
+
 // A loaded plug-in library's entry point. The library is unloaded when the object goes.
 class PlugInEntry {
  public:
   virtual ~PlugInEntry() = default;
-  // One call of the entry point, handing it the stub's progress callback (which forwards to
-  // ReportPlugInProgress); `buffer` is null in the first call of the protocol.
+  // One call of the entry point; `buffer` is null in the first call of the protocol. The
+  // progress callback the plug-in receives reports to `progress` for the length of the call.
   virtual int32_t Execute(uintptr_t owner, const char* variables, const char* parameter, int32_t* cell,
-                          char* buffer) = 0;
+                          char* buffer, PlugInProgress& progress) = 0;
 };
 
-class Processes {
+class Session {
  public:
-  virtual ~Processes() = default;
+  virtual ~Session() = default;
   // Asks the shell to open `program` (verb "open", then the file's default action), shown
   // or hidden, with `arguments`; when `wait`, waits in 1-second steps until it has ended.
   // Returns its exit code (kStillActive while it runs), or -1 when it could not be started.

@@ -1,12 +1,11 @@
-#include "processes_win.hpp"
+#include "session_win.hpp"
 
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <mutex>
 #include <vector>
-
-#include "script/commands/plugin_commands.hpp"
 
 namespace setup {
 
@@ -27,18 +26,36 @@ class ComOnThisThread {
 
 using RunTimeExecuteFn = int32_t(WINAPI*)(HWND, const char*, const char*, void*, int32_t*, char*);
 
-unsigned char WINAPI PlugInProgress(int32_t position, const char* text) {
-  return ReportPlugInProgress(position, text) ? 1 : 0;
-}
+// The progress sink of the entry-point call that is running. The callback a plug-in receives
+// has no context argument, so it finds the sink here; the lock keeps a report that is under
+// way from outliving the call.
+std::mutex active_progress_lock;
+PlugInProgress* active_progress = nullptr;
+
+// Makes a sink the active one for the length of one entry-point call.
+class ActiveProgress {
+ public:
+  explicit ActiveProgress(PlugInProgress& progress) { Set(&progress); }
+  ~ActiveProgress() { Set(nullptr); }
+  ActiveProgress(const ActiveProgress&) = delete;
+  ActiveProgress& operator=(const ActiveProgress&) = delete;
+
+ private:
+  static void Set(PlugInProgress* progress) {
+    std::lock_guard<std::mutex> guard(active_progress_lock);
+    active_progress = progress;
+  }
+};
 
 class Win32PlugIn : public PlugInEntry {
  public:
   Win32PlugIn(HMODULE module, RunTimeExecuteFn entry) : module_(module), entry_(entry) {}
   ~Win32PlugIn() override { FreeLibrary(module_); }
-  int32_t Execute(uintptr_t owner, const char* variables, const char* parameter, int32_t* cell,
-                  char* buffer) override {
-    return entry_(reinterpret_cast<HWND>(owner), variables, parameter, reinterpret_cast<void*>(&PlugInProgress),
-                  cell, buffer);
+  int32_t Execute(uintptr_t owner, const char* variables, const char* parameter, int32_t* cell, char* buffer,
+                  PlugInProgress& progress) override {
+    ActiveProgress active(progress);
+    return entry_(reinterpret_cast<HWND>(owner), variables, parameter,
+                  reinterpret_cast<void*>(&PlugInProgressCallback), cell, buffer);
   }
 
  private:
@@ -57,7 +74,12 @@ HMODULE LoadLibraryBesideItsDependencies(const std::string& path) {
 
 }  // namespace
 
-int32_t Win32Processes::RunProgram(const std::string& program, const std::string& arguments, bool hidden,
+unsigned char WINAPI PlugInProgressCallback(int32_t position, const char* text) {
+  std::lock_guard<std::mutex> guard(active_progress_lock);
+  return !active_progress || active_progress->Report(position, text) ? 1 : 0;
+}
+
+int32_t Win32Session::RunProgram(const std::string& program, const std::string& arguments, bool hidden,
                                    bool wait) {
   ComOnThisThread com;
   SHELLEXECUTEINFOA info{};
@@ -84,7 +106,7 @@ int32_t Win32Processes::RunProgram(const std::string& program, const std::string
   return known ? static_cast<int32_t>(code) : -1;
 }
 
-std::vector<TopWindow> Win32Processes::TopLevelWindows() {
+std::vector<TopWindow> Win32Session::TopLevelWindows() {
   std::vector<TopWindow> windows;
   for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
     char class_name[MAX_PATH] = {}, title[MAX_PATH] = {};
@@ -95,13 +117,13 @@ std::vector<TopWindow> Win32Processes::TopLevelWindows() {
   return windows;
 }
 
-void Win32Processes::PostClose(uintptr_t window) {
+void Win32Session::PostClose(uintptr_t window) {
   HWND w = reinterpret_cast<HWND>(window);
   PostMessageA(w, WM_CANCELMODE, 0, 0);
   PostMessageA(w, WM_CLOSE, 0, 0);
 }
 
-std::unique_ptr<PlugInEntry> Win32Processes::LoadPlugIn(const std::string& path, bool& other_architecture) {
+std::unique_ptr<PlugInEntry> Win32Session::LoadPlugIn(const std::string& path, bool& other_architecture) {
   HMODULE module = LoadLibraryBesideItsDependencies(path);
   other_architecture = !module && GetLastError() == ERROR_BAD_EXE_FORMAT;
   if (!module) return nullptr;
@@ -113,7 +135,7 @@ std::unique_ptr<PlugInEntry> Win32Processes::LoadPlugIn(const std::string& path,
   return std::make_unique<Win32PlugIn>(module, entry);
 }
 
-std::string Win32Processes::ExpandEnvironment(const std::string& text) {
+std::string Win32Session::ExpandEnvironment(const std::string& text) {
   constexpr DWORD kBufferSize = 0x41000;
   std::vector<char> buffer(kBufferSize, '\0');
   DWORD n = ExpandEnvironmentStringsA(text.c_str(), buffer.data(), kBufferSize);
