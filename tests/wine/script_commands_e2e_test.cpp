@@ -464,6 +464,19 @@ TEST_F(ScriptCommands, RegistrySystemSettingsAndFolders) {
       {20, true, "C:\\Program Files\\Common Files\\"},
       {23, false, "C:\\windows\\system32\\"},
       {25, true, "C:\\windows\\"},
+      // Each code names its own shell folder for the user and another one for all users.
+      {3, false, profile + "Favorites\\"},
+      {3, true, profile + "Favorites\\"},  // the common favourites are the user's own here
+      {4, false, profile + "Music\\"},
+      {4, true, "C:\\users\\Public\\Music\\"},
+      {12, false, profile + "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\"},
+      {12, true, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\"},
+      {13, false, profile + "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp\\"},
+      {13, true, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp\\"},
+      {14, false, profile + "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\"},
+      {14, true, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"},
+      {24, false, profile + "AppData\\Roaming\\Microsoft\\Windows\\Templates\\"},
+      {24, true, profile + "AppData\\Roaming\\Microsoft\\Windows\\Templates\\"},
   };
   for (const FolderCase& c : folders) {
     const std::string name = "FOLDER" + std::to_string(c.code) + (c.all_users ? "_ALL" : "_USER");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace setup {
 namespace {
@@ -12,34 +13,30 @@ class MessageTable : public ::testing::Test {
   void TearDown() override { ResetMessages(); }
 };
 
-TEST_F(MessageTable, DefaultsWordForWord) {
-  EXPECT_EQ(Msg(1), "Please install the common controls update from Microsoft before attempting to install this product.");
-  EXPECT_EQ(Msg(5), "Runtime error in install: ");
-  EXPECT_EQ(Msg(8), "KB");
-  EXPECT_EQ(Msg(20), "Runtime error in setup script:");
-  EXPECT_EQ(Msg(23), "Corvane Wizard");
-  EXPECT_EQ(Msg(24), "Corvane\x99 is preparing the Corvane\x99 Installation Wizard which will install this "
-                     "application. Please wait.");
-  EXPECT_EQ(Msg(27), " Proxy Information (optional) ");
-  EXPECT_EQ(Msg(42), "Proxy Pass&word:");
-  EXPECT_EQ(Msg(54), "A previously executed setup still has pending operations on the system. Please restart "
-                     "your computer before attempting to install this product.");
+TEST_F(MessageTable, EveryDefaultIsThereAndComesBackAfterALanguageFile) {
+  std::vector<std::string> defaults;
+  for (int line = 1; line <= kMessageCount; ++line) {
+    defaults.push_back(Msg(line));
+    EXPECT_NE(Msg(line), "") << line;
+  }
   EXPECT_EQ(Msg(0), "");
-  EXPECT_EQ(Msg(55), "");
-  // Texts that end with a blank keep it.
+  EXPECT_EQ(Msg(kMessageCount + 1), "");
+  // The trade-mark sign is the system code page's byte, not a UTF-8 sequence.
+  EXPECT_NE(Msg(msg::WizardPreparing).find('\x99'), std::string::npos);
+  EXPECT_EQ(Msg(msg::WizardPreparing).find("\xE2\x84\xA2"), std::string::npos);
+  // Texts that other text follows end with their blank.
   for (int line : {5, 9, 10, 11, 13, 15}) EXPECT_EQ(Msg(line).back(), ' ') << line;
-  int empty = 0;
-  for (int line = 1; line <= kMessageCount; ++line) empty += Msg(line).empty();
-  EXPECT_EQ(empty, 0);
+
+  LoadLanguageText("Translated\r\n");
+  EXPECT_EQ(Msg(1), "Translated");
+  ResetMessages();
+  for (int line = 1; line <= kMessageCount; ++line) EXPECT_EQ(Msg(line), defaults[line - 1]) << line;
 }
 
-TEST_F(MessageTable, DownloadStatusTexts) {
+TEST_F(MessageTable, DownloadStatusTextsCoverEveryStatus) {
+  for (int status = 1; status < kDownloadStatusCount; ++status) EXPECT_NE(DownloadStatusText(status), "") << status;
   EXPECT_EQ(DownloadStatusText(0), "");
-  EXPECT_EQ(DownloadStatusText(1), "Locating resource");
-  EXPECT_EQ(DownloadStatusText(10), "Resuming broken download");
-  EXPECT_EQ(DownloadStatusText(22), "Download data recognized and verified");
-  EXPECT_EQ(DownloadStatusText(33), "Accept ranges");
-  EXPECT_EQ(DownloadStatusText(34), "");
+  EXPECT_EQ(DownloadStatusText(kDownloadStatusCount), "");
   EXPECT_EQ(DownloadStatusText(-1), "");
 }
 

@@ -160,15 +160,6 @@ TEST(FolderLocation, CodesAndComputedFolders) {
   EXPECT_EQ(folder(27, false), "C:\\inetpub\\wwwroot\\");
 }
 
-TEST(FolderCsidl, AllUsersVariants) {
-  const int expected[][3] = {{3, 6, 31},  {4, 13, 53}, {11, 48, 47}, {12, 11, 22}, {13, 7, 24},  {14, 2, 23},
-                             {15, 26, 35}, {19, 40, 62}, {0, 32, 32},  {16, 59, 59}, {24, 21, 21}, {9, -1, -1}};
-  for (const auto& row : expected) {
-    EXPECT_EQ(FolderCsidl(row[0], false), row[1]) << row[0];
-    EXPECT_EQ(FolderCsidl(row[0], true), row[2]) << row[0];
-  }
-}
-
 // Runs a script and returns the harness for its variables.
 struct QueryRun : Harness {
   RunResult result;

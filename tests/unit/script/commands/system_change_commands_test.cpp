@@ -50,39 +50,40 @@ std::vector<std::string> NumberedParams() {
 }
 
 TEST(SystemChange, EachCommandQueuesItsParametersInItsOwnOrder) {
-  const std::pair<const char*, std::vector<int>> table[] = {
-      {"Write Registry", {3, 4, 5}},
-      {"Create File Type", {1, 2, 3, 4, 5}},
-      {"Create Folder", {1}},
-      {"Create Shortcut", {3, 1, 5, 6}},
-      {"Copy/Move Local Files", {1, 3}},
-      {"Delete Files", {1}},
-      {"Edit INI File", {1, 4, 5, 6}},
-      {"Set Environment", {2}},
-      {"Install Files", {3}},
-      {"Install Assembly", {3}},
-      {"Control Service", {1, 2}},
-      {"Create ODBC DSN", {}},
-      {"Install ODBC Driver", {4}},
-      {"Install Service", {2, 4, 5, 9, 10, 15, 14, 13, 6}},
+  // What a run of each command queues as PARAMETER3_1, PARAMETER3_2, ... when its
+  // parameters are "v1" to "v15".
+  const std::pair<const char*, const char*> expected[] = {
+      {"Write Registry", "v3 v4 v5"},
+      {"Create File Type", "v1 v2 v3 v4 v5"},
+      {"Create Folder", "v1"},
+      {"Create Shortcut", "v3 v1 v5 v6"},
+      {"Copy/Move Local Files", "v1 v3"},
+      {"Delete Files", "v1"},
+      {"Edit INI File", "v1 v4 v5 v6"},
+      {"Set Environment", "v2"},
+      {"Install Files", "v3"},
+      {"Install Assembly", "v3"},
+      {"Control Service", "v1 v2"},
+      {"Create ODBC DSN", ""},
+      {"Install ODBC Driver", "v4"},
+      {"Install Service", "v2 v4 v5 v9 v10 v15 v14 v13 v6"},
   };
-  for (const auto& [command, order] : table) {
+  for (const auto& [command, values] : expected) {
     ChangeRun h;
     std::vector<std::string> params = NumberedParams();
-    params[2] = "TRUE";  // "Delete Files" needs one of its delete modes
-    params[3] = "v4";
+    if (std::string(command) == "Delete Files") params[3] = "TRUE";  // one of its delete modes
     h.Go({SetVar("X", "1"), SetVar("Y", "2"), {command, params}});
     ASSERT_EQ(h.result.end, RunEnd::Completed) << command << ": " << h.result.message;
-    ASSERT_EQ(h.queue.Items().size(), order.size()) << command;
+    std::string queued;
     StringList records;
-    for (size_t k = 0; k < order.size(); ++k) {
-      const std::string name = "PARAMETER3_" + std::to_string(k + 1);
-      const std::string value = params[order[k] - 1];
-      EXPECT_EQ(h.queue.Items()[k].name, name) << command;
-      EXPECT_EQ(h.queue.Items()[k].value, value) << command << " K=" << k + 1;
-      records.push_back(name);
-      records.push_back(value);
+    for (size_t k = 0; k < h.queue.Items().size(); ++k) {
+      const InstallerProperty& item = h.queue.Items()[k];
+      EXPECT_EQ(item.name, "PARAMETER3_" + std::to_string(k + 1)) << command;
+      queued += (k ? " " : "") + item.value;
+      records.push_back(item.name);
+      records.push_back(item.value);
     }
+    EXPECT_EQ(queued, values) << command;
     EXPECT_EQ(h.probe.records, records) << command;
     EXPECT_EQ(h.probe.states, (StringList{"SKIP", "SKIP", "TRUE", "SKIP"})) << command;
   }
