@@ -1,12 +1,10 @@
 // Plug-in statements: the two-call protocol, failures, progress and cancel, library paths.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 
 #include "program_run.hpp"
-#include "support/message_table.hpp"
 
 namespace setup {
 namespace {
@@ -14,7 +12,6 @@ namespace {
 using testing::FakeSession;
 using testing::ProgramRun;
 using testing::SetVar;
-using testing::Stmt;
 using testing::WaitFor;
 
 // A plug-in whose entry point follows the two-call protocol over a fixed result text.

@@ -1,12 +1,7 @@
 // "Run Program" and "Terminate Program".
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstring>
-#include <memory>
-
 #include "program_run.hpp"
-#include "support/message_table.hpp"
 
 namespace setup {
 namespace {
@@ -14,7 +9,6 @@ namespace {
 using testing::FakeSession;
 using testing::ProgramRun;
 using testing::SetVar;
-using testing::Stmt;
 using testing::WaitFor;
 
 TEST(RunProgram, StoresTheExitCodeOfTheLaunch) {
