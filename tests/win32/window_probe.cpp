@@ -25,7 +25,18 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (std::strcmp(argv[1], "wait") == 0 && argc >= 3) {
     HWND w = WaitForClass(argv[2], argc >= 4 ? std::atoi(argv[3]) : 20);
-    if (!w) return 1;
+    if (!w) {
+      // What was there instead, so that a failed wait explains itself.
+      EnumWindows(
+          [](HWND window, LPARAM) -> BOOL {
+            char cls[128] = {};
+            GetClassNameA(window, cls, sizeof cls);
+            std::printf("top-level window: %s%s\n", cls, IsWindowVisible(window) ? " (visible)" : "");
+            return TRUE;
+          },
+          0);
+      return 1;
+    }
     RECT r, c;
     GetWindowRect(w, &r);
     GetClientRect(w, &c);
