@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "base/path_text.hpp"
@@ -34,6 +35,13 @@ std::string ModulePath() {
 }
 
 }  // namespace
+
+// An exception that escapes everything ends the process at once. The runtime's own handler
+// would print the exception's type to a console the stub does not have, and brings a symbol
+// demangler of some 46 KB into the image for it.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearch();

@@ -19,6 +19,13 @@ HWND WaitForClass(const char* cls, int seconds) {
   return nullptr;
 }
 
+BOOL CALLBACK PrintWindowClass(HWND window, LPARAM) {
+  char cls[128] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  std::printf("top-level window: %s%s\n", cls, IsWindowVisible(window) ? " (visible)" : "");
+  return TRUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,14 +34,7 @@ int main(int argc, char** argv) {
     HWND w = WaitForClass(argv[2], argc >= 4 ? std::atoi(argv[3]) : 20);
     if (!w) {
       // What was there instead, so that a failed wait explains itself.
-      EnumWindows(
-          [](HWND window, LPARAM) -> BOOL {
-            char cls[128] = {};
-            GetClassNameA(window, cls, sizeof cls);
-            std::printf("top-level window: %s%s\n", cls, IsWindowVisible(window) ? " (visible)" : "");
-            return TRUE;
-          },
-          0);
+      EnumWindows(PrintWindowClass, 0);
       return 1;
     }
     RECT r, c;
