@@ -119,20 +119,24 @@ class PeImage:
             names.append(self.text(struct.unpack_from("<I", descriptor, 12)[0]).lower())
             at += 20
 
-    def exports(self):
-        """{name: rva} of the named exports."""
+    def named_exports(self):
+        """(name, address of the name, address of the function) of every named export."""
         rva, size = self.directory(0)
         if not rva:
-            return {}
+            return []
         at = self.offset(rva)
         count_names = self.u32(at + 24)
         functions, names, ordinals = (self.u32(at + 28), self.u32(at + 32), self.u32(at + 36))
-        result = {}
+        result = []
         for i in range(count_names):
-            name = self.text(self.u32(self.offset(names) + 4 * i))
+            name_rva = self.u32(self.offset(names) + 4 * i)
             ordinal = self.u16(self.offset(ordinals) + 2 * i)
-            result[name] = self.u32(self.offset(functions) + 4 * ordinal)
+            result.append((self.text(name_rva), name_rva, self.u32(self.offset(functions) + 4 * ordinal)))
         return result
+
+    def exports(self):
+        """{name: rva} of the named exports."""
+        return {name: function for name, _, function in self.named_exports()}
 
     def resource(self, type_id, name_id):
         """The bytes of the first language of resource (type_id, name_id), or None."""

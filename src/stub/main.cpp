@@ -55,7 +55,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   setup::Win32Shell shell;
   setup::Win32Ui script_ui;
   setup::Win32Session session;
-  setup::StartupMachine machine{setup::SystemFileSystem(), setup::SystemInformation(), installer, registry};
   const setup::ScriptPlatform platform{&setup::SystemFileSystem(), &registry,  &shell,    &script_ui,
                                       &setup::SystemInformation(),  &installer, &session};
 
@@ -64,7 +63,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                 setup::SystemInformation().GetFileVersionNumbers(setup::SystemFolderPath() + "comctl32.dll"),
                                 {}, {}, {}};
   env.run_script = [&](const setup::SetupProject& project, const setup::StartupState& state) {
-    return setup::RunSetupScript(project, state, machine, platform);
+    return setup::RunSetupScript(project, state, platform);
   };
   return setup::RunStartup(env);
 }

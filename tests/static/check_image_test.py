@@ -61,11 +61,8 @@ class DoctoredImages(unittest.TestCase):
                 path = self.copy(arch)("orv.dll")
                 image = check_image.PeImage(path)
                 # The name of ExtractArchive, rewritten in place to a decorated name of the same length.
-                exports = image.directory(0)[0]
-                names = image.offset(image.u32(image.offset(exports) + 32))
-                for i in range(image.u32(image.offset(exports) + 24)):
-                    name_rva = image.u32(names + 4 * i)
-                    if image.text(name_rva) == "ExtractArchive":
+                for name, name_rva, _ in image.named_exports():
+                    if name == "ExtractArchive":
                         patch(path, image.offset(name_rva), b"_ExtractArc@44")
                 self.assertIn("does not export ExtractArchive undecorated", self.failures(arch))
 

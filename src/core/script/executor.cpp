@@ -27,28 +27,19 @@ class Executor : public ControlFlow {
  public:
   explicit Executor(ScriptRun& run) : run_(run), project_(run.project) {}
 
-  // Fixes each statement's target for the run: a plug-in, or its catalogue record (whose
-  // handler may be empty), or nothing.
+  // Looks up each statement's catalogue record once for the run, and whether a plug-in
+  // carries the statement out. The structure of the script follows the names, whoever
+  // carries a statement out.
   void Prepare() {
     const size_t count = project_.StatementCount();
     std::unordered_set<std::string> plugin_names;
     for (const std::string& name : project_.PlugInCommands) plugin_names.insert(UpperAscii(name));
     plugin_.assign(count + 1, false);
     record_.assign(count + 1, nullptr);
-    role_.assign(count + 1, BlockRole::kNone);
-    dialog_step_.assign(count + 1, false);
     for (size_t n = 1; n <= count; ++n) {
       const std::string& command = project_.CommandOf(n);
-      const CommandRecord* record = FindCommand(command);
-      // The structure of the script follows the names, whoever carries the statement out.
-      if (record) {
-        role_[n] = record->block;
-        dialog_step_[n] = record->shows_dialog;
-      }
-      if (plugin_names.count(UpperAscii(command)))
-        plugin_[n] = true;
-      else
-        record_[n] = record;
+      record_[n] = FindCommand(command);
+      plugin_[n] = plugin_names.count(UpperAscii(command)) != 0;
     }
     labels_ = BuildLabelTable(project_);
   }
@@ -66,8 +57,8 @@ class Executor : public ControlFlow {
  private:
   size_t Count() const { return project_.StatementCount(); }
   bool Active(size_t n) const { return !project_.IsDisabled(n); }
-  BlockRole Role(size_t n) const { return role_[n]; }
-  bool DialogStep(size_t n) const { return dialog_step_[n]; }
+  BlockRole Role(size_t n) const { return record_[n] ? record_[n]->block : BlockRole::kNone; }
+  bool DialogStep(size_t n) const { return record_[n] && record_[n]->shows_dialog; }
   // Moves N forward or back by one; a block without its "End" runs off the script.
   void Step(int direction);
 
@@ -84,9 +75,7 @@ class Executor : public ControlFlow {
   ScriptRun& run_;
   const SetupProject& project_;
   std::vector<bool> plugin_;
-  std::vector<const CommandRecord*> record_;
-  std::vector<BlockRole> role_;
-  std::vector<bool> dialog_step_;
+  std::vector<const CommandRecord*> record_;  // nullptr for names that are not built in
   std::unordered_map<std::string, size_t> labels_;
 
   size_t& n_ = run_.current;

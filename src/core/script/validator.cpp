@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
+#include <vector>
 
 #include "base/text.hpp"
 #include "script/commands/command_catalogue.hpp"
@@ -22,11 +23,14 @@ class Checker {
  public:
   Checker(const StringList& commands, const StringList& ids, const StringList& flags,
           const ParameterSections& sections)
-      : commands_(commands), ids_(ids), flags_(flags), sections_(sections) {}
+      : commands_(commands), ids_(ids), flags_(flags), sections_(sections) {
+    for (const std::string& command : commands) records_.push_back(FindCommand(command));
+  }
 
   long Count() const { return static_cast<long>(commands_.size()); }
-  const std::string& Command(long i) const { return commands_[i]; }
-  BlockRole Role(long i) const { return BlockRoleOf(commands_[i]); }
+  // The catalogue record of statement i's command; nullptr for a name that is not built in.
+  const CommandRecord* Record(long i) const { return records_[i]; }
+  BlockRole Role(long i) const { return records_[i] ? records_[i]->block : BlockRole::kNone; }
   bool Disabled(long i) const { return i < static_cast<long>(flags_.size()) && flags_[i] == "C"; }
 
   // Parameter k of statement i. A record cut short at the end of its section reads as "":
@@ -51,6 +55,7 @@ class Checker {
   const StringList& ids_;
   const StringList& flags_;
   const ParameterSections& sections_;
+  std::vector<const CommandRecord*> records_;
 };
 
 bool Pass1(const Checker& c, Fault& fault) {
@@ -114,7 +119,7 @@ bool Pass3(Checker& c, StringList& change_states, Fault& fault) {
   for (long i = 0; i < c.Count(); ++i) {
     change_states.push_back("SKIP");
     if (c.Disabled(i)) continue;
-    const CommandRecord* command = FindCommand(c.Command(i));
+    const CommandRecord* command = c.Record(i);
     if (!command) continue;
     for (const ResultParameter& result : command->results) {
       const std::string name = c.P(i, result.index);
@@ -136,7 +141,7 @@ bool Pass4(const Checker& c, Fault& fault) {
   bool inside = false;
   for (long i = 0; i < c.Count(); ++i) {
     const BlockRole role = c.Role(i);
-    const CommandRecord* command = FindCommand(c.Command(i));
+    const CommandRecord* command = c.Record(i);
     if (role == BlockRole::kWizardLoop) {
       inside = true;
     } else if (role == BlockRole::kCloses && inside) {

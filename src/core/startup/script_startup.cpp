@@ -12,43 +12,46 @@ namespace setup {
 
 namespace {
 
-bool IsAdministrator(StartupMachine& machine) { return machine.system.IsNtFamily() && machine.system.IsUserAdmin(); }
+bool IsAdministrator(const ScriptPlatform& platform) {
+  return platform.system->IsNtFamily() && platform.system->IsUserAdmin();
+}
 
-std::string InfoFolder(StartupMachine& machine, const SetupProject& project, bool all_users) {
-  return InstallInfoFolder(InstallInfoRoot(machine.system, all_users), project.ProductCode,
+std::string InfoFolder(const ScriptPlatform& platform, const SetupProject& project, bool all_users) {
+  return InstallInfoFolder(InstallInfoRoot(*platform.system, all_users), project.ProductCode,
                            project.RevisionCode);
 }
 
 // The folder whose maintenance files count: the per-user one when it holds BASE.dat.
-std::string MaintenanceFolder(StartupMachine& machine, const SetupProject& project, const std::string& base) {
-  const std::string per_user = InfoFolder(machine, project, false);
-  return FileExists(machine.files, per_user + base + ".dat") ? per_user : InfoFolder(machine, project, true);
+std::string MaintenanceFolder(const ScriptPlatform& platform, const SetupProject& project, const std::string& base) {
+  const std::string per_user = InfoFolder(platform, project, false);
+  return FileExists(*platform.files, per_user + base + ".dat") ? per_user : InfoFolder(platform, project, true);
 }
 
-EarlierInstallation ReadEarlierInstallation(StartupMachine& machine, const SetupProject& project,
+EarlierInstallation ReadEarlierInstallation(const ScriptPlatform& platform, const SetupProject& project,
                                             const std::string& base) {
   EarlierInstallation earlier;
-  const std::string folder = MaintenanceFolder(machine, project, base);
+  const std::string folder = MaintenanceFolder(platform, project, base);
   std::string text;
-  if (machine.files.ReadFile(folder + base + ".dat", text)) {
+  if (platform.files->ReadFile(folder + base + ".dat", text)) {
     const ComponentStateFile file = ParseComponentStateFile(text);
     for (size_t i = 0; i < file.names.size(); ++i)
       earlier.components.push_back({file.names[i], i < file.states.size() ? file.states[i] : "", ""});
     earlier.values = file.values;
   }
-  if (machine.files.ReadFile(folder + base + ".par", text)) earlier.previous_parameters = SplitLines(text);
+  if (platform.files->ReadFile(folder + base + ".par", text)) earlier.previous_parameters = SplitLines(text);
   return earlier;
 }
 
 }  // namespace
 
-StartupValues GatherStartupValues(const SetupProject& project, const StartupState& state, StartupMachine& machine) {
+StartupValues GatherStartupValues(const SetupProject& project, const StartupState& state,
+                                  const ScriptPlatform& platform) {
   StartupValues v;
-  const bool administrator = IsAdministrator(machine);
+  const bool administrator = IsAdministrator(platform);
   v.all_users = administrator;
-  v.install_info_folder = InfoFolder(machine, project, administrator);
+  v.install_info_folder = InfoFolder(platform, project, administrator);
   v.exe_file = state.exe_path;
-  const RegisteredUser user = machine.system.GetRegisteredUser();
+  const RegisteredUser user = platform.system->GetRegisteredUser();
   v.user_name = user.owner;
   v.user_company = user.organization;
   v.silent = state.command_line.silent;
@@ -56,20 +59,19 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
   v.command_line = state.command_line.tail;
   v.sfx_package = state.command_line.sfx_path;
   v.data_dir = project.DataLocationMode == 2 ? v.install_info_folder : state.data_dir;
-  v.target_base = DefaultTargetBase(machine.system, administrator);
-  const InstalledState installed = DetectInstalledState(machine.installer, project.ProductCode, project.RevisionCode);
+  v.target_base = DefaultTargetBase(*platform.system, administrator);
+  const InstalledState installed = DetectInstalledState(*platform.installer, project.ProductCode, project.RevisionCode);
   v.needs_upgrade = installed.needs_upgrade;
   v.maintenance = installed.maintenance;
   v.temp_dir = state.temp;
   v.support_dir = state.support_dir;
   v.msi_file = state.msi_file;
   v.overrides = state.command_line.pairs;
-  if (v.maintenance) v.earlier = ReadEarlierInstallation(machine, project, state.base);
+  if (v.maintenance) v.earlier = ReadEarlierInstallation(platform, project, state.base);
   return v;
 }
 
-RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, StartupMachine& machine,
-                      const ScriptPlatform& platform) {
+RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, const ScriptPlatform& platform) {
   RunSettings settings{state.command_line.silent, state.command_line.log_path};
   PlugInCommands plugins;
   RunScriptOptions options;
@@ -77,7 +79,7 @@ RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, St
   options.settings = &settings;
   options.plugins = &plugins;
   try {
-    options.startup = GatherStartupValues(project, state, machine);
+    options.startup = GatherStartupValues(project, state, platform);
   } catch (const std::exception& e) {
     const RunResult failure{RunEnd::RuntimeError, 0, e.what()};
     if (!settings.silent) ReportRuntimeError(*platform.ui, failure);

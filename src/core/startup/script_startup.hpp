@@ -5,33 +5,23 @@
 #pragma once
 #include <string>
 
-#include "platform/file_system.hpp"
-#include "platform/installer_api.hpp"
-#include "platform/registry.hpp"
-#include "platform/system_info.hpp"
 #include "script/script_run.hpp"
 #include "startup/startup_sequence.hpp"
 
 namespace setup {
-
-struct StartupMachine {
-  FileSystem& files;
-  SystemInfo& system;
-  InstallerApi& installer;
-  Registry& registry;
-};
 
 // The start-up values for this run. The user is an administrator (and installs for all
 // users) only on the NT family; with data-location mode 2 the data folder is the product's
 // Installation Information folder. In a maintenance run the earlier installation's BASE.dat
 // and BASE.par are read, the per-user Installation Information folder winning over the
 // all-users one. Throws when the machine cannot answer.
-StartupValues GatherStartupValues(const SetupProject& project, const StartupState& state, StartupMachine& machine);
+// Asks the platform's file system, system information and installer.
+StartupValues GatherStartupValues(const SetupProject& project, const StartupState& state,
+                                  const ScriptPlatform& platform);
 
 // Gathers the start-up values and runs the project's script from them. A failure while
 // gathering ends the run before its first statement, reported (unless silent) as a runtime
 // error of statement 0.
-RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, StartupMachine& machine,
-                      const ScriptPlatform& platform);
+RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, const ScriptPlatform& platform);
 
 }  // namespace setup

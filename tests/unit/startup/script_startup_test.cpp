@@ -31,8 +31,7 @@ class StartupState_ : public ::testing::Test {
       source += "statement: Write to Text File\n  | C:\\out.txt\n  | " + name + "=$" + name + "$\n  | FALSE\n";
     SetupProject project;
     ParseSetupProject(tools::CompileScriptSource(source, tools::NewGuid), project);
-    StartupMachine machine{files, system, installer, registry};
-    end = RunSetupScript(project, state, machine, {&files, &registry, &shell, &ui});
+    end = RunSetupScript(project, state, {&files, &registry, &shell, &ui, &system, &installer});
     std::string text;
     files.ReadFile("C:\\out.txt", text);
     files.RemoveFile("C:\\out.txt");
