@@ -6,6 +6,7 @@
 #include "crc32.hpp"
 #include "filters.hpp"
 #include "lzma_decoder.hpp"
+#include "parallel_lzma2.hpp"
 
 namespace orv {
 namespace {
@@ -472,6 +473,7 @@ std::unique_ptr<InStream> OpenFolderStream(ByteSource& source, const StreamsInfo
     used[c] = true;
     const Coder& coder = f.coders[c];
     std::vector<std::unique_ptr<InStream>> inputs;
+    size_t packed_index = SIZE_MAX;  // the pack stream, when it is the coder's only input
     for (uint32_t k = 0; k < coder.num_in; k++) {
       uint32_t in = coder.first_in + k;
       auto bp = std::find_if(f.bind_pairs.begin(), f.bind_pairs.end(), [&](auto& b) { return b.first == in; });
@@ -482,6 +484,7 @@ std::unique_ptr<InStream> OpenFolderStream(ByteSource& source, const StreamsInfo
       auto pk = std::find(f.packed.begin(), f.packed.end(), in);
       if (pk == f.packed.end()) Damaged();
       size_t pi = f.first_pack + size_t(pk - f.packed.begin());
+      if (coder.num_in == 1) packed_index = pi;
       inputs.push_back(std::make_unique<PackStream>(source, info.pack_offsets.at(pi), info.pack_sizes.at(pi)));
     }
     std::string name = MethodName(coder.method);
@@ -495,7 +498,16 @@ std::unique_ptr<InStream> OpenFolderStream(ByteSource& source, const StreamsInfo
     auto in = std::move(inputs[0]);
     if (name == "Copy") return in;  // sizes are checked by the consumer
     if (name == "LZMA") return std::make_unique<LzmaStream>(std::move(in), coder.props, out, limits);
-    if (name == "LZMA2") return std::make_unique<Lzma2Stream>(std::move(in), coder.props, out, limits);
+    if (name == "LZMA2") {
+      // Blocks decode in parallel when this coder alone reads the folder's packed data.
+      if (packed_index != SIZE_MAX && f.packed.size() == 1 && limits.threads != 1) {
+        uint64_t offset = info.pack_offsets.at(packed_index), size = info.pack_sizes.at(packed_index);
+        auto blocks = FindLzma2Blocks(source, offset, size, out);
+        unsigned threads = Lzma2DecodeThreads(blocks, limits.threads, limits.parallel_memory);
+        if (threads > 1) return std::make_unique<ParallelLzma2Stream>(source, offset, std::move(blocks), threads);
+      }
+      return std::make_unique<Lzma2Stream>(std::move(in), coder.props, out, limits);
+    }
     if (name == "BCJ") return std::make_unique<BcjX86Filter>(std::move(in));
     if (name == "ARM64") return std::make_unique<Arm64Filter>(std::move(in), coder.props);
     if (name == "Delta") return std::make_unique<DeltaFilter>(std::move(in), coder.props);

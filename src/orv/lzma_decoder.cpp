@@ -33,6 +33,14 @@ void LzmaCore::Allocate(size_t window, unsigned max_lc_lp) {
   probs_.assign(kLiteral + (0x300u << max_lc_lp), 1024);
 }
 
+void LzmaCore::Adopt(uint8_t* window, size_t size, unsigned max_lc_lp) {
+  window_.reset();
+  dic = window;
+  dic_size = size;
+  dic_pos = 0;
+  probs_.assign(kLiteral + (0x300u << max_lc_lp), 1024);
+}
+
 void LzmaCore::SetProperties(unsigned lc, unsigned lp, unsigned pb) {
   if (kLiteral + (0x300u << (lc + lp)) > probs_.size()) Fail("LZMA properties out of range");
   lc_ = lc;
@@ -418,6 +426,11 @@ Lzma2Stream::Lzma2Stream(std::unique_ptr<InStream> in, const std::vector<uint8_t
   core_.Allocate(WindowFor(Lzma2DictionarySize(props[0]), out_size, limits), 4);
 }
 
+Lzma2Stream::Lzma2Stream(std::unique_ptr<InStream> in, uint8_t* out, size_t size)
+    : in_(std::move(in)), input_(*in_, 1 << 18), left_(size) {
+  core_.Adopt(out, std::max<size_t>(size, 1), 4);
+}
+
 void Lzma2Stream::NextChunk() {
   uint8_t control = input_.Byte();
   if (control == 0) {
@@ -500,7 +513,7 @@ size_t Lzma2Stream::Read(uint8_t* buffer, size_t size) {
   }
   chunk_unpacked_ -= uint32_t(n);
   left_ -= n;
-  std::memcpy(buffer, core_.dic + start, n);
+  if (buffer != core_.dic + start) std::memcpy(buffer, core_.dic + start, n);
   return n;
 }
 

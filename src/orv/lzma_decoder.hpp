@@ -13,6 +13,8 @@ class LzmaCore {
  public:
   // Allocates the window (`window` bytes, >= 1) and the probabilities for lc + lp <= 12.
   void Allocate(size_t window, unsigned max_lc_lp);
+  // Same, but decodes into the caller's memory (which must outlive the core).
+  void Adopt(uint8_t* window, size_t size, unsigned max_lc_lp);
   void SetProperties(unsigned lc, unsigned lp, unsigned pb);
   void ResetState();       // probabilities, state, repeat distances
   void ResetDictionary();  // forget the history (the window must be fully read out)
@@ -62,6 +64,9 @@ class LzmaStream : public InStream {
 class Lzma2Stream : public InStream {
  public:
   Lzma2Stream(std::unique_ptr<InStream> in, const std::vector<uint8_t>& props, uint64_t out_size, const Limits& limits);
+  // Decodes a stream of at most `size` bytes straight into `out`, which serves as the window:
+  // Read(out + done, ...) then finds its bytes already in place.
+  Lzma2Stream(std::unique_ptr<InStream> in, uint8_t* out, size_t size);
   size_t Read(uint8_t* buffer, size_t size) override;
 
  private:

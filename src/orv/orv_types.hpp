@@ -21,6 +21,10 @@ struct Limits {
   uint32_t max_dictionary = 1u << 30;             // LZMA/LZMA2 window per coder
   uint64_t max_header = 64ull << 20;              // stored (possibly packed) header
   uint64_t max_unpacked_header = 256ull << 20;    // header after unpacking
+  // Threads for an LZMA2 stream cut into blocks (0: one per core; 1: decode sequentially),
+  // and the memory they may hold at once: one block per thread plus the one being read.
+  unsigned threads = 0;
+  uint64_t parallel_memory = sizeof(void*) == 4 ? (128ull << 20) : (512ull << 20);
 };
 
 inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }

@@ -9,6 +9,7 @@
 
 #include "extract.hpp"
 #include "host_target.hpp"
+#include "parallel_lzma2.hpp"
 #include "seven_zip_writer.hpp"
 
 namespace fs = std::filesystem;
@@ -105,10 +106,10 @@ class SevenZipTest : public ::testing::Test {
     return archive;
   }
 
-  bool Extract(const fs::path& archive, const fs::path& dest, std::string* error) {
+  bool Extract(const fs::path& archive, const fs::path& dest, std::string* error, const Limits& limits = Limits()) {
     FileSource source(archive.string());
     HostTarget target(dest.string());
-    return orv::Extract(source, target, error);
+    return orv::Extract(source, target, error, limits);
   }
 
   fs::path root_;
@@ -148,6 +149,58 @@ TEST_F(SevenZipTest, Lzma2MultiBlock) {
   std::string error;
   ASSERT_TRUE(Extract(archive, out, &error)) << error;
   EXPECT_EQ(Tree(out), Tree(src));
+}
+
+// An LZMA2 stream cut into blocks decodes the same on any number of threads, also more
+// threads than blocks; damage inside one block fails the whole extraction cleanly.
+TEST_F(SevenZipTest, Lzma2BlocksDecodeOnSeveralThreads) {
+  fs::path src = root_ / "src";
+  WriteAll(src / "a.txt", Text(5 << 20, 21));
+  WriteAll(src / "b.bin", Random(300000, 22) + Text(1 << 20, 23));
+  fs::path archive = Make7z(src, "-m0=lzma2:c=1m -mmt=2");
+  const std::string good = ReadAll(archive);
+
+  {
+    MemorySource source(good.data(), good.size());
+    Archive parsed;
+    parsed.Open(source, Limits());
+    ASSERT_EQ(parsed.Streams().folders.size(), 1u);
+    auto blocks = FindLzma2Blocks(source, parsed.Streams().pack_offsets[0], parsed.Streams().pack_sizes[0],
+                                  parsed.Streams().folders[0].unpack_sizes[0]);
+    ASSERT_GE(blocks.size(), 6u);
+    EXPECT_EQ(Lzma2DecodeThreads(blocks, 16, 1ull << 30), blocks.size()) << "no more threads than blocks";
+    EXPECT_EQ(Lzma2DecodeThreads(blocks, 4, 3 << 20), 1u) << "held to the memory bound";
+  }
+  for (unsigned threads : {1u, 2u, 3u, 64u}) {
+    SCOPED_TRACE(threads);
+    Limits limits;
+    limits.threads = threads;
+    fs::remove_all(root_ / "out");
+    std::string error;
+    ASSERT_TRUE(Extract(archive, root_ / "out", &error, limits)) << error;
+    EXPECT_EQ(Tree(root_ / "out"), Tree(src));
+  }
+
+  // Damage in the middle of the packed data, and truncations at a spread of lengths.
+  Limits parallel;
+  parallel.threads = 4;
+  for (size_t at : {good.size() / 3, good.size() / 2}) {
+    std::string bad = good;
+    for (size_t k = 0; k < 16; k++) bad[at + k] = char(bad[at + k] ^ 0x5A);
+    MemorySource source(bad.data(), bad.size());
+    HostTarget target((root_ / "bad").string());
+    std::string error;
+    EXPECT_FALSE(orv::Extract(source, target, &error, parallel)) << "damage at " << at;
+    EXPECT_FALSE(error.empty());
+    auto expected = Tree(src);
+    for (auto& [name, content] : Tree(root_ / "bad")) EXPECT_EQ(content, expected[name]) << "a damaged file is not left behind";
+  }
+  for (size_t len = 32; len < good.size(); len += good.size() / 40) {
+    MemorySource source(good.data(), len);
+    HostTarget target((root_ / "trunc").string());
+    std::string error;
+    EXPECT_FALSE(orv::Extract(source, target, &error, parallel)) << "truncated to " << len;
+  }
 }
 
 TEST_F(SevenZipTest, SameAs7zx) {
