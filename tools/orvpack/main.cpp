@@ -4,6 +4,7 @@
 //   orvpack assemble OPTIONS                 lays out a package folder (see Usage)
 //   orvpack form TEXT OUT.dfm [--any-class]  dialog text form -> definition file
 //   orvpack form-dump IN.dfm                 definition file -> dialog text form (stdout)
+//   orvpack form-classes                     the dialog class tables as Markdown (stdout)
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "dialogs/form_text.hpp"
 #include "project/pe_overlay.hpp"
 #include "project/setup_project.hpp"
+#include "form_classes.hpp"
 #include "script_source.hpp"
 
 namespace fs = std::filesystem;
@@ -47,7 +49,8 @@ const char* kUsage =
     "                                 compiles a dialog's text form (docs/dialog-format.md)\n"
     "                                 into a definition file; components must be of the\n"
     "                                 registered classes unless --any-class is given\n"
-    "  orvpack form-dump FILE.dfm     prints a definition file as its text form\n";
+    "  orvpack form-dump FILE.dfm     prints a definition file as its text form\n"
+    "  orvpack form-classes           prints the dialog classes' published properties\n";
 
 std::string Read(const std::string& path) {
   std::string text;
@@ -199,6 +202,10 @@ int main(int argc, char** argv) {
     if (command == "assemble") return Assemble(args);
     if (command == "form") return Form(args);
     if (command == "form-dump") return FormDump(args);
+    if (command == "form-classes" && args.empty()) {
+      std::cout << tools::DescribeFormClasses();
+      return 0;
+    }
     throw std::runtime_error(kUsage);
   } catch (const std::exception& e) {
     std::cerr << "orvpack: " << e.what() << "\n";
