@@ -1,6 +1,7 @@
 // The definition-file reader on arbitrary bytes: it either reads a model or raises
 // FormFormatError, never anything else. A model it reads writes back to bytes that read as
-// the same model, and its text form (when the text form can show it) parses again.
+// the same model, its text form (when the text form can show it) parses again, and its
+// published properties read and write consistently.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "dialogs/form_stream.hpp"
 #include "dialogs/form_text.hpp"
+#include "form_fuzz_common.hpp"
 
 using namespace setup::dialogs;
 
@@ -21,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!(ReadFormFile(WriteFormFile(model)) == model)) std::abort();
+  {
+    FormModel copy = model;
+    ExercisePublishedProperties(copy);
+  }
   std::string text;
   try {
     text = FormatFormText(model);
