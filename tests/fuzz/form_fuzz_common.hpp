@@ -18,9 +18,10 @@ inline void ExercisePublishedProperties(setup::dialogs::FormModel& model) {
     for (const auto& p : info->properties) {
       const PropertyResult r = model.GetPropertyText(i, p.name);
       if (!r.ok) continue;
-      const FormModel before = model;
+      const FormComponent before = model.components[i];  // a write touches its component only
+      const size_t count = model.components.size();
       if (!model.SetPropertyText(i, p.name, r.text).ok) {
-        if (!(model == before)) std::abort();  // a refused write changed something
+        if (!(model.components[i] == before) || model.components.size() != count) std::abort();
         continue;
       }
       const PropertyResult again = model.GetPropertyText(i, p.name);

@@ -200,7 +200,9 @@ PropertyResult FormModel::GetPropertyText(size_t component, std::string_view pro
     if (auto text = StoredValueToText(p, *stored, error)) return {true, *text, ""};
     return Fail(c.name + "." + p.name + ": " + error);
   }
-  if (p.follows && c.parent >= 0) {
+  // A parent always comes before its children; the check keeps a malformed model from
+  // following itself.
+  if (p.follows && c.parent >= 0 && static_cast<size_t>(c.parent) < component) {
     PropertyResult follows = GetPropertyText(component, p.follows);
     if (follows.ok && follows.text == "True") {
       const size_t parent = static_cast<size_t>(c.parent);

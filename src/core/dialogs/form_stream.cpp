@@ -296,7 +296,9 @@ class StreamWriter {
     if (index != written_++) throw std::invalid_argument("components are not in depth-first order");
     const FormComponent& c = model.components[index];
     if (c.flags & ~(kFlagInherited | kFlagChildPos | kFlagInline)) throw std::invalid_argument("unknown component flags");
-    if (c.flags) {
+    // A class name of 240 bytes or more has a length byte that reads as a prefix: such a
+    // component gets a prefix even without flags.
+    if (c.flags || c.class_name.size() >= 0xF0) {
       Put(static_cast<uint8_t>(0xF0 | c.flags));
       if (c.flags & kFlagChildPos) {
         if (c.child_pos < INT32_MIN || c.child_pos > INT32_MAX) throw std::invalid_argument("child position out of range");

@@ -81,7 +81,7 @@ class Lexer {
     if (Digit(c) || ((c == '-' || c == '+') && p_ + 1 < s_.size() && Digit(s_[p_ + 1]))) return Number(t);
     if (c == '$') return HexNumber(t);
     if (c == '\'' || c == '#') return String(t);
-    if (std::strchr("=:[](){}<>,+", c)) {
+    if (c != '\0' && std::strchr("=:[](){}<>,+", c)) {
       t.kind = Tok::Symbol;
       t.text = std::string(1, c);
       ++p_;

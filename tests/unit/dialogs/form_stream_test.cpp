@@ -222,6 +222,13 @@ TEST(FormStream, WritesTheResourceHeader) {
   EXPECT_EQ(stream, "TPF0" + S("TPoolTemplate") + S("Dlg") + Z() + Z());
   EXPECT_EQ(WriteFormFile(m), Header("TPOOLTEMPLATE", stream.size()) + stream);
 
+  // A class name long enough for its length byte to look like a prefix gets a prefix.
+  FormModel long_class = m;
+  long_class.AddComponent(0, std::string(240, 'T'), "L");
+  const std::string with_prefix = WriteFormStream(long_class);
+  EXPECT_EQ(with_prefix.substr(stream.size() - 1, 2), B({0xF0, 240}));
+  EXPECT_EQ(ReadFormStream(with_prefix), long_class);
+
   FormModel bad = m;
   bad.SetStored(0, std::string(256, 'n'), IntValue(1));
   EXPECT_THROW(WriteFormFile(bad), std::invalid_argument);

@@ -218,6 +218,7 @@ TEST(FormText, ErrorsNameTheLine) {
       {head + "  object B: TLabel [x]\n  end\nend", "line 2: expected a child position"},
       {head + "end\nextra", "line 3: expected the end of the text after the root's end"},
       {head + "  X = Y.\nend", "line 2: unexpected character '.'"},
+      {head + "  X = " + std::string(1, '\0') + "\nend", "line 2: unexpected character #0"},
       {nested(65), "line 65: objects and lists nest deeper than 64 levels"},
       {head + "  X = " + std::string(64, '(') + "\nend", "line 2: objects and lists nest deeper than 64 levels"},
   };
