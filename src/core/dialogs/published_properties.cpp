@@ -180,7 +180,7 @@ const PropertyInfo kLabel[] = {
 
 // ---- Class tables -------------------------------------------------------------------------
 
-struct ClassSpec {
+struct ClassLayout {
   const char* name;
   std::vector<std::span<const PropertyInfo>> groups;
   std::vector<PropertyInfo> own;  // added, or replacing a group's entry of the same name
@@ -193,10 +193,10 @@ struct DefaultOverride {
   const char* default_text;
 };
 
-ClassInfo Build(const ClassSpec& spec, std::initializer_list<DefaultOverride> defaults) {
+ClassInfo Build(const ClassLayout& layout, std::initializer_list<DefaultOverride> defaults) {
   ClassInfo info;
-  info.name = spec.name;
-  info.windowed = spec.windowed;
+  info.name = layout.name;
+  info.windowed = layout.windowed;
   auto put = [&info](const PropertyInfo& p) {
     for (auto& existing : info.properties)
       if (SameTextIgnoringCase(existing.name, p.name)) {
@@ -205,9 +205,9 @@ ClassInfo Build(const ClassSpec& spec, std::initializer_list<DefaultOverride> de
       }
     info.properties.push_back(p);
   };
-  for (auto group : spec.groups)
+  for (auto group : layout.groups)
     for (const auto& p : group) put(p);
-  for (const auto& p : spec.own) put(p);
+  for (const auto& p : layout.own) put(p);
   for (const auto& d : defaults)
     for (auto& existing : info.properties)
       if (SameTextIgnoringCase(existing.name, d.name)) existing.default_text = d.default_text;
