@@ -2,6 +2,9 @@
 //   orvpack compile SOURCE PROJECT           script source -> project file
 //   orvpack dump SETUP.EXE|PROJECT [--raw]   project -> script source (stdout)
 //   orvpack assemble OPTIONS                 lays out a package folder (see Usage)
+//   orvpack form TEXT OUT.dfm [--any-class]  dialog text form -> definition file
+//   orvpack form-dump IN.dfm                 definition file -> dialog text form (stdout)
+//   orvpack form-classes                     the dialog class tables as Markdown (stdout)
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +19,11 @@
 #include <vector>
 
 #include "base/byte_source.hpp"
+#include "dialogs/form_stream.hpp"
+#include "dialogs/form_text.hpp"
 #include "project/pe_overlay.hpp"
 #include "project/setup_project.hpp"
+#include "form_classes.hpp"
 #include "script_source.hpp"
 
 namespace fs = std::filesystem;
@@ -38,7 +44,13 @@ const char* kUsage =
     "                   SETUP.EXE and ORV.DLL come from one build, x86 (dist/x86) or x64\n"
     "                   (dist/x64). Plug-in libraries in the setup resource or the data must\n"
     "                   be built for the same architecture as the stub: a 64-bit stub cannot\n"
-    "                   load a 32-bit plug-in, nor a 32-bit stub a 64-bit one.\n";
+    "                   load a 32-bit plug-in, nor a 32-bit stub a 64-bit one.\n"
+    "  orvpack form TEXT OUT.dfm [--any-class]\n"
+    "                                 compiles a dialog's text form (docs/dialog-format.md)\n"
+    "                                 into a definition file; components must be of the\n"
+    "                                 registered classes unless --any-class is given\n"
+    "  orvpack form-dump FILE.dfm     prints a definition file as its text form\n"
+    "  orvpack form-classes           prints the dialog classes' published properties\n";
 
 std::string Read(const std::string& path) {
   std::string text;
@@ -94,6 +106,33 @@ int Dump(const std::vector<std::string>& args) {
     std::remove(copy.c_str());
   }
   std::cout << tools::DumpScriptSource(project);
+  return 0;
+}
+
+int Form(const std::vector<std::string>& args) {
+  if (args.size() < 2 || args.size() > 3 || (args.size() == 3 && args[2] != "--any-class"))
+    throw std::runtime_error(kUsage);
+  dialogs::FormModel model;
+  try {
+    model = dialogs::ParseFormText(Read(args[0]));
+  } catch (const dialogs::FormFormatError& e) {
+    throw std::runtime_error(args[0] + ": " + e.what());
+  }
+  if (args.size() == 2) {
+    const std::string fault = dialogs::CheckRegisteredClasses(model);
+    if (!fault.empty()) throw std::runtime_error(args[0] + ": " + fault);
+  }
+  Write(args[1], dialogs::WriteFormFile(model));
+  return 0;
+}
+
+int FormDump(const std::vector<std::string>& args) {
+  if (args.size() != 1) throw std::runtime_error(kUsage);
+  try {
+    std::cout << dialogs::FormatFormText(dialogs::ReadFormFile(Read(args[0])));
+  } catch (const dialogs::FormFormatError& e) {
+    throw std::runtime_error(args[0] + ": " + e.what());
+  }
   return 0;
 }
 
@@ -161,6 +200,12 @@ int main(int argc, char** argv) {
     if (command == "compile") return Compile(args);
     if (command == "dump") return Dump(args);
     if (command == "assemble") return Assemble(args);
+    if (command == "form") return Form(args);
+    if (command == "form-dump") return FormDump(args);
+    if (command == "form-classes" && args.empty()) {
+      std::cout << tools::DescribeFormClasses();
+      return 0;
+    }
     throw std::runtime_error(kUsage);
   } catch (const std::exception& e) {
     std::cerr << "orvpack: " << e.what() << "\n";

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "base/byte_source.hpp"
+#include "dialogs/form_stream.hpp"
+#include "dialogs/form_text.hpp"
 #include "project/pe_overlay.hpp"
 #include "project/setup_project.hpp"
 
@@ -110,6 +112,40 @@ TEST_F(Orvpack, ReportsFaultsClearly) {
   EXPECT_FALSE(fs::exists(dir_ / "x.prj"));
   EXPECT_EQ(Shell(tool + " frobnicate", &out), 1);
   EXPECT_NE(out.find("usage"), std::string::npos);
+}
+
+TEST_F(Orvpack, CompilesAndDumpsDialogForms) {
+  const std::string tool = ORVPACK_PATH;
+  const std::string text =
+      "object Welcome: TPoolTemplate\n"
+      "  Caption = 'Welcome'#13#10'to setup'\n"
+      "  object CheckBox1: TRzCheckBox\n"
+      "    Hint = 'DOCS'\n"
+      "    Font.Style = [fsBold]\n"
+      "  end\n"
+      "end\n";
+  std::ofstream(dir_ / "welcome.txt", std::ios::binary) << text;
+  std::string out;
+  ASSERT_EQ(Shell(tool + " form " + (dir_ / "welcome.txt").string() + " " + (dir_ / "welcome.dfm").string(), &out), 0) << out;
+  const std::string dfm = Slurp(dir_ / "welcome.dfm");
+  EXPECT_EQ(dfm.substr(0, 17), std::string("\xFF\x0A\x00TPOOLTEMPLATE\0", 17));
+  const dialogs::FormModel model = dialogs::ReadFormFile(dfm);
+  EXPECT_EQ(model, dialogs::ParseFormText(text));
+  ASSERT_EQ(Shell(tool + " form-dump " + (dir_ / "welcome.dfm").string(), &out), 0) << out;
+  EXPECT_EQ(out, text);
+
+  // Faults name the file and the line or offset; nothing is written for a bad text.
+  std::ofstream(dir_ / "bad.txt") << "object A: TPoolTemplate\n  Caption = 'open\nend\n";
+  EXPECT_EQ(Shell(tool + " form " + (dir_ / "bad.txt").string() + " " + (dir_ / "bad.dfm").string(), &out), 1);
+  EXPECT_NE(out.find("bad.txt: line 2: unterminated string"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir_ / "bad.dfm"));
+  std::ofstream(dir_ / "odd.txt") << "object A: TPoolTemplate\n  object S: TStatusBar\n  end\nend\n";
+  EXPECT_EQ(Shell(tool + " form " + (dir_ / "odd.txt").string() + " " + (dir_ / "odd.dfm").string(), &out), 1);
+  EXPECT_NE(out.find("Class TStatusBar not found"), std::string::npos) << out;
+  EXPECT_EQ(Shell(tool + " form " + (dir_ / "odd.txt").string() + " " + (dir_ / "odd.dfm").string() + " --any-class", &out), 0)
+      << out;
+  EXPECT_EQ(Shell(tool + " form-dump " + (dir_ / "fake.exe").string(), &out), 1);
+  EXPECT_NE(out.find("fake.exe: Invalid stream format"), std::string::npos) << out;
 }
 
 }  // namespace
