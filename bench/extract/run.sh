@@ -4,10 +4,11 @@
 #   bench/extract/run.sh [RUNS]      (default 5 runs each)
 # Builds (once, cached in build/bench/extract) a mixed corpus of about 215 MB from files
 # present on every Debian machine: text (documentation, sources), executables and
-# libraries, already-compressed data; packs it twice: with `7zz a -m0=lzma2 -mx=5` (LZMA2
-# alone), and by orvpack as it packs a setup resource (7-Zip's defaults: LZMA2 with the
-# executable filters it picks). For each archive it checks that our output is
-# byte-identical to 7-Zip's and prints medians, peak memory and the ratios.
+# libraries, already-compressed data; packs it twice: with `7zz a -m0=lzma2 -mx=5`, and by
+# orvpack as it packs a setup resource (7-Zip's defaults). 7zz puts the executables into a
+# block of their own behind its executable filter either way; the methods are printed. For
+# each archive it checks that our output is byte-identical to 7-Zip's and prints medians,
+# peak memory and the ratios.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
