@@ -117,7 +117,7 @@ if [ ! -f "$peer/peer-setup.exe" ] || [ "$(cat "$peer/peer.nsi" 2>/dev/null)" !=
   rm -rf "$peer"
   mkdir -p "$peer"
   printf '%s\n' "$nsi" > "$peer/peer.nsi.new"
-  makensis -V1 "$peer/peer.nsi.new" >/dev/null
+  makensis -V1 "$peer/peer.nsi.new"
   mv "$peer/peer.nsi.new" "$peer/peer.nsi"
 fi
 echo "peer: $(( $(stat -c %s "$peer/peer-setup.exe") / 1048576 )) MB installer (makensis $(makensis -VERSION), amd64-unicode, SetCompressor /SOLID lzma)"
@@ -128,7 +128,7 @@ empty=$work/peer-empty
 mkdir -p "$empty"
 printf 'Unicode true\nTarget amd64-unicode\nSetCompressor /SOLID lzma\nOutFile "%s"\nRequestExecutionLevel user\nSection\nSectionEnd\n' \
   "$empty/empty.exe" > "$empty/empty.nsi"
-makensis -V1 "$empty/empty.nsi" >/dev/null
+makensis -V1 "$empty/empty.nsi"
 stubs=/usr/share/nsis/Stubs
 echo "stub sizes (bytes):"
 printf '  %-60s %9s\n' "ours x86 dist/x86/setup.exe" "$(stat -c %s "$root/dist/x86/setup.exe")" \
