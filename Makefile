@@ -1,6 +1,6 @@
 # The README's commands. `make` builds the three presets and fills dist/; `make test` installs
 # what is missing, builds and runs every test; `make demo` runs the demo setup under Wine.
-.PHONY: all deps host win32 win64 dist test demo bench fuzz clean
+.PHONY: all deps bench-deps host win32 win64 dist test demo bench fuzz clean
 
 JOBS ?= 2
 
@@ -8,6 +8,10 @@ all: dist
 
 deps:
 	@bash tools/install-deps.sh
+
+# What the tests need plus the benchmarks' peers.
+bench-deps:
+	@bash tools/install-deps.sh --bench
 
 build/host/build.ninja:
 	cmake --preset host >/dev/null
@@ -44,7 +48,7 @@ test: deps dist
 demo: deps dist
 	bash samples/run-demo.sh
 
-bench: deps dist
+bench: bench-deps dist
 	bash bench/run-all.sh
 
 fuzz:

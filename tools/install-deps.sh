@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the builds, the tests and the demo need.
+#   tools/install-deps.sh [--bench]    --bench adds the benchmarks' peers (make bench)
 # Idempotent: when everything is present it prints nothing and returns at once.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+bench=0
+case "${1:-}" in
+  "") ;;
+  --bench) bench=1 ;;
+  *) echo "usage: tools/install-deps.sh [--bench]" >&2; exit 2 ;;
+esac
 
 packages=(
   cmake ninja-build make g++ clang libclang-rt-14-dev
@@ -15,6 +22,8 @@ packages=(
   xvfb xauth x11-utils imagemagick
   python3 procps psmisc
 )
+# The start-up benchmark's peer installer is built with makensis.
+[ $bench -eq 0 ] || packages+=(nsis)
 # The 32-bit Wine loader is only of use where the machine runs 32-bit code; elsewhere the
 # x86 build is checked statically and its Wine suite is reported as skipped.
 optional=()
