@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Extraction benchmark: orv-extract against 7-Zip's own extraction, single-threaded
-# (`7zz x -mmt=1`) and multi-threaded (`7zz x`), on the same archives in the same run.
+# Extraction benchmark: orv-extract on one thread (-t 1) and on every core against 7-Zip's
+# own extraction, single-threaded (`7zz x -mmt=1`) and multi-threaded (`7zz x`), on the same
+# archives in the same run. Only an archive whose LZMA2 streams are cut into blocks (as
+# orvpack packs a setup resource) decodes on several threads.
 #   bench/extract/run.sh [RUNS]      (default 5 runs each)
 # Builds (once, cached in build/bench/extract) a mixed corpus of about 215 MB from files
 # present on every Debian machine: text (documentation, sources), executables and
@@ -81,6 +83,7 @@ for archive, how, methods in archives:
     if archive != first and os.path.getsize(archive) == os.path.getsize(first) and methods == first_methods:
         print(f"   (the same size and methods as {os.path.basename(first)}: 7zz applies its executable filter there too)")
     tools = {
+        "orv-extract -t 1": [ours, "-t", "1", archive, out],
         "orv-extract": [ours, archive, out],
         "7zz x -mmt=1": ["7zz", "x", "-mmt=1", "-y", "-bd", "-o" + out, archive],
         "7zz x": ["7zz", "x", "-y", "-bd", "-o" + out, archive],
@@ -98,10 +101,10 @@ for archive, how, methods in archives:
             t, m = run(cmd)
             res[k].append(t); mem[k] = max(mem[k], m)
     for k in tools:
-        print(f"{k:14s} median {statistics.median(res[k]):6.2f} s  (runs: {' '.join(f'{x:.2f}' for x in res[k])})  peak RSS {mem[k]:6.1f} MB")
+        print(f"{k:17s} median {statistics.median(res[k]):6.2f} s  (runs: {' '.join(f'{x:.2f}' for x in res[k])})  peak RSS {mem[k]:6.1f} MB")
     med = {k: statistics.median(v) for k, v in res.items()}
-    ratio = med["orv-extract"] / med["7zz x -mmt=1"]
-    print(f"ratio orv-extract / 7zz x -mmt=1: {ratio:.3f} (goal single-threaded <= 1.00; goal with two threads <= 0.60)")
+    print(f"ratio orv-extract -t 1 / 7zz x -mmt=1: {med['orv-extract -t 1'] / med['7zz x -mmt=1']:.3f} (goal <= 1.00)")
+    print(f"ratio orv-extract ({os.cpu_count()} threads) / 7zz x -mmt=1: {med['orv-extract'] / med['7zz x -mmt=1']:.3f} (goal with two threads <= 0.60)")
     print(f"ratio orv-extract / 7zz x (multi-threaded): {med['orv-extract'] / med['7zz x']:.3f}")
     shutil.rmtree(out, ignore_errors=True)
 PY

@@ -143,7 +143,7 @@ void ExtractAll(ByteSource& source, OutputTarget& target, const Limits& limits) 
       target.MakeFolder(paths[i]);
     } else {
       make_parent(paths[i]);
-      auto file = target.CreateFile(paths[i]);
+      auto file = target.CreateFile(paths[i], e);
       file->Finish(e);
     }
   }
@@ -168,7 +168,7 @@ void ExtractAll(ByteSource& source, OutputTarget& target, const Limits& limits) 
       const std::u16string& rel = paths[idx];
       progress(rel);
       make_parent(rel);
-      auto file = target.CreateFile(rel);
+      auto file = target.CreateFile(rel, e);
       try {
         uint64_t left = e.size;
         uint32_t crc = 0xFFFFFFFFu;

@@ -23,7 +23,9 @@ class OutputTarget {
   // `relative` is a checked relative path: components joined with '/', none empty, ".",
   // ".." or carrying a drive, a colon or a control character.
   virtual void MakeFolder(const std::u16string& relative) = 0;
-  virtual std::unique_ptr<OutFile> CreateFile(const std::u16string& relative) = 0;  // parents exist
+  // Creates (or replaces) the file of `entry`; its parents exist. A target that can give the
+  // entry's attributes at creation does so, sparing a call in Finish.
+  virtual std::unique_ptr<OutFile> CreateFile(const std::u16string& relative, const Entry& entry) = 0;
   virtual void FinishFolder(const std::u16string& relative, const Entry& entry) {}
   // Progress: the entry being written and bytes done / total; false stops the extraction.
   virtual bool Progress(const std::u16string& relative, uint64_t done, uint64_t total) { return true; }

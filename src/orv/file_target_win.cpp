@@ -2,6 +2,8 @@
 
 #include "file_target_win.hpp"
 
+#include <set>
+
 namespace orv {
 namespace {
 
@@ -26,6 +28,13 @@ std::wstring WinRelative(const std::u16string& rel) {
   for (auto& c : w)
     if (c == L'/') c = L'\\';
   return w;
+}
+
+// The stored attributes a Windows file can take (the rest are Unix extensions or kinds).
+DWORD FileAttributesOf(const Entry& e) {
+  if (!e.attrib_defined) return 0;
+  return e.attrib & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
 }
 
 std::string ErrorText(const std::wstring& path) {
@@ -56,16 +65,15 @@ class WinFile : public OutFile {
     HANDLE h = h_;
     h_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(h)) Fail("cannot write" + ErrorText(path_));
-    if (e.attrib_defined) {
-      DWORD a = e.attrib & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-      if (a) SetFileAttributesW(path_.c_str(), a);
-    }
+    // The attributes were given when the file was created.
   }
   void Discard() override {
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
     h_ = INVALID_HANDLE_VALUE;
-    DeleteFileW(path_.c_str());
+    if (!DeleteFileW(path_.c_str())) {  // created read-only
+      SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path_.c_str());
+    }
   }
 
  private:
@@ -100,14 +108,24 @@ class WinTarget : public OutputTarget {
     MakeLevels(root_, prefix_ ? prefix_ : 4);
   }
 
-  void MakeFolder(const std::u16string& relative) override { MakeLevels(Full(relative), root_.size()); }
+  // Files come in the archive's order, which visits a folder many times: each folder is
+  // checked or made once.
+  void MakeFolder(const std::u16string& relative) override {
+    if (made_.count(relative)) return;
+    MakeLevels(Full(relative), root_.size());
+    made_.insert(relative);
+  }
 
-  std::unique_ptr<OutFile> CreateFile(const std::u16string& relative) override {
+  std::unique_ptr<OutFile> CreateFile(const std::u16string& relative, const Entry& entry) override {
     std::wstring path = Full(relative);
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A new file is created with its stored attributes: no second call to set them.
+    DWORD attributes = FileAttributesOf(entry);
+    if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only file from an earlier run
-      h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      // A read-only, hidden or system file from an earlier run.
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
     }
     if (h == INVALID_HANDLE_VALUE) Fail("cannot create" + ErrorText(path));
     return std::make_unique<WinFile>(h, path);
@@ -152,6 +170,7 @@ class WinTarget : public OutputTarget {
   }
 
   AnsiProgress progress_;
+  std::set<std::u16string> made_;
   std::wstring root_;
   size_t prefix_ = 0;
 };

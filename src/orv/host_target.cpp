@@ -96,7 +96,7 @@ void HostTarget::MakeFolder(const std::u16string& relative) {
   if (stat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Fail("cannot create folder " + full);
 }
 
-std::unique_ptr<OutFile> HostTarget::CreateFile(const std::u16string& relative) {
+std::unique_ptr<OutFile> HostTarget::CreateFile(const std::u16string& relative, const Entry&) {
   std::string full = Full(relative);
   int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0 && errno == EACCES) {  // a read-only file from an earlier run

@@ -37,7 +37,8 @@ std::vector<DirEntry> Win32FileSystem::List(const std::string& folder, const std
   HANDLE find = FindFirstFileA((folder + mask).c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return entries;
   do {
-    entries.push_back({data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    entries.push_back({data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                       (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0});
   } while (FindNextFileA(find, &data));
   FindClose(find);
   return entries;

@@ -107,7 +107,9 @@ std::vector<DirEntry> HostFileSystem::List(const std::string& folder, const std:
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string name = it->path().filename().string();
-    if (WildcardMatch(mask, name)) entries.push_back({name, it->is_directory(ec)});
+    if (!WildcardMatch(mask, name)) continue;
+    bool read_only = (it->status(ec).permissions() & fs::perms::owner_write) == fs::perms::none;
+    entries.push_back({name, it->is_directory(ec), read_only});
   }
   // Like an NTFS listing: names in case-insensitive order, after "." and "..".
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {

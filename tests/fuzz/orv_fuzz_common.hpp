@@ -54,7 +54,7 @@ class NullTarget : public OutputTarget {
     void Discard() override {}
   };
   void MakeFolder(const std::u16string&) override {}
-  std::unique_ptr<OutFile> CreateFile(const std::u16string&) override { return std::make_unique<File>(); }
+  std::unique_ptr<OutFile> CreateFile(const std::u16string&, const Entry&) override { return std::make_unique<File>(); }
 };
 
 }  // namespace orv::fuzz

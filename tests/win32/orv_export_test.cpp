@@ -109,6 +109,29 @@ TEST_F(OrvExport, NoCallbackExtractsEverythingWithWideNames) {
   EXPECT_STREQ(error_(), "");
 }
 
+// Stored attributes are given at creation; a second extraction replaces read-only and hidden
+// files of the first.
+TEST_F(OrvExport, FilesTakeTheirStoredAttributesAndAreReplacedLater) {
+  std::string archive = Archive({{u"ro.txt", "read only", false, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+                                 {u"sub/hidden.txt", "hidden", false, FILE_ATTRIBUTE_HIDDEN},
+                                 {u"plain.txt", "plain", false, 0}});
+  std::string dest = root_ + "attr\\";
+  for (int round = 0; round < 2; round++) {
+    ASSERT_TRUE(extract_(archive.c_str(), 0, dest.c_str(), 0, 2, 0, 0, 0, nullptr, 0, 0)) << round << error_();
+    DWORD ro = GetFileAttributesA((dest + "ro.txt").c_str());
+    DWORD hidden = GetFileAttributesA((dest + "sub\\hidden.txt").c_str());
+    DWORD plain = GetFileAttributesA((dest + "plain.txt").c_str());
+    ASSERT_NE(ro, INVALID_FILE_ATTRIBUTES);
+    ASSERT_NE(hidden, INVALID_FILE_ATTRIBUTES);
+    ASSERT_NE(plain, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(ro & FILE_ATTRIBUTE_READONLY) << round;
+    EXPECT_TRUE(hidden & FILE_ATTRIBUTE_HIDDEN) << round;
+    EXPECT_FALSE(plain & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) << round;
+    EXPECT_EQ(ReadFileW(WideOf(dest) + L"ro.txt"), "read only");
+    EXPECT_EQ(ReadFileW(WideOf(dest) + L"sub\\hidden.txt"), "hidden");
+  }
+}
+
 std::vector<std::string> g_names;
 ULONGLONG g_done = 0, g_total = 0;
 int g_calls = 0;

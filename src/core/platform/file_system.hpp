@@ -19,6 +19,7 @@ constexpr uint32_t kAttrDirectory = 0x10;
 struct DirEntry {
   std::string name;
   bool is_folder = false;
+  bool read_only = false;
 };
 
 class FileSystem {

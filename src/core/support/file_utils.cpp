@@ -78,7 +78,7 @@ void EmptyFolder(FileSystem& fs, const std::string& folder, bool recursive) {
         fs.RemoveFolder(path);
       }
     } else {
-      fs.SetAttributesNormal(path);
+      if (e.read_only) fs.SetAttributesNormal(path);  // the only attribute that stops a deletion
       fs.RemoveFile(path);
     }
   }

@@ -13,6 +13,7 @@ struct WriterEntry {
   std::u16string name;
   std::string data;
   bool is_dir = false;
+  uint32_t attrib = 0;  // Windows attributes; stored for every entry when any has some
 };
 
 struct WriterOptions {
@@ -127,6 +128,15 @@ inline std::string WriteCopyArchive(const std::vector<WriterEntry>& entries, con
   h.push_back(0x11);
   PutNumber(h, names.size());
   h.insert(h.end(), names.begin(), names.end());
+  bool any_attrib = false;
+  for (auto& e : entries) any_attrib |= e.attrib != 0;
+  if (any_attrib) {
+    h.push_back(0x15);  // attributes, all defined, stored inline
+    PutNumber(h, 2 + 4 * entries.size());
+    h.push_back(0x01);
+    h.push_back(0x00);
+    for (auto& e : entries) Put32(h, e.attrib);
+  }
   h.push_back(0x00);
   h.push_back(0x00);
 
