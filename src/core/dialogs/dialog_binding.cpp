@@ -349,7 +349,7 @@ void DialogPool::Navigate(PoolDialog& dialog, size_t component) {
   ApplyDialogRules(dialog);
 }
 
-void DialogPool::HandleEvent(PoolDialog& dialog, ControlEvent event, size_t i, int item) {
+void DialogPool::HandleEvent(PoolDialog& dialog, ControlEvent event, size_t i, [[maybe_unused]] int item) {
   if (!variables_ || !dialog.Handles(i, event)) return;
   FormModel& form = dialog.form;
   FormComponent& c = form.components[i];
@@ -416,7 +416,6 @@ void DialogPool::HandleEvent(PoolDialog& dialog, ControlEvent event, size_t i, i
   } else {
     return;
   }
-  (void)item;
   ApplyDialogRules(dialog);
 }
 

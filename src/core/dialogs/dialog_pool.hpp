@@ -147,10 +147,12 @@ class DialogPool : public DialogRuntime {
   VariableStore& Variables() { return *variables_; }
   FileSystem& Files() { return files_; }
   bool Silent() const;
-  // Expands the component's text property and brings its window in step.
+  // Brings the window of a component the content hooks changed in step with the model.
   void Update(PoolDialog& dialog, size_t component) { view_.Update(dialog.form, component); }
 
-  // Handles a control event of a dialog, as the view reports it.
+  // Handles a control event of a dialog, as the view reports it; events of components whose
+  // handler is not attached are ignored. (The toggled item of CheckToggled is not needed:
+  // the component states follow every check mark of the list.)
   void HandleEvent(PoolDialog& dialog, ControlEvent event, size_t component, int item);
   // The form was shown: takes the target-folder snapshot.
   void HandleShow();
