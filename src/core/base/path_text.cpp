@@ -14,6 +14,18 @@ std::string ExcludeTrailingBackslash(std::string_view path) {
   return out;
 }
 
+std::string CollapseBackslashPairs(std::string_view path) {
+  const bool network = path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
+  std::string out;
+  out.reserve(path.size() + 1);
+  for (size_t i = 0; i < path.size(); ++i) {
+    out += path[i];
+    if (path[i] == '\\' && i + 1 < path.size() && path[i + 1] == '\\') ++i;  // a pair becomes one
+  }
+  if (network) out.insert(out.begin(), '\\');
+  return out;
+}
+
 static size_t NameStart(std::string_view path) {
   size_t pos = path.find_last_of("\\:");
   return pos == std::string_view::npos ? 0 : pos + 1;

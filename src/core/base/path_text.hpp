@@ -9,6 +9,8 @@ namespace setup {
 std::string IncludeTrailingBackslash(std::string_view path);
 // Removes one trailing "\"; "" stays "".
 std::string ExcludeTrailingBackslash(std::string_view path);
+// Each pair of backslashes becomes one; a leading pair (a network path) stays a pair.
+std::string CollapseBackslashPairs(std::string_view path);
 // The file-name part: the text after the last "\" or ":".
 std::string ExtractFileName(std::string_view path);
 // The folder part including its last "\" (or ":"), "" when the path has none.

@@ -85,6 +85,34 @@ FormValue StrValue(std::string_view s);
 FormValue IdentValue(std::string_view s);
 FormValue BoolValue(bool b);
 
+// A node of a tree view: its text and the index of its parent node (-1 at the top level).
+struct TreeNode {
+  std::string text;
+  int parent = -1;
+};
+
+// What a control shows or the user chose that is no published property. The dialog runtime
+// and the view share it: the runtime writes it and then asks the view to bring the window in
+// step; the view writes what the user changed before it raises the control's event. It is
+// not part of the form file and takes no part in comparisons.
+struct ControlState {
+  // TListBox, TCheckListBox: the selected item, -1 for none. (A TComboBox keeps its
+  // selection in its published ItemIndex and Text.)
+  int item_index = -1;
+  // TCheckListBox: the check mark of each item, in item order (missing ones are clear).
+  std::vector<bool> item_checked;
+  // TFileListBox, TDirectoryListBox, TPTShellTree, TPTShellList, TPTShellCombo: the folder
+  // shown; TDriveComboBox: the drive's root, such as C:\ (letter, colon, backslash). "" for
+  // whatever the control shows by itself.
+  std::string folder;
+  // TFileListBox: the full path of the selected file; TPTShellList: the path of the selected
+  // item. "" when nothing is selected.
+  std::string selected_path;
+  // TTreeView: its nodes in display order, each after its parent, and the selected one.
+  std::vector<TreeNode> nodes;
+  int selected_node = -1;
+};
+
 struct FormComponent {
   std::string class_name;
   std::string name;
@@ -94,6 +122,7 @@ struct FormComponent {
   int owner = -1;                 // the root, or the nearest enclosing inline component
   std::vector<FormProperty> properties;  // in stream order
   uintptr_t view = 0;             // opaque handle of whatever shows the component
+  ControlState state;             // run-time state of the control (not stored in files)
 
   // A stored property by name, ignoring case; nullptr when it is not stored.
   const FormValue* Stored(std::string_view property) const;

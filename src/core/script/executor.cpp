@@ -340,6 +340,7 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
     return result;
   }
 
+  if (options.dialogs) options.dialogs->BeginRun(run.variables, *options.settings);
   Executor executor(run);
   try {
     run.current = 0;

@@ -39,21 +39,46 @@ struct RunSettings {
   std::string installer_log_path;
 };
 
-// What the statement loop needs from the dialog runtime. The base does nothing: no cancel
-// request, no non-modal dialog.
+// What the statement loop and the dialog commands need from the dialog runtime. The base
+// shows nothing, as a silent run does: no cancel request, no non-modal dialog, a modal
+// display answers NEXT (6), a non-modal one 0 and a message box 0 (no button).
 class DialogRuntime {
  public:
   virtual ~DialogRuntime() = default;
+  // The run's variables and settings, handed over as the script run starts; bound controls
+  // read and write these variables, and the runtime follows the run's silent setting.
+  virtual void BeginRun(VariableStore& variables, RunSettings& settings) {}
   // -1 when the user confirmed Cancel.
   virtual int CheckCancel() { return 0; }
-  virtual bool HasNonModalDialog() { return false; }
+  virtual bool HasNonModalDialog() { return NonModalWindow() != 0; }
   // The displayed non-modal dialog's window handle, 0 when none is shown.
   virtual uintptr_t NonModalWindow() { return 0; }
+  // Set by the dialog commands: the window of the dialog displayed non-modally, 0 for none.
+  virtual void SetNonModalWindow(uintptr_t window) {}
   // The progress state the dialogs show; a position of -1 changes only the text.
   virtual void SetProgressState(const std::string& text, int32_t position, int32_t maximum, int32_t minimum) {}
   // Set while a worker runs: the dialogs' timers copy the progress state into the display.
   virtual void SetBusy(bool busy) {}
   virtual void FreeDialogPool() {}
+
+  // The dialog commands' operations on the dialog loaded for a statement (key: the
+  // statement's 0-based position as decimal text).
+  // Binds the dialog's controls to the variables and expands its texts, before a display.
+  virtual void PrepareDialog(const std::string& key) {}
+  // Undoes PrepareDialog after a modal display outside a wizard loop.
+  virtual void RestoreDialog(const std::string& key) {}
+  // Modal: waits for the user's choice and returns 2 (CANCEL), 6 (NEXT) or 7 (BACK).
+  // Non-modal: returns the dialog's window handle at once (0 when nothing is shown).
+  virtual intptr_t ShowDialog(const std::string& key, bool modal) { return modal ? 6 : 0; }
+  // Hides the dialog displayed last unless a modal display has ended since.
+  virtual void HideCurrentDialog() {}
+  // Suspends drawing of a window while a dialog is prepared; 0 resumes it.
+  virtual void LockDrawing(uintptr_t window) {}
+  // A message box of the script: MB_* flags in `type`; returns the button's id, 0 when no box
+  // was shown.
+  virtual int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type, uintptr_t owner) {
+    return 0;
+  }
 };
 
 // Makes the installation data of a statement's media folder present (downloading or
@@ -162,6 +187,12 @@ class ScriptRun {
   void PublishProgress(const std::string& text, int32_t position) {
     if (options.dialogs) options.dialogs->SetProgressState(text, position, 100, 0);
   }
+
+  // The dialog commands' state of the run: the key of the dialog displayed modally outside a
+  // wizard loop that the next display restores ("" for none), and the word last written
+  // into a result variable by "Display Dialog" or "MessageBox" ("" at the start).
+  std::string dialog_to_restore;
+  std::string dialog_result_text;
 
   // Wizard direction: +1 NEXT, -1 BACK, 0 CANCEL. The dialog command sets it.
   int wizard_direction = 1;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/comma_text.hpp"
+#include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "script/script_error.hpp"
 #include "support/message_table.hpp"
@@ -163,18 +164,7 @@ std::string VariableStore::ExpandText(std::string_view text, size_t max_length) 
   return result;
 }
 
-std::string VariableStore::ExpandPath(std::string_view text) const {
-  std::string r = ExpandText(text);
-  bool network = r.size() >= 2 && r[0] == '\\' && r[1] == '\\';
-  std::string out;
-  out.reserve(r.size() + 1);
-  for (size_t i = 0; i < r.size(); ++i) {
-    out += r[i];
-    if (r[i] == '\\' && i + 1 < r.size() && r[i + 1] == '\\') ++i;  // a pair becomes one
-  }
-  if (network) out.insert(out.begin(), '\\');
-  return out;
-}
+std::string VariableStore::ExpandPath(std::string_view text) const { return CollapseBackslashPairs(ExpandText(text)); }
 
 std::string VariableStore::ResolveVariableText(std::string_view name_or_placeholder) const {
   const Pair* item = Find(RefOrName(name_or_placeholder));

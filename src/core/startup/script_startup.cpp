@@ -71,13 +71,15 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
   return v;
 }
 
-RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, const ScriptPlatform& platform) {
+RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, const ScriptPlatform& platform,
+                      DialogRuntime* dialogs) {
   RunSettings settings{state.command_line.silent, state.command_line.log_path};
   PlugInCommands plugins;
   RunScriptOptions options;
   options.platform = platform;
   options.settings = &settings;
   options.plugins = &plugins;
+  options.dialogs = dialogs;
   try {
     options.startup = GatherStartupValues(project, state, platform);
   } catch (const std::exception& e) {

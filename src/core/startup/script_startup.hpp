@@ -19,9 +19,11 @@ namespace setup {
 StartupValues GatherStartupValues(const SetupProject& project, const StartupState& state,
                                   const ScriptPlatform& platform);
 
-// Gathers the start-up values and runs the project's script from them. A failure while
-// gathering ends the run before its first statement, reported (unless silent) as a runtime
-// error of statement 0.
-RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, const ScriptPlatform& platform);
+// Gathers the start-up values and runs the project's script from them, with `dialogs` (the
+// dialog runtime that start-up loaded the dialogs into; null: a run that shows no dialog). A
+// failure while gathering ends the run before its first statement, reported (unless silent)
+// as a runtime error of statement 0.
+RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, const ScriptPlatform& platform,
+                      DialogRuntime* dialogs = nullptr);
 
 }  // namespace setup

@@ -115,7 +115,7 @@ int RunStartup(StartupEnvironment& env) {
     s.data_dir = s.exe_dir + "data\\";
 
     if (!silent) env.ui.SetProgress(CountActiveDialogs(project), 1);
-    if (env.init_dialog_pool) env.init_dialog_pool(s.support_dir);
+    if (env.init_dialog_pool) env.init_dialog_pool(s.support_dir, silent);
     for (size_t n = 1; n <= project.StatementCount(); ++n) {
       if (!ShowsDialog(project.CommandOf(n)) || project.IsDisabled(n)) continue;
       if (env.load_dialog)

@@ -40,8 +40,9 @@ struct StartupEnvironment {
   std::string temp;              // the system's temporary folder
   std::string raw_command_line;
   FileVersionNumbers common_controls;  // version of comctl32.dll in the system folder
-  // Dialog loading (does nothing in a silent run) and the script run.
-  std::function<void(const std::string& support_dir)> init_dialog_pool;
+  // Dialog loading (does nothing in a silent run: `silent` is the command line's switch) and
+  // the script run.
+  std::function<void(const std::string& support_dir, bool silent)> init_dialog_pool;
   std::function<void(const std::string& key, const std::string& definition)> load_dialog;
   std::function<RunEnd(const SetupProject&, const StartupState&)> run_script;
 };

@@ -36,7 +36,9 @@ class Startup : public ::testing::Test {
     env.temp = "C:\\Temp\\";
     env.raw_command_line = "\"C:\\pkg\\setup.exe\"";
     env.common_controls = {5, 82, 0, 0, 0, 0};
-    env.init_dialog_pool = [&](const std::string& folder) { events.push_back("pool " + folder); };
+    env.init_dialog_pool = [&](const std::string& folder, bool silent) {
+      events.push_back("pool " + folder + (silent ? " silent" : ""));
+    };
     env.load_dialog = [&](const std::string& key, const std::string& path) {
       events.push_back("load " + key + " " + path);
     };
@@ -79,7 +81,7 @@ TEST_F(Startup, RunsEveryStepInOrderAndRemovesTheSupportFolder) {
 TEST_F(Startup, SilentRunShowsNothingAndTakesTheCommandLine) {
   env.raw_command_line = "\"C:\\pkg\\setup.exe\" /S TARGETDIR=D:\\x /l=C:\\LOG.txt";
   EXPECT_EQ(RunStartup(env), kExitSuccess);
-  EXPECT_EQ(events, (Events{"extract C:\\pkg\\setup.res -> C:\\Temp\\orv1\\", "pool C:\\Temp\\orv1\\",
+  EXPECT_EQ(events, (Events{"extract C:\\pkg\\setup.res -> C:\\Temp\\orv1\\", "pool C:\\Temp\\orv1\\ silent",
                             "load 1 C:\\Temp\\orv1\\welcome.dfm", "load 3 C:\\Temp\\orv1\\finish.dfm", "run 4"}));
   EXPECT_TRUE(seen.command_line.silent);
   EXPECT_EQ(seen.command_line.log_path, "c:\\log.txt");

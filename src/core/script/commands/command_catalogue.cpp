@@ -154,11 +154,12 @@ std::vector<CommandRecord> MakeCommands() {
       R{"Reboot and Resume", RebootAndResumeCommand},
       InWizardLoop(R{"Comment"}, false),
       R{"Ignore"},
+      // Dialogs.
+      R{"MessageBox", MessageBoxCommand, {{5, true}}},
+      InWizardLoop(R{"Display Dialog", DisplayDialogCommand, {{2, true}}, CheckDialog}, true),
+      R{"Hide Dialog", HideDialogCommand},
       // Commands whose action the stub does not carry out yet: their statements are passed
       // over, and the validator still checks them.
-      R{"MessageBox", nullptr, {{5, true}}},
-      InWizardLoop(R{"Display Dialog", nullptr, {{2, true}}, CheckDialog}, true),
-      R{"Hide Dialog"},
       R{"Apply Changes", nullptr, {{2, true}}},
       R{"Web Media Block", nullptr, {}, CheckWebMediaBlock},
   };

@@ -2,6 +2,7 @@
 // catalogue (command_catalogue.cpp) names them once, beside everything else it knows of a
 // command.
 #pragma once
+#include <cstdint>
 
 namespace setup {
 
@@ -41,5 +42,14 @@ void TerminateProgram(ScriptRun& run);
 // which reads what to queue from the running statement's catalogue record.
 void RecordSystemChange(ScriptRun& run);
 void DeleteRegistry(ScriptRun& run);
+
+// Dialogs (dialog_commands.cpp).
+void DisplayDialogCommand(ScriptRun& run);
+void HideDialogCommand(ScriptRun& run);
+void MessageBoxCommand(ScriptRun& run);
+// The message box type of a MessageBox statement: the icon (0 information, 1 question,
+// 2 warning, 3 error; any other value: no icon) plus the buttons (0 Abort/Retry/Ignore, 1 OK,
+// 2 OK/Cancel, 3 Retry/Cancel, 4 Yes/No, 5 Yes/No/Cancel; any other value: OK).
+uint32_t MessageBoxType(int32_t icon, int32_t buttons);
 
 }  // namespace setup

@@ -1,0 +1,234 @@
+// The dialog registry, loading, display and hiding, the modal wait and the progress state.
+// The binding of controls, the handlers and the rules are in dialog_binding.cpp.
+#include "dialogs/dialog_pool.hpp"
+
+#include <stdexcept>
+
+#include "base/text.hpp"
+#include "dialogs/form_stream.hpp"
+#include "dialogs/published_properties.hpp"
+
+namespace setup::dialogs {
+
+// The sink a view reports one dialog's events to. Nothing raised by a handler goes back into
+// the view's window procedure: the first error is kept and the modal wait raises it.
+class DialogPool::Events : public DialogEvents {
+ public:
+  Events(DialogPool& pool, PoolDialog& dialog) : pool_(pool), dialog_(dialog) {}
+  void OnControlEvent(ControlEvent event, size_t component, int item) override {
+    Guard([&] { pool_.HandleEvent(dialog_, event, component, item); });
+  }
+  void OnShow() override {
+    Guard([&] { pool_.HandleShow(); });
+  }
+  void OnTimer() override {
+    Guard([&] { pool_.OnTimer(); });
+  }
+  bool CanClose() override { return dialog_.can_close; }
+
+ private:
+  template <class F>
+  void Guard(F f) {
+    try {
+      f();
+    } catch (...) {
+      if (!pool_.handler_error_) pool_.handler_error_ = std::current_exception();
+    }
+  }
+  DialogPool& pool_;
+  PoolDialog& dialog_;
+};
+
+bool PoolDialog::Handles(size_t component, ControlEvent event) const {
+  return component < handlers.size() && (handlers[component] & (1u << static_cast<unsigned>(event))) != 0;
+}
+
+DialogPool::DialogPool(DialogView& view, FileSystem& files, Ui& ui, DialogContent* content)
+    : view_(view), files_(files), ui_(ui), content_(content ? content : &default_content_) {}
+
+DialogPool::~DialogPool() { FreeDialogPool(); }
+
+void DialogPool::InitDialogPool(const std::string& support_folder, bool silent) {
+  FreeDialogPool();
+  support_folder_ = support_folder;
+  startup_silent_ = silent;
+  first_display_ = true;
+  cancel_requested_ = false;
+}
+
+void DialogPool::BeginRun(VariableStore& variables, RunSettings& settings) {
+  variables_ = &variables;
+  settings_ = &settings;
+}
+
+bool DialogPool::Silent() const { return settings_ ? settings_->silent : startup_silent_; }
+
+namespace {
+
+std::string ReadWholeFile(FileSystem& files, const std::string& path) {
+  std::string contents;
+  if (!files.ReadFile(path, contents)) throw std::runtime_error("Cannot open file \"" + path + "\"");
+  return contents;
+}
+
+// Every component must be of a registered class; the form designer's own component, which
+// the dialog runtime passes over everywhere, may be of any class.
+void CheckClasses(const FormModel& form, const std::string& path) {
+  for (size_t i = 1; i < form.components.size(); ++i) {
+    const FormComponent& c = form.components[i];
+    if (c.name == "cmpFormDesigner") continue;
+    const ClassInfo* info = FindClassInfo(c.class_name);
+    if (!info || info == &PoolFormClass())
+      throw std::runtime_error(path + ": class " + c.class_name + " not found (component " + c.name + ")");
+  }
+}
+
+}  // namespace
+
+uintptr_t DialogPool::LoadDialog(const std::string& key, const std::string& definition_path) {
+  if (Silent()) return 0;
+  auto dialog = std::make_unique<PoolDialog>();
+  dialog->key = key;
+  dialog->form = ReadFormFile(ReadWholeFile(files_, definition_path));
+  if (dialog->form.Empty()) throw FormFormatError(std::string(kInvalidStreamFormat) + ": no form", 0);
+  CheckClasses(dialog->form, definition_path);
+  dialog->rules = SplitLines(ReadWholeFile(files_, definition_path + ".orvf"));
+  dialog->handlers.assign(dialog->form.components.size(), 0);
+
+  PoolDialog* slot = nullptr;
+  for (auto& entry : registry_)
+    if (SameTextIgnoringCase(entry->key, key)) {
+      PoolDialog& old = *entry;
+      view_.Hide(old.window);
+      view_.Destroy(old.window);
+      if (visible_ == &old) visible_ = nullptr;
+      entry = std::move(dialog);
+      slot = entry.get();
+      break;
+    }
+  if (!slot) {
+    registry_.push_back(std::move(dialog));
+    slot = registry_.back().get();
+  }
+  slot->events = std::make_unique<Events>(*this, *slot);
+  slot->window = view_.Create(slot->form, *slot->events);
+  return slot->window;
+}
+
+PoolDialog* DialogPool::FindDialog(const std::string& key) {
+  for (auto& entry : registry_)
+    if (SameTextIgnoringCase(entry->key, key)) return entry.get();
+  return nullptr;
+}
+
+PoolDialog& DialogPool::Require(const std::string& key) {
+  PoolDialog* dialog = FindDialog(key);
+  if (!dialog) throw std::runtime_error("No dialog is loaded for statement " + key);
+  return *dialog;
+}
+
+void DialogPool::FreeDialogPool() {
+  for (auto& entry : registry_) view_.Destroy(entry->window);
+  registry_.clear();
+  visible_ = nullptr;
+  current_key_.clear();
+  last_shown_window_ = last_restored_window_ = 0;
+  non_modal_window_ = 0;
+}
+
+void DialogPool::RememberPosition(const PoolDialog& dialog) {
+  const Rect r = view_.Position(dialog.window);
+  remembered_left_ = r.left;
+  remembered_top_ = r.top;
+}
+
+// Hides the window of the dialog displayed before, and whatever was shown or restored last,
+// but never the window being displayed now (`keep`).
+void DialogPool::HideDisplayed(PoolDialog& dialog, uintptr_t keep) {
+  dialog.can_close = true;
+  view_.Hide(dialog.window);
+  for (uintptr_t window : {last_shown_window_, last_restored_window_})
+    if (window != keep && window != dialog.window) view_.HideWindow(window);
+}
+
+intptr_t DialogPool::ShowDialog(const std::string& key, bool modal) {
+  cancel_requested_ = false;
+  current_key_ = key;
+  if (Silent()) return modal ? kResultNext : 0;
+
+  PoolDialog& dialog = Require(key);
+  if (first_display_) {
+    view_.CenterOnScreen(dialog.window);
+  } else {
+    view_.MoveTo(dialog.window, remembered_left_, remembered_top_);
+  }
+  first_display_ = false;
+  if (modal) dialog.result = kResultPending;
+
+  dialog.can_close = false;
+  view_.Show(dialog.window);
+  if (visible_ && visible_ != &dialog) HideDisplayed(*visible_, dialog.window);
+  visible_ = &dialog;
+  last_shown_window_ = dialog.window;
+
+  intptr_t answer = static_cast<intptr_t>(dialog.window);
+  if (modal) {
+    while (dialog.result == kResultPending) {
+      ui_.ProcessOneMessage();
+      if (handler_error_) {
+        std::exception_ptr error = std::exchange(handler_error_, nullptr);
+        current_key_.clear();
+        std::rethrow_exception(error);
+      }
+    }
+    answer = dialog.result;
+    current_key_.clear();
+  }
+  RememberPosition(dialog);
+  return answer;
+}
+
+void DialogPool::HideCurrentDialog() {
+  PoolDialog* dialog = current_key_.empty() ? nullptr : FindDialog(current_key_);
+  if (!dialog) return;
+  HideDisplayed(*dialog, 0);
+  if (visible_ == dialog) {
+    visible_ = nullptr;
+    last_shown_window_ = 0;
+  }
+  current_key_.clear();
+  RememberPosition(*dialog);
+}
+
+int DialogPool::ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type, uintptr_t owner) {
+  return view_.ShowMessageBox(text, caption, type, owner);
+}
+
+void DialogPool::SetProgressState(const std::string& text, int32_t position, int32_t maximum, int32_t minimum) {
+  std::lock_guard<std::mutex> lock(progress_lock_);
+  if (position != -1) {
+    progress_.position = position;
+    progress_.maximum = maximum;
+    progress_.minimum = minimum;
+  }
+  progress_.text = text;
+}
+
+ProgressState DialogPool::Progress() const {
+  std::lock_guard<std::mutex> lock(progress_lock_);
+  return progress_;
+}
+
+void DialogPool::OnTimer() {
+  if (in_timer_) return;  // a push that pumps messages does not start another
+  in_timer_ = true;
+  try {
+    if (busy_) PushProgress(Progress());
+  } catch (...) {
+    in_timer_ = false;
+    throw;
+  }
+  in_timer_ = false;
+}
+
+}  // namespace setup::dialogs
