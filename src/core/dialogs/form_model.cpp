@@ -88,6 +88,13 @@ std::vector<size_t> FormModel::Children(size_t index) const {
   return out;
 }
 
+int FormModel::OwnerBelow(int parent) const {
+  if (parent < 0) return -1;
+  for (int p = parent; p > 0; p = components[static_cast<size_t>(p)].parent)
+    if (components[static_cast<size_t>(p)].flags & kFlagInline) return p;
+  return 0;
+}
+
 size_t FormModel::AddComponent(int parent, std::string class_name, std::string name) {
   FormComponent c;
   c.class_name = std::move(class_name);
@@ -99,13 +106,7 @@ size_t FormModel::AddComponent(int parent, std::string class_name, std::string n
     return 0;
   }
   if (static_cast<size_t>(parent) >= components.size()) throw std::out_of_range("no such parent component");
-  // The owner: the nearest inline component enclosing the new one, else the root.
-  c.owner = 0;
-  for (int p = parent; p > 0; p = components[static_cast<size_t>(p)].parent)
-    if (components[static_cast<size_t>(p)].flags & kFlagInline) {
-      c.owner = p;
-      break;
-    }
+  c.owner = OwnerBelow(parent);
   // After the parent's last descendant.
   auto descends = [this, parent](size_t i) {
     for (int p = components[i].parent; p >= 0; p = components[static_cast<size_t>(p)].parent)

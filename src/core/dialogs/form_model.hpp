@@ -158,6 +158,9 @@ class FormModel {
   // is -1) after the parent's last descendant, keeping creation order depth-first. Returns
   // its index.
   size_t AddComponent(int parent, std::string class_name, std::string name);
+  // The owner of a component below `parent`: the nearest enclosing inline component, else
+  // the root (0); -1 for the root itself.
+  int OwnerBelow(int parent) const;
 
   // Reads a published property of a component as text (object-inspector form). A property
   // that is not stored reads as its default. Fails when the component's class is not

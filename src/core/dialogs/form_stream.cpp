@@ -122,14 +122,7 @@ class StreamReader {
     c.flags = flags;
     c.child_pos = child_pos;
     c.parent = parent;
-    if (parent >= 0) {
-      c.owner = 0;  // the root, or the nearest enclosing inline component
-      for (int p = parent; p > 0; p = model.components[static_cast<size_t>(p)].parent)
-        if (model.components[static_cast<size_t>(p)].flags & kFlagInline) {
-          c.owner = p;
-          break;
-        }
-    }
+    if (parent >= 0) c.owner = model.OwnerBelow(parent);
     const size_t index = model.components.size();
     model.components.push_back(std::move(c));
 
