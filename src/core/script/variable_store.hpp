@@ -56,13 +56,17 @@ class VariableStore {
   void Ensure(std::string_view name);
   // Stores a command's result in the variable the script names: Ensure, then Set. An empty
   // name raises the Set error, as no variable can have it.
-  void SetResult(std::string_view name, std::string value) {
-    Ensure(name);
-    Set(name, std::move(value));
-  }
+  void SetResult(std::string_view name, std::string value);
   // The value of the variable, or `fallback` when it is not defined.
   std::string GetOr(std::string_view name, std::string fallback = "") const {
-    return IsDefined(name) ? Get(name) : fallback;
+    const std::string* value = Value(name);
+    return value ? *value : fallback;
+  }
+  // The stored value of the variable, nullptr when it is not defined. Valid until the store
+  // changes.
+  const std::string* Value(std::string_view name) const {
+    const Pair* item = Find(name);
+    return item ? &item->second : nullptr;
   }
 
   // Placeholder expansion: "$NEWLINE$" (exact case) becomes CR LF, then every variable in
@@ -83,15 +87,22 @@ class VariableStore {
 
  private:
   const Pair* Find(std::string_view name) const;
+  Pair* Find(std::string_view name) { return const_cast<Pair*>(std::as_const(*this).Find(name)); }
+  std::string ExpandPasses(std::string_view text, size_t limit) const;
   std::vector<Pair> items_;
   std::vector<std::string> patterns_;  // "$" + upper-cased name + "$", one per item
   // Upper-cased name -> positions of the items with that name, in store order. Lookups and
-  // expansion use it, so their cost does not grow with the number of variables.
-  struct NameHash {
+  // expansion use it, so their cost does not grow with the number of variables. A name is
+  // looked up as given: hashing and comparing fold a-z, so no upper-cased copy is made.
+  struct FoldedHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    size_t operator()(std::string_view s) const;
   };
-  std::unordered_map<std::string, std::vector<size_t>, NameHash, std::equal_to<>> index_;
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  std::unordered_map<std::string, std::vector<size_t>, FoldedHash, FoldedEqual> index_;
   std::vector<size_t> dollar_names_;  // positions of names that themselves hold a "$"
   size_t longest_name_ = 0;
 };

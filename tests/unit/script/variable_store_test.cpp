@@ -50,6 +50,17 @@ TEST(VariableStore, NamesIgnoreLetterCaseAndTheFirstMatchWins) {
 
   store.Define("", "ignored");
   EXPECT_EQ(store.Count(), 3u);
+
+  // A command's result: the existing variable, else a new one under the upper-cased name.
+  store.SetResult("target", "three");
+  store.SetResult("Fresh", "new");
+  ASSERT_EQ(store.Count(), 4u);
+  EXPECT_EQ(store.Items()[0], VariableStore::Pair("Target", "three"));
+  EXPECT_EQ(store.Items()[3], VariableStore::Pair("FRESH", "new"));
+  EXPECT_THROW(store.SetResult("", "x"), ScriptError);
+  EXPECT_EQ(*store.Value("fresh"), "new");
+  EXPECT_EQ(store.Value("MISSING"), nullptr);
+  EXPECT_EQ(store.GetOr("MISSING", "fallback"), "fallback");
   // Only a-z change case: a name with an accented letter is not folded.
   store.Define("\xe9t\xe9", "x");
   EXPECT_FALSE(store.IsDefined("\xc9T\xc9"));
@@ -106,6 +117,37 @@ TEST(ExpandText, Table) {
       {"no placeholders", "no placeholders"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(store.ExpandText(text), expected) << "[" << text << "]";
+}
+
+// One placeholder with plain text around it is the common text; these are the ones where the
+// value, the exact line-break form, duplicates, "$" inside names or the bound decide.
+TEST(ExpandText, OnePlaceholderAmongPlainText) {
+  VariableStore store;
+  store.Define("DIR", "C:\\x\\");
+  store.Define("REF", "<$DIR$>");           // a value that holds a placeholder
+  store.Define("NEWLINE", "not a break");   // reached only by the other spellings
+  store.Append("dir", "second");            // a duplicate: its turn in a pass comes after REF's
+  store.Define("A$B", "dollar");            // a name holding "$" needs three of them
+  store.Define("LONG", std::string(100, 'l'));
+  const std::pair<const char*, const char*> cases[] = {
+      {"pre$dir$post", "preC:\\x\\post"},
+      {"pre$REF$post", "pre<second>post"},  // DIR's turn had passed when REF brought "$DIR$"
+      {"$NEWLINE$", "\r\n"},
+      {"$NewLine$", "not a break"},
+      {"x$A$B$y", "xdollary"},
+      {"x$B$y", "x$B$y"},
+      {"$$", "$$"},
+      {"a$", "a$"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(store.ExpandText(text), expected) << "[" << text << "]";
+  EXPECT_EQ(store.ExpandText("$LONG$", 10), "$LONG$");  // past the bound the pass is not taken
+  EXPECT_EQ(store.ExpandText("$LONG$", 100), std::string(100, 'l'));
+
+  store.Set("DIR", "D:\\");  // expansion reads the value as it is now
+  EXPECT_EQ(store.ExpandText("[$DIR$]"), "[D:\\]");
+  VariableStore empty_name;  // comma text can make a variable without a name
+  empty_name.FromText(",E");
+  EXPECT_EQ(empty_name.ExpandText("[$$]"), "[E]");
 }
 
 TEST(ExpandText, ValuesAreStoredUnexpanded) {
