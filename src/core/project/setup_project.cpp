@@ -17,16 +17,26 @@ void ParameterSections::Add(StringList lines) {
 }
 
 std::string ParameterSections::Get(std::string_view id, long long n) const {
-  std::string result;
-  for (const auto& section : sections_) {
-    auto it = section->first.find(id);
-    if (it == section->first.end()) continue;
-    const long long at = static_cast<long long>(it->second) + n;
-    if (at < 0 || at >= static_cast<long long>(section->lines.size()))
-      throw std::out_of_range("List index out of bounds (" + std::to_string(at) + ")");
-    result = section->lines[static_cast<size_t>(at)];
+  const std::string* result = nullptr;
+  for (size_t section = 0; section < sections_.size(); ++section) {
+    const size_t first = FirstLine(section, id);
+    if (first != std::string::npos) result = &LineAfter(section, first, n);
   }
-  return result;
+  return result ? *result : std::string();
+}
+
+size_t ParameterSections::FirstLine(size_t section, std::string_view id) const {
+  const auto& first = sections_[section]->first;
+  auto it = first.find(id);
+  return it == first.end() ? std::string::npos : it->second;
+}
+
+const std::string& ParameterSections::LineAfter(size_t section, size_t first, long long n) const {
+  const StringList& lines = sections_[section]->lines;
+  const long long at = static_cast<long long>(first) + n;
+  if (at < 0 || at >= static_cast<long long>(lines.size()))
+    throw std::out_of_range("List index out of bounds (" + std::to_string(at) + ")");
+  return lines[static_cast<size_t>(at)];
 }
 
 namespace {

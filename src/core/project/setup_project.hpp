@@ -27,6 +27,12 @@ class ParameterSections {
   // past the end of its section.
   std::string Get(std::string_view id, long long n) const;
 
+  // The same lookup in two steps, for readers that look an ID up once and read its record
+  // many times: the position of the first line equal to the ID in one section (npos when it
+  // has none), then the line n places after it (std::out_of_range past the section's end).
+  size_t FirstLine(size_t section, std::string_view id) const;
+  const std::string& LineAfter(size_t section, size_t first, long long n) const;
+
  private:
   struct Indexed {
     StringList lines;

@@ -2,7 +2,6 @@
 #include "script/run_key.hpp"
 
 #include <exception>
-#include <unordered_set>
 
 #include "base/int_text.hpp"
 #include "base/text.hpp"
@@ -25,24 +24,9 @@ namespace {
 // chain and moves on to its "End": a chain runs at most one branch.
 class Executor : public ControlFlow {
  public:
-  explicit Executor(ScriptRun& run) : run_(run), project_(run.project) {}
+  explicit Executor(ScriptRun& run) : run_(run), statements_(run.statements) {}
 
-  // Looks up each statement's catalogue record once for the run, and whether a plug-in
-  // carries the statement out. The structure of the script follows the names, whoever
-  // carries a statement out.
-  void Prepare() {
-    const size_t count = project_.StatementCount();
-    std::unordered_set<std::string> plugin_names;
-    for (const std::string& name : project_.PlugInCommands) plugin_names.insert(UpperAscii(name));
-    plugin_.assign(count + 1, false);
-    record_.assign(count + 1, nullptr);
-    for (size_t n = 1; n <= count; ++n) {
-      const std::string& command = project_.CommandOf(n);
-      record_[n] = FindCommand(command);
-      plugin_[n] = plugin_names.count(UpperAscii(command)) != 0;
-    }
-    labels_ = BuildLabelTable(project_);
-  }
+  void Prepare() { labels_ = BuildLabelTable(statements_); }
 
   void Loop();
 
@@ -55,10 +39,13 @@ class Executor : public ControlFlow {
   void RebootAndResume() override;
 
  private:
-  size_t Count() const { return project_.StatementCount(); }
-  bool Active(size_t n) const { return !project_.IsDisabled(n); }
-  BlockRole Role(size_t n) const { return record_[n] ? record_[n]->block : BlockRole::kNone; }
-  bool DialogStep(size_t n) const { return record_[n] && record_[n]->shows_dialog; }
+  size_t Count() const { return statements_.Count(); }
+  bool Active(size_t n) const { return !statements_.Disabled(n); }
+  BlockRole Role(size_t n) const { return statements_.Role(n); }
+  bool DialogStep(size_t n) const {
+    const CommandRecord* record = statements_.Record(n);
+    return record && record->shows_dialog;
+  }
   // Moves N forward or back by one; a block without its "End" runs off the script.
   void Step(int direction);
 
@@ -73,9 +60,7 @@ class Executor : public ControlFlow {
   void OpenBlockWithCondition();
 
   ScriptRun& run_;
-  const SetupProject& project_;
-  std::vector<bool> plugin_;
-  std::vector<const CommandRecord*> record_;  // nullptr for names that are not built in
+  const StatementTable& statements_;
   std::unordered_map<std::string, size_t> labels_;
 
   size_t& n_ = run_.current;
@@ -183,11 +168,12 @@ void Executor::RefreshBeforeStatement() {
 }
 
 void Executor::Dispatch() {
-  if (plugin_[n_]) {
+  // The structure of the script follows the names, whoever carries a statement out.
+  if (statements_.PlugIn(n_)) {
     if (run_.options.plugins) run_.options.plugins->Run(run_);
     return;
   }
-  const CommandRecord* record = record_[n_];
+  const CommandRecord* record = statements_.Record(n_);
   if (!record || !record->handler) return;
   run_.command = record;
   record->handler(run_);
@@ -303,11 +289,10 @@ void ReportRuntimeError(Ui& ui, const RunResult& result) {
               Msg(msg::RuntimeErrorInScript) + "\r\rLine " + std::to_string(result.line) + ": " + result.message);
 }
 
-std::unordered_map<std::string, size_t> BuildLabelTable(const SetupProject& project) {
+std::unordered_map<std::string, size_t> BuildLabelTable(const StatementTable& statements) {
   std::unordered_map<std::string, size_t> labels;
-  for (size_t n = 1; n <= project.StatementCount(); ++n)
-    if (BlockRoleOf(project.CommandOf(n)) == BlockRole::kLabel)
-      labels.emplace(UpperAscii(GetStatementParam(project, project.IdOf(n), 1)), n - 1);
+  for (size_t n = 1; n <= statements.Count(); ++n)
+    if (statements.Role(n) == BlockRole::kLabel) labels.emplace(UpperAscii(statements.Param(n, 1)), n - 1);
   return labels;
 }
 
@@ -323,7 +308,7 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
   std::string message;
   long fault = -1;
   try {
-    fault = ValidateScript(project, message, run.change_states);
+    fault = ValidateScript(project, run.statements, message, run.change_states);
   } catch (const std::exception& e) {
     // A project the validator cannot even read counts as faulty.
     fault = 0;

@@ -18,6 +18,7 @@
 #include "script/component_table.hpp"
 #include "script/run_end.hpp"
 #include "script/startup_values.hpp"
+#include "script/statement_table.hpp"
 #include "script/variable_store.hpp"
 
 namespace setup {
@@ -126,12 +127,14 @@ class ScriptRun {
   ScriptRun(const SetupProject& project, RunScriptOptions& options, VariableStore& variables,
             ComponentTable& components, InstallerPropertyQueue& property_queue)
       : project(project),
+        statements(project),
         options(options),
         variables(variables),
         components(components),
         property_queue(property_queue) {}
 
   const SetupProject& project;
+  const StatementTable statements;  // every statement looked up once for the run
   RunScriptOptions& options;
   VariableStore& variables;
   ComponentTable& components;
@@ -151,7 +154,7 @@ class ScriptRun {
   std::string media_base_folder;
 
   // Parameter k (from 1) of the current statement, raw.
-  std::string Param(long long k) const { return GetStatementParam(project, project.IdOf(current), k); }
+  const std::string& Param(long long k) const { return statements.Param(current, k); }
   bool Silent() const { return options.settings->silent; }
   ScriptPlatform& Platform() { return options.platform; }
   // The non-modal dialog's window that owns the run's message boxes, 0 when none.

@@ -8,6 +8,7 @@
 #include "base/text.hpp"
 #include "script/commands/command_catalogue.hpp"
 #include "script/startup_values.hpp"
+#include "script/statement_table.hpp"
 #include "script/variable_store.hpp"
 
 namespace setup {
@@ -21,26 +22,25 @@ struct Fault {
 
 class Checker {
  public:
-  Checker(const StringList& commands, const StringList& ids, const StringList& flags,
-          const ParameterSections& sections)
-      : commands_(commands), ids_(ids), flags_(flags), sections_(sections) {
-    for (const std::string& command : commands) records_.push_back(FindCommand(command));
-  }
+  Checker(const SetupProject& project, const StatementTable& statements)
+      : statements_(statements), count_(static_cast<long>(project.StatementCount())),
+        ids_(static_cast<long>(project.StatementIds.size())) {}
 
-  long Count() const { return static_cast<long>(commands_.size()); }
+  long Count() const { return count_; }
   // The catalogue record of statement i's command; nullptr for a name that is not built in.
-  const CommandRecord* Record(long i) const { return records_[i]; }
-  BlockRole Role(long i) const { return records_[i] ? records_[i]->block : BlockRole::kNone; }
-  bool Disabled(long i) const { return i < static_cast<long>(flags_.size()) && flags_[i] == "C"; }
+  const CommandRecord* Record(long i) const { return statements_.Record(Number(i)); }
+  BlockRole Role(long i) const { return statements_.Role(Number(i)); }
+  bool Disabled(long i) const { return statements_.Disabled(Number(i)); }
 
-  // Parameter k of statement i. A record cut short at the end of its section reads as "":
-  // the command reports that itself when it runs.
-  std::string P(long i, long long k) const {
-    if (i >= static_cast<long>(ids_.size())) return "";
+  // Parameter k of statement i. A statement without an ID, or a record cut short at the end
+  // of its section, reads as "": the command reports that itself when it runs.
+  const std::string& P(long i, long long k) const {
+    static const std::string kNone;
+    if (i >= ids_) return kNone;
     try {
-      return sections_.Get(ids_[i], k);
+      return statements_.Param(Number(i), k);
     } catch (const std::out_of_range&) {
-      return "";
+      return kNone;
     }
   }
 
@@ -51,11 +51,10 @@ class Checker {
   }
 
  private:
-  const StringList& commands_;
-  const StringList& ids_;
-  const StringList& flags_;
-  const ParameterSections& sections_;
-  std::vector<const CommandRecord*> records_;
+  static size_t Number(long i) { return static_cast<size_t>(i) + 1; }
+  const StatementTable& statements_;
+  long count_;
+  long ids_;
 };
 
 bool Pass1(const Checker& c, Fault& fault) {
@@ -85,7 +84,7 @@ bool Pass2(const Checker& c, Fault& fault) {
   std::unordered_set<std::string> labels;
   for (long i = 0; i < c.Count(); ++i) {
     if (c.Role(i) != BlockRole::kLabel) continue;
-    std::string name = c.P(i, 1);
+    const std::string& name = c.P(i, 1);
     if (!labels.insert(UpperAscii(name)).second) {
       fault = {i, "LABEL re-defined: " + name};
       return false;
@@ -122,7 +121,7 @@ bool Pass3(Checker& c, StringList& change_states, Fault& fault) {
     const CommandRecord* command = c.Record(i);
     if (!command) continue;
     for (const ResultParameter& result : command->results) {
-      const std::string name = c.P(i, result.index);
+      const std::string& name = c.P(i, result.index);
       if (!result.when_given || !name.empty()) c.Define(name);
     }
     if (command->check) {
@@ -156,11 +155,12 @@ bool Pass4(const Checker& c, Fault& fault) {
 
 }  // namespace
 
-long ValidateScript(const StringList& commands, const StringList& ids, const StringList& flags,
-                    const ParameterSections& sections, std::string& message, StringList& change_states) {
+long ValidateScript(const SetupProject& project, const StatementTable& statements, std::string& message,
+                    StringList& change_states) {
   // Pass 0: the names every script knows.
-  Checker checker(commands, ids, flags, sections);
+  Checker checker(project, statements);
   change_states.clear();
+  change_states.reserve(project.StatementCount());
   for (const PredefinedVariable& variable : PredefinedVariables()) checker.known.Define(variable.name, "");
   message = kScriptCompiledSuccessfully;
 
@@ -173,8 +173,7 @@ long ValidateScript(const StringList& commands, const StringList& ids, const Str
 }
 
 long ValidateScript(const SetupProject& project, std::string& message, StringList& change_states) {
-  return ValidateScript(project.Commands, project.StatementIds, project.StatementFlags, project.Parameters, message,
-                        change_states);
+  return ValidateScript(project, StatementTable(project), message, change_states);
 }
 
 }  // namespace setup

@@ -1,0 +1,72 @@
+#include "script/statement_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace setup {
+namespace {
+
+// Statements whose records lie in two sections, one cut short, one missing, and more
+// commands than IDs: every parameter the table gives is the one the project lookup gives,
+// down to the out-of-range failure.
+TEST(StatementTable, ReadsTheParametersTheProjectLookupReads) {
+  SetupProject p;
+  p.Commands = {"Set Variable", "If", "End", "Comment", "MyPlugin", "Set Variable"};
+  p.StatementIds = {"{1}", "{2}", "{3}", "{4}", "{5}"};  // statement 6 has no ID
+  p.StatementFlags = {"", "", "", "C"};
+  p.PlugInCommands = {"myplugin"};
+  p.Parameters.Add({"{2}", "A", "0", "1", "FALSE", "{1}", "X", "y", "", "other"});
+  p.Parameters.Add({"{1}", "Z", "$Z$", "{5}", "p"});  // {1} in both: this one is read; {5} cut short
+  p.Parameters.Add({"", "after an empty line"});       // what a statement without an ID reads
+  const StatementTable table(p);
+  ASSERT_EQ(table.Count(), 6u);
+
+  for (size_t n = 0; n <= table.Count() + 1; ++n) {
+    for (long long k = 0; k <= 5; ++k) {
+      std::string expected;
+      bool expected_throws = false;
+      try {
+        expected = GetStatementParam(p, p.IdOf(n), k);
+      } catch (const std::out_of_range&) {
+        expected_throws = true;
+      }
+      if (expected_throws) {
+        EXPECT_THROW(table.Param(n, k), std::out_of_range) << n << " " << k;
+      } else {
+        EXPECT_EQ(table.Param(n, k), expected) << n << " " << k;
+      }
+    }
+  }
+  EXPECT_EQ(table.Param(1, 2), "$Z$");
+  EXPECT_EQ(table.Param(6, 1), "after an empty line");
+  EXPECT_THROW(table.Param(5, 2), std::out_of_range);  // {5}: its section ends after one line
+}
+
+TEST(StatementTable, KnowsEachStatementsCommand) {
+  SetupProject p;
+  p.Commands = {"If", "Comment", "MYPLUGIN", "Label", "set variable", "Unknown"};
+  p.StatementIds = {"{1}", "{2}", "{3}", "{4}", "{5}", "{6}"};
+  p.StatementFlags = {"", "C", "", "c"};  // only "C" disables
+  p.PlugInCommands = {"MyPlugin"};
+  p.Parameters.Add({});
+  const StatementTable table(p);
+  EXPECT_EQ(table.Role(1), BlockRole::kOpens);
+  EXPECT_EQ(table.Record(1), FindCommand("If"));
+  EXPECT_TRUE(table.Disabled(2));
+  EXPECT_NE(table.Record(2), nullptr);  // a disabled statement keeps its command
+  EXPECT_TRUE(table.PlugIn(3));         // plug-in names ignore letter case
+  EXPECT_EQ(table.Record(3), nullptr);
+  EXPECT_FALSE(table.Disabled(4));
+  EXPECT_EQ(table.Role(4), BlockRole::kLabel);
+  EXPECT_EQ(table.Record(5), nullptr);  // built-in names are exact
+  EXPECT_FALSE(table.PlugIn(6));
+  for (size_t outside : {size_t{0}, size_t{7}}) {
+    EXPECT_EQ(table.Record(outside), nullptr);
+    EXPECT_FALSE(table.Disabled(outside));
+    EXPECT_FALSE(table.PlugIn(outside));
+  }
+}
+
+}  // namespace
+}  // namespace setup
