@@ -157,13 +157,16 @@ void Executor::RefreshBeforeStatement() {
   // Defined again when a plug-in handed back a store without it.
   run_.variables.Define("ABORT", BoolText(cancel));
   if (!dialogs || !dialogs->HasNonModalDialog()) return;
+  // Compared where they are stored: only a change is copied and published.
   const VariableStore& v = run_.variables;
-  std::string text = v.GetOr("PROGRESSTEXT");
-  int32_t position = TextToInt(v.GetOr("PROGRESS", "0"));
-  if (text == last_progress_text_ && position == last_progress_) return;
-  last_progress_text_ = text;
+  const std::string* text = v.Value("PROGRESSTEXT");
+  const std::string* progress = v.Value("PROGRESS");
+  const int32_t position = progress ? TextToInt(*progress) : 0;
+  const std::string_view shown = text ? std::string_view(*text) : std::string_view();
+  if (shown == last_progress_text_ && position == last_progress_) return;
+  last_progress_text_ = shown;
   last_progress_ = position;
-  run_.PublishProgress(text, position);
+  run_.PublishProgress(last_progress_text_, position);
   PumpMessages(*run_.Platform().ui, run_.Silent(), nullptr);
 }
 
@@ -198,13 +201,14 @@ void Executor::Loop() {
 }
 
 bool Executor::Condition() {
-  const std::string p1 = run_.Param(1);
-  const std::string op = run_.Param(2);
-  const std::string p3 = run_.Param(3);
-  const std::string p4 = run_.Param(4);
-  const std::string left = run_.variables.Get(RefOrName(p1));
+  const std::string& p1 = run_.Param(1);
+  const std::string& op = run_.Param(2);
+  const std::string& p3 = run_.Param(3);
+  const std::string& p4 = run_.Param(4);
+  // References into the store and the project: nothing changes either while they are read.
+  const std::string& left = run_.variables.Get(RefOrName(p1));
   const std::string right_name = VariableRefName(p3);
-  const std::string right = right_name.empty() ? p3 : run_.variables.Get(right_name);
+  const std::string& right = right_name.empty() ? p3 : run_.variables.Get(right_name);
 
   bool result = false;
   auto left_number = TryTextToInt(left);

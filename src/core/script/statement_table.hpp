@@ -1,8 +1,9 @@
 // What a run looks up once for every statement before the first one runs: the command's
-// catalogue record, whether a plug-in carries the statement out, whether it is disabled, and
-// where its parameter record lies. The validator, the statement loop and the commands read
-// statements through it, so no command name or statement ID is searched for again while the
-// script runs.
+// catalogue record, whether a plug-in carries the statement out and whether it is disabled;
+// and, the first time a parameter of the statement is read, where its parameter record lies.
+// The validator, the statement loop and the commands read statements through it, so no
+// command name or statement ID is searched for again while the script runs. Main thread only:
+// reading a parameter may fill in the record's place.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -29,7 +30,17 @@ class StatementTable {
 
   // Parameter k (from 1) of statement n: GetStatementParam of the statement's ID ("" when
   // no section has the ID; std::out_of_range when the line lies past the end of its section).
-  const std::string& Param(size_t n, long long k) const;
+  // Every section that has the ID is read, as ParameterSections::Get does; the last one gives
+  // the result.
+  const std::string& Param(size_t n, long long k) const {
+    const size_t i = Index(n);
+    const size_t* first = first_lines_.data() + i * section_count_;
+    if (section_count_ > 0 && first[0] == kNotLocated) Locate(i);
+    const std::string* result = &kNone;
+    for (size_t s = 0; s < section_count_; ++s)
+      if (first[s] != std::string::npos) result = &sections_.LineAfter(s, first[s], k);
+    return *result;
+  }
 
  private:
   struct Entry {
@@ -39,14 +50,20 @@ class StatementTable {
   };
   size_t Index(size_t n) const { return n >= 1 && n <= count_ ? n : 0; }
   const Entry& At(size_t n) const { return entries_[Index(n)]; }
+  // Finds entry i's ID in every section, looking first just after the record found last.
+  void Locate(size_t i) const;
+  static const std::string kNone;
+  static constexpr size_t kNotLocated = std::string::npos - 1;
 
+  const SetupProject& project_;
   const ParameterSections& sections_;
   size_t section_count_ = 0;
   size_t count_ = 0;
   std::vector<Entry> entries_;  // [0] for every number outside 1 to Count()
   // For entry i and section s, at [i * sections + s]: the first line equal to the
-  // statement's ID in that section, or npos.
-  std::vector<size_t> first_lines_;
+  // statement's ID in that section, npos when there is none, kNotLocated until first read.
+  mutable std::vector<size_t> first_lines_;
+  mutable std::vector<size_t> next_record_;  // per section: the line after the ID found last
 };
 
 }  // namespace setup

@@ -98,7 +98,7 @@ class CheckedStatement : public StatementView {
  public:
   CheckedStatement(const Checker& checker, const std::unordered_set<std::string>& labels, long i)
       : checker_(checker), labels_(labels), i_(i) {}
-  std::string Param(int k) const override { return checker_.P(i_, k); }
+  const std::string& Param(int k) const override { return checker_.P(i_, k); }
   bool IsDefined(const std::string& name) const override { return checker_.known.IsDefined(name); }
   bool HasLabel(const std::string& name) const override { return labels_.count(UpperAscii(name)) != 0; }
 

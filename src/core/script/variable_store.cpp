@@ -27,17 +27,27 @@ std::string RefOrName(std::string_view parameter) {
   return name.empty() ? std::string(parameter) : name;
 }
 
+namespace {
+
+char FoldedByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
 size_t VariableStore::FoldedHash::operator()(std::string_view s) const {
   size_t h = 14695981039346656037ull;  // FNV-1a over the upper-cased bytes
   for (char c : s) {
-    h ^= static_cast<unsigned char>(AsciiUpper(c));
+    h ^= static_cast<unsigned char>(FoldedByte(c));
     h *= 1099511628211ull;
   }
   return h;
 }
 
+// The a-z rule of SameTextIgnoringCase, written out here because every lookup runs it.
 bool VariableStore::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
-  return SameTextIgnoringCase(a, b);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldedByte(a[i]) != FoldedByte(b[i])) return false;
+  return true;
 }
 
 const VariableStore::Pair* VariableStore::Find(std::string_view name) const {

@@ -3,26 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace setup {
 namespace {
 
-// Statements whose records lie in two sections, one cut short, one missing, and more
-// commands than IDs: every parameter the table gives is the one the project lookup gives,
-// down to the out-of-range failure.
-TEST(StatementTable, ReadsTheParametersTheProjectLookupReads) {
-  SetupProject p;
-  p.Commands = {"Set Variable", "If", "End", "Comment", "MyPlugin", "Set Variable"};
-  p.StatementIds = {"{1}", "{2}", "{3}", "{4}", "{5}"};  // statement 6 has no ID
-  p.StatementFlags = {"", "", "", "C"};
-  p.PlugInCommands = {"myplugin"};
-  p.Parameters.Add({"{2}", "A", "0", "1", "FALSE", "{1}", "X", "y", "", "other"});
-  p.Parameters.Add({"{1}", "Z", "$Z$", "{5}", "p"});  // {1} in both: this one is read; {5} cut short
-  p.Parameters.Add({"", "after an empty line"});       // what a statement without an ID reads
+// Every parameter the table gives is the one the project lookup gives, down to the
+// out-of-range failure, whichever statement is read first (the table finds a record when it
+// is first read, looking just after the record it found before).
+void ExpectSameParameters(const SetupProject& p, const std::vector<size_t>& order) {
   const StatementTable table(p);
-  ASSERT_EQ(table.Count(), 6u);
-
-  for (size_t n = 0; n <= table.Count() + 1; ++n) {
+  for (size_t n : order) {
     for (long long k = 0; k <= 5; ++k) {
       std::string expected;
       bool expected_throws = false;
@@ -38,8 +29,29 @@ TEST(StatementTable, ReadsTheParametersTheProjectLookupReads) {
       }
     }
   }
+}
+
+// Records in two sections, one cut short, some missing, an ID that first occurs as a
+// parameter value, and more commands than IDs.
+TEST(StatementTable, ReadsTheParametersTheProjectLookupReads) {
+  SetupProject p;
+  p.Commands = {"Set Variable", "If", "End", "Comment", "MyPlugin", "Set Variable", "Label"};
+  p.StatementIds = {"{1}", "{2}", "{3}", "{4}", "{5}", "{6}"};  // statement 7 has no ID
+  p.Parameters.Add({"{1}", "X", "y", "", "{2}", "A", "{4}", "{3}", "FALSE", "{4}", "P", "{6}", "last"});
+  p.Parameters.Add({"{1}", "Z", "$Z$", "{5}", "p"});  // {1} in both: this one is read; {5} cut short
+  p.Parameters.Add({"", "after an empty line"});       // what a statement without an ID reads
+  std::vector<size_t> forward, backward;
+  for (size_t n = 0; n <= p.StatementCount() + 1; ++n) forward.push_back(n);
+  backward.assign(forward.rbegin(), forward.rend());
+  ExpectSameParameters(p, forward);
+  ExpectSameParameters(p, backward);
+  ExpectSameParameters(p, {6, 2, 4, 1, 7, 5, 3, 0});
+  ExpectSameParameters(p, {3, 4, 0, 1, 2, 5, 6, 7});  // {4} is looked for right after the value "{3}"
+
+  const StatementTable table(p);
   EXPECT_EQ(table.Param(1, 2), "$Z$");
-  EXPECT_EQ(table.Param(6, 1), "after an empty line");
+  EXPECT_EQ(table.Param(4, 1), "{3}");  // the value "{4}" comes before the record "{4}"
+  EXPECT_EQ(table.Param(7, 1), "after an empty line");
   EXPECT_THROW(table.Param(5, 2), std::out_of_range);  // {5}: its section ends after one line
 }
 

@@ -46,9 +46,8 @@ void SetVariable(ScriptRun& run) {
   // as empty when it is new.
   run.variables.Ensure(name);
   std::string value = run.variables.ExpandText(run.Param(2));
-  const std::string upper = UpperAscii(name);
-  if (upper == "LOGGED") run.options.settings->installer_log_path = value;
-  if (upper == "SILENT") run.options.settings->silent = IsTrueText(value);
+  if (SameTextIgnoringCase(name, "LOGGED")) run.options.settings->installer_log_path = value;
+  if (SameTextIgnoringCase(name, "SILENT")) run.options.settings->silent = IsTrueText(value);
   run.variables.SetResult(name, std::move(value));
 }
 
@@ -64,7 +63,7 @@ void ParseStringCommand(ScriptRun& run) {
 }
 
 void MathematicsCommand(ScriptRun& run) {
-  const std::string result_name = run.Param(4);
+  const std::string& result_name = run.Param(4);
   run.variables.Ensure(result_name);  // before the operands, which may name it
   auto a = TryTextToInt(run.variables.ExpandText(run.Param(1)));
   auto b = TryTextToInt(run.variables.ExpandText(run.Param(2)));
