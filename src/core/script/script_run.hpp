@@ -15,6 +15,7 @@
 #include "platform/system_info.hpp"
 #include "platform/ui.hpp"
 #include "project/setup_project.hpp"
+#include "script/change_state.hpp"
 #include "script/component_table.hpp"
 #include "script/run_end.hpp"
 #include "script/startup_values.hpp"
@@ -143,7 +144,7 @@ class ScriptRun {
   size_t current = 0;             // 1-based number of the statement being run
   const CommandRecord* command = nullptr;  // the catalogue record of the statement being run
   ControlFlow* flow = nullptr;    // the statement loop
-  StringList change_states;       // one per statement: "SKIP", "FALSE", "TRUE"
+  ChangeStates change_states;     // one per statement
   StringList parameter_records;   // name, value lines for the installer (".par")
   StringList previous_parameters; // the ".par" list of an earlier installation
   int64_t installed_size_baseline = 0;  // size of the components an earlier run installed

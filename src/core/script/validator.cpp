@@ -80,8 +80,8 @@ bool Pass1(const Checker& c, Fault& fault) {
   return true;
 }
 
-bool Pass2(const Checker& c, Fault& fault) {
-  std::unordered_set<std::string> labels;
+// Fills `labels` with the upper-cased name of every "Label" statement.
+bool Pass2(const Checker& c, std::unordered_set<std::string>& labels, Fault& fault) {
   for (long i = 0; i < c.Count(); ++i) {
     if (c.Role(i) != BlockRole::kLabel) continue;
     const std::string& name = c.P(i, 1);
@@ -109,14 +109,10 @@ class CheckedStatement : public StatementView {
 };
 
 // In textual order: each command's result variables count as defined from its statement on,
-// then the command's own check runs; system-change statements are marked "FALSE".
-bool Pass3(Checker& c, StringList& change_states, Fault& fault) {
-  std::unordered_set<std::string> labels;
-  for (long i = 0; i < c.Count(); ++i)
-    if (c.Role(i) == BlockRole::kLabel) labels.insert(UpperAscii(c.P(i, 1)));
-
+// then the command's own check runs; system-change statements are marked not reached.
+bool Pass3(Checker& c, const std::unordered_set<std::string>& labels, ChangeStates& change_states, Fault& fault) {
   for (long i = 0; i < c.Count(); ++i) {
-    change_states.push_back("SKIP");
+    change_states.push_back(ChangeState::kSkip);
     if (c.Disabled(i)) continue;
     const CommandRecord* command = c.Record(i);
     if (!command) continue;
@@ -131,7 +127,7 @@ bool Pass3(Checker& c, StringList& change_states, Fault& fault) {
         return false;
       }
     }
-    if (command->system_change) change_states[i] = "FALSE";
+    if (command->system_change) change_states[i] = ChangeState::kNotReached;
   }
   return true;
 }
@@ -156,7 +152,7 @@ bool Pass4(const Checker& c, Fault& fault) {
 }  // namespace
 
 long ValidateScript(const SetupProject& project, const StatementTable& statements, std::string& message,
-                    StringList& change_states) {
+                    ChangeStates& change_states) {
   // Pass 0: the names every script knows.
   Checker checker(project, statements);
   change_states.clear();
@@ -165,14 +161,15 @@ long ValidateScript(const SetupProject& project, const StatementTable& statement
   message = kScriptCompiledSuccessfully;
 
   Fault fault{-1, ""};
-  if (Pass1(checker, fault) && Pass2(checker, fault) && Pass3(checker, change_states, fault) &&
+  std::unordered_set<std::string> labels;
+  if (Pass1(checker, fault) && Pass2(checker, labels, fault) && Pass3(checker, labels, change_states, fault) &&
       Pass4(checker, fault))
     return -1;
   message = fault.message;
   return fault.position;
 }
 
-long ValidateScript(const SetupProject& project, std::string& message, StringList& change_states) {
+long ValidateScript(const SetupProject& project, std::string& message, ChangeStates& change_states) {
   return ValidateScript(project, StatementTable(project), message, change_states);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "project/setup_project.hpp"
+#include "script/change_state.hpp"
 
 namespace setup {
 
@@ -13,11 +14,12 @@ class StatementTable;
 
 // Checks the project's statements. Returns the 0-based position of the first offending
 // statement and sets `message` to the fault, or returns -1 with `message` set to
-// "Script compiled successfully". Fills `change_states` with one text per statement: "SKIP",
-// or "FALSE" for an active statement that changes the system. Never throws for a fault.
-long ValidateScript(const SetupProject& project, std::string& message, StringList& change_states);
+// "Script compiled successfully". Fills `change_states` with one state per statement: not
+// reached for an active statement that changes the system, else skipped. Never throws for a
+// fault.
+long ValidateScript(const SetupProject& project, std::string& message, ChangeStates& change_states);
 // The same with the run's statement table of the project.
 long ValidateScript(const SetupProject& project, const StatementTable& statements, std::string& message,
-                    StringList& change_states);
+                    ChangeStates& change_states);
 
 }  // namespace setup
