@@ -55,6 +55,7 @@ class Executor : public ControlFlow {
   bool WizardStep();
   void MoveToWizardEnd();
   void RefreshBeforeStatement();
+  void SetAbort(const char* value);
   void Dispatch();
   bool Condition();
   void OpenBlockWithCondition();
@@ -71,6 +72,8 @@ class Executor : public ControlFlow {
   bool loop_exit_ = false;        // the wizard loop's "End" comes next and closes no block
   size_t open_blocks_ = 0;
   size_t scan_start_ = 0;  // where the running scan began
+  size_t abort_position_ = VariableStore::npos;
+  size_t abort_generation_ = 0;  // no store has generation 0
   std::string last_progress_text_;
   int32_t last_progress_ = 0;
 };
@@ -151,11 +154,24 @@ bool Executor::WizardStep() {
   return false;
 }
 
+// ABORT is written before every statement, so its place is found once and again only when
+// the store has changed shape (a plug-in or a dialog may hand back a store without it, or
+// with it elsewhere: it is then defined again).
+void Executor::SetAbort(const char* value) {
+  VariableStore& v = run_.variables;
+  if (abort_generation_ != v.Generation()) {
+    v.Define("ABORT", value);
+    abort_position_ = v.Position("ABORT");
+    abort_generation_ = v.Generation();
+    return;
+  }
+  v.ValueAt(abort_position_) = value;
+}
+
 void Executor::RefreshBeforeStatement() {
   DialogRuntime* dialogs = run_.options.dialogs;
   bool cancel = dialogs && dialogs->CheckCancel() == -1;
-  // Defined again when a plug-in handed back a store without it.
-  run_.variables.Define("ABORT", BoolText(cancel));
+  SetAbort(BoolText(cancel));
   if (!dialogs || !dialogs->HasNonModalDialog()) return;
   // Compared where they are stored: only a change is copied and published.
   const VariableStore& v = run_.variables;

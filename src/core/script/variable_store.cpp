@@ -1,6 +1,7 @@
 #include "script/variable_store.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include "base/comma_text.hpp"
@@ -69,7 +70,13 @@ void VariableStore::Set(std::string_view name, std::string value) {
   item->second = std::move(value);
 }
 
+size_t VariableStore::NextGeneration() {
+  static std::atomic<size_t> last{0};  // stores live on more than one thread (workers get copies)
+  return ++last;
+}
+
 void VariableStore::Append(std::string name, std::string value) {
+  generation_ = NextGeneration();
   std::string upper = UpperAscii(name);
   const size_t position = items_.size();
   if (upper.find('$') != std::string::npos) dollar_names_.push_back(position);

@@ -32,6 +32,7 @@ class VariableStore {
   using Pair = std::pair<std::string, std::string>;
 
   void Clear() {
+    generation_ = NextGeneration();
     items_.clear();
     patterns_.clear();
     index_.clear();
@@ -62,6 +63,18 @@ class VariableStore {
     const std::string* value = Value(name);
     return value ? *value : fallback;
   }
+  // For a caller that writes the same variable over and over: its position, found once and
+  // used while Generation() stays the same. Adding a variable, clearing the store or replacing
+  // it gives a generation no store had before; setting values does not. npos when the name is
+  // not defined.
+  size_t Position(std::string_view name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? npos : it->second.front();
+  }
+  size_t Generation() const { return generation_; }
+  std::string& ValueAt(size_t position) { return items_[position].second; }
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
   // The stored value of the variable, nullptr when it is not defined. Valid until the store
   // changes.
   const std::string* Value(std::string_view name) const {
@@ -105,6 +118,8 @@ class VariableStore {
   std::unordered_map<std::string, std::vector<size_t>, FoldedHash, FoldedEqual> index_;
   std::vector<size_t> dollar_names_;  // positions of names that themselves hold a "$"
   size_t longest_name_ = 0;
+  static size_t NextGeneration();
+  size_t generation_ = NextGeneration();
 };
 
 // The name a parameter refers to: the placeholder's inner name, or the text itself.

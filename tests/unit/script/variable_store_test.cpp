@@ -66,6 +66,36 @@ TEST(VariableStore, NamesIgnoreLetterCaseAndTheFirstMatchWins) {
   EXPECT_FALSE(store.IsDefined("\xc9T\xc9"));
 }
 
+// A position found once stays right while the generation stays: values change, the shape
+// does not. Any new variable, and a store cleared or replaced, gives a new generation.
+TEST(VariableStore, APositionHoldsWhileTheGenerationStays) {
+  VariableStore store;
+  store.Define("A", "1");
+  store.Define("B", "2");
+  const size_t generation = store.Generation();
+  const size_t b = store.Position("b");
+  ASSERT_EQ(b, 1u);
+  EXPECT_EQ(store.Position("MISSING"), VariableStore::npos);
+  store.Set("B", "3");
+  store.Define("a", "4");
+  store.SetResult("A", "5");
+  EXPECT_EQ(store.Generation(), generation);
+  store.ValueAt(b) = "6";
+  EXPECT_EQ(store.Get("B"), "6");
+
+  store.Define("C", "");
+  const size_t defined = store.Generation();
+  EXPECT_NE(defined, generation);
+  store.FromText("B,x,A,y");  // the same names elsewhere
+  EXPECT_NE(store.Generation(), defined);
+  EXPECT_EQ(store.Position("B"), 0u);
+  const size_t replaced = store.Generation();
+  store.Clear();
+  EXPECT_NE(store.Generation(), replaced);
+  VariableStore other;  // a different store never shares a generation
+  EXPECT_NE(other.Generation(), store.Generation());
+}
+
 TEST(VariableStore, UndefinedVariablesRaiseTheirMessages) {
   VariableStore store;
   try {
