@@ -96,17 +96,17 @@ void VariableStore::Define(std::string_view name, std::string value) {
     Append(std::string(name), std::move(value));
 }
 
-void VariableStore::Ensure(std::string_view name) {
-  if (!IsDefined(name)) Define(UpperAscii(name), "");
+std::string* VariableStore::Ensure(std::string_view name) {
+  if (Pair* item = Find(name)) return &item->second;
+  if (name.empty()) return nullptr;
+  Append(UpperAscii(name), std::string());
+  return &items_.back().second;
 }
 
 void VariableStore::SetResult(std::string_view name, std::string value) {
-  if (Pair* item = Find(name)) {
-    item->second = std::move(value);
-    return;
-  }
-  if (name.empty()) throw ScriptError(Msg(msg::SetUndefinedVariable));
-  Append(UpperAscii(name), std::move(value));
+  std::string* target = Ensure(name);
+  if (!target) throw ScriptError(Msg(msg::SetUndefinedVariable) + std::string(name));
+  *target = std::move(value);
 }
 
 namespace {

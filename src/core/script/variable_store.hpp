@@ -53,8 +53,10 @@ class VariableStore {
   // Appends without looking for an existing name (loading from text).
   void Append(std::string name, std::string value);
   // Defines the upper-cased name with an empty value unless some name already matches; the
-  // way commands prepare a result variable.
-  void Ensure(std::string_view name);
+  // way commands prepare a result variable. Gives that variable's value, for the command to
+  // set once its result is known (valid until a variable is added or the store replaced);
+  // nullptr for an empty name that no variable has.
+  std::string* Ensure(std::string_view name);
   // Stores a command's result in the variable the script names: Ensure, then Set. An empty
   // name raises the Set error, as no variable can have it.
   void SetResult(std::string_view name, std::string value);

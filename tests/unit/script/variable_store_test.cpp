@@ -58,8 +58,16 @@ TEST(VariableStore, NamesIgnoreLetterCaseAndTheFirstMatchWins) {
   EXPECT_EQ(store.Items()[0], VariableStore::Pair("Target", "three"));
   EXPECT_EQ(store.Items()[3], VariableStore::Pair("FRESH", "new"));
   EXPECT_THROW(store.SetResult("", "x"), ScriptError);
+  EXPECT_EQ(store.Ensure(""), nullptr);
+  *store.Ensure("fresh") = "set in place";  // the variable that matches, not a new one
+  EXPECT_EQ(store.Count(), 4u);
+  EXPECT_EQ(store.Get("FRESH"), "set in place");
+  *store.Ensure("Other") = "o";
+  EXPECT_EQ(store.Items().back(), VariableStore::Pair("OTHER", "o"));
+  store.SetResult("fresh", "new");
   EXPECT_EQ(*store.Value("fresh"), "new");
   EXPECT_EQ(store.Value("MISSING"), nullptr);
+  EXPECT_EQ(store.Count(), 5u);
   EXPECT_EQ(store.GetOr("MISSING", "fallback"), "fallback");
   // Only a-z change case: a name with an accented letter is not folded.
   store.Define("\xe9t\xe9", "x");
