@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include "base/comma_text.hpp"
@@ -35,12 +36,12 @@ char FoldedByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 }  // namespace
 
 size_t VariableStore::FoldedHash::operator()(std::string_view s) const {
-  size_t h = 14695981039346656037ull;  // FNV-1a over the upper-cased bytes
+  uint64_t h = 14695981039346656037ull;  // FNV-1a over the upper-cased bytes
   for (char c : s) {
     h ^= static_cast<unsigned char>(FoldedByte(c));
     h *= 1099511628211ull;
   }
-  return h;
+  return static_cast<size_t>(h ^ (h >> 32));  // both halves count where size_t has 32 bits
 }
 
 // The a-z rule of SameTextIgnoringCase, written out here because every lookup runs it.
