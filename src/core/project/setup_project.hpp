@@ -48,7 +48,7 @@ class ParameterSections {
   struct Indexed {
     StringList lines;
     std::unordered_map<std::string_view, size_t> first;  // views into lines
-    std::vector<bool> is_first;  // per line: no earlier line of the section equals it
+    std::vector<char> is_first;  // per line: no earlier line of the section equals it
   };
   std::vector<std::unique_ptr<Indexed>> sections_;
 };

@@ -46,9 +46,7 @@ class Checker {
 
   VariableStore known;
 
-  void Define(const std::string& name) {
-    if (!known.IsDefined(name)) known.Define(UpperAscii(name), "");
-  }
+  void Define(const std::string& name) { known.Ensure(name); }
 
  private:
   static size_t Number(long i) { return static_cast<size_t>(i) + 1; }

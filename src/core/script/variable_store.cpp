@@ -54,7 +54,7 @@ bool VariableStore::FoldedEqual::operator()(std::string_view a, std::string_view
 
 const VariableStore::Pair* VariableStore::Find(std::string_view name) const {
   auto it = index_.find(name);
-  return it == index_.end() ? nullptr : &items_[it->second.front()];
+  return it == index_.end() ? nullptr : &items_[it->second];
 }
 
 bool VariableStore::IsDefined(std::string_view name) const { return Find(name) != nullptr; }
@@ -83,7 +83,13 @@ void VariableStore::Append(std::string name, std::string value) {
   if (upper.find('$') != std::string::npos) dollar_names_.push_back(position);
   patterns_.push_back("$" + upper + "$");
   longest_name_ = std::max(longest_name_, upper.size());
-  index_[std::move(upper)].push_back(position);
+  next_same_.push_back(npos);
+  auto [it, added] = index_.try_emplace(std::move(upper), position);
+  if (!added) {  // a duplicate (only comma text makes them): it joins the end of its name's chain
+    size_t last = it->second;
+    while (next_same_[last] != npos) last = next_same_[last];
+    next_same_[last] = position;
+  }
   items_.emplace_back(std::move(name), std::move(value));
 }
 
@@ -195,7 +201,7 @@ std::string VariableStore::ExpandPasses(std::string_view text, size_t limit) con
       if (q - p - 1 <= longest_name_) {
         auto it = index_.find(view.substr(p + 1, q - p - 1));
         if (it != index_.end())
-          for (size_t position : it->second)
+          for (size_t position = it->second; position != npos; position = next_same_[position])
             if (all || position > after) push(position);
       }
       p = q;

@@ -36,6 +36,7 @@ class VariableStore {
     items_.clear();
     patterns_.clear();
     index_.clear();
+    next_same_.clear();
     dollar_names_.clear();
     longest_name_ = 0;
   }
@@ -71,7 +72,7 @@ class VariableStore {
   // not defined.
   size_t Position(std::string_view name) const {
     auto it = index_.find(name);
-    return it == index_.end() ? npos : it->second.front();
+    return it == index_.end() ? npos : it->second;
   }
   size_t Generation() const { return generation_; }
   std::string& ValueAt(size_t position) { return items_[position].second; }
@@ -106,9 +107,10 @@ class VariableStore {
   std::string ExpandPasses(std::string_view text, size_t limit) const;
   std::vector<Pair> items_;
   std::vector<std::string> patterns_;  // "$" + upper-cased name + "$", one per item
-  // Upper-cased name -> positions of the items with that name, in store order. Lookups and
-  // expansion use it, so their cost does not grow with the number of variables. A name is
-  // looked up as given: hashing and comparing fold a-z, so no upper-cased copy is made.
+  // Upper-cased name -> the first item with that name; further items of the same name follow
+  // in store order through next_same_. Lookups and expansion use it, so their cost does not
+  // grow with the number of variables. A name is looked up as given: hashing and comparing
+  // fold a-z, so no upper-cased copy is made.
   struct FoldedHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const;
@@ -117,7 +119,8 @@ class VariableStore {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;
   };
-  std::unordered_map<std::string, std::vector<size_t>, FoldedHash, FoldedEqual> index_;
+  std::unordered_map<std::string, size_t, FoldedHash, FoldedEqual> index_;  // the first item
+  std::vector<size_t> next_same_;  // per item: the next item with the same name, or npos
   std::vector<size_t> dollar_names_;  // positions of names that themselves hold a "$"
   size_t longest_name_ = 0;
   static size_t NextGeneration();

@@ -183,6 +183,12 @@ TEST(ExpandText, OnePlaceholderAmongPlainText) {
 
   store.Set("DIR", "D:\\");  // expansion reads the value as it is now
   EXPECT_EQ(store.ExpandText("[$DIR$]"), "[D:\\]");
+  VariableStore chain;  // three items named A: after R's turn, the next one in store order
+  chain.FromText("A,1,R,$A$,a,2,A,3");
+  EXPECT_EQ(chain.ExpandText("$R$"), "2");
+  EXPECT_EQ(chain.Get("a"), "1");
+  EXPECT_EQ(chain.Position("A"), 0u);
+
   VariableStore empty_name;  // comma text can make a variable without a name
   empty_name.FromText(",E");
   EXPECT_EQ(empty_name.ExpandText("[$$]"), "[E]");
