@@ -50,7 +50,8 @@ class StatementTable {
   };
   size_t Index(size_t n) const { return n >= 1 && n <= count_ ? n : 0; }
   const Entry& At(size_t n) const { return entries_[Index(n)]; }
-  // Finds entry i's ID in every section, looking first just after the record found last.
+  // Finds entry i's ID in every section, looking first just after the record of a statement
+  // shortly before it, or else after the record found last.
   void Locate(size_t i) const;
   static const std::string kNone;
   static constexpr size_t kNotLocated = std::string::npos - 1;
