@@ -6,6 +6,7 @@
 // start-up included). The peer is a plain interpreter written for the same statements: a
 // std::map of variables, jump targets computed in advance, placeholders looked up by name.
 // Both figures are printed per size; ours should stay flat as the script grows.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -195,28 +196,48 @@ double RunPeer(const std::vector<Stmt>& script, size_t& executed, std::string& c
   return Seconds(std::chrono::steady_clock::now() - start);
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main() {
+  // Each size runs both sides several times, alternating, and keeps the median of each: the
+  // machine is shared, and one run's figure is mostly noise.
+  constexpr int kRuns = 5;
+  constexpr double kGoal = 2.0;  // the engine's cost per statement at most this times the peer's
   std::printf("%-10s %-12s %-14s %-16s %-14s %-16s %s\n", "script", "executed", "engine s", "engine ns/stmt",
               "peer s", "peer ns/stmt", "ratio");
+  double worst = 0;
   for (size_t size : {2000u, 20000u, 200000u}) {
     const std::vector<Stmt> script = Generate(size);
     const SetupProject project = MakeProject(script);
     size_t engine_count = 0, peer_count = 0;
     std::string engine_check, peer_check;
-    double engine = RunEngine(project, engine_count, engine_check);
-    double peer = RunPeer(script, peer_count, peer_check);
+    std::vector<double> engine_runs, peer_runs;
+    for (int run = 0; run < kRuns; ++run) {
+      engine_runs.push_back(RunEngine(project, engine_count, engine_check));
+      peer_runs.push_back(RunPeer(script, peer_count, peer_check));
+    }
+    const double engine = Median(engine_runs), peer = Median(peer_runs);
     const double engine_ns = engine * 1e9 / static_cast<double>(engine_count);
     // Both per statement the engine executed: the same workload (the peer lands on fewer
     // statements, since it jumps straight past skipped branches).
     const double peer_ns = peer * 1e9 / static_cast<double>(engine_count);
+    const double ratio = engine_ns / peer_ns;
+    worst = std::max(worst, ratio);
     std::printf("%-10zu %-12zu %-14.4f %-16.0f %-14.4f %-16.0f %.1fx\n", script.size(), engine_count, engine, engine_ns,
-                peer, peer_ns, engine_ns / peer_ns);
+                peer, peer_ns, ratio);
     (void)peer_count;
     if (engine_check != peer_check)
       std::printf("  results differ: engine %s, peer %s\n", engine_check.c_str(), peer_check.c_str());
   }
-  std::printf("engine: RunScript (validation, start-up, loop); peer: std::map interpreter of the same statements\n");
+  std::printf("engine: RunScript (validation, start-up, loop); peer: std::map interpreter of the same statements;\n"
+              "median of %d runs each\n",
+              kRuns);
+  std::printf("goal: engine <= %.1fx the peer per statement at every size: %s (worst %.1fx)\n", kGoal,
+              worst <= kGoal ? "met" : "not met", worst);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "project/setup_project.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "base/byte_source.hpp"
@@ -11,22 +12,37 @@ void ParameterSections::Add(StringList lines) {
   auto section = std::make_unique<Indexed>();
   section->lines = std::move(lines);
   section->first.reserve(section->lines.size());
-  for (size_t i = 0; i < section->lines.size(); ++i)
-    section->first.emplace(std::string_view(section->lines[i]), i);  // keeps the first
+  section->is_first.reserve(section->lines.size());
+  for (size_t i = 0; i < section->lines.size(); ++i)  // emplace keeps the first of equal lines
+    section->is_first.push_back(section->first.emplace(std::string_view(section->lines[i]), i).second);
   sections_.push_back(std::move(section));
 }
 
 std::string ParameterSections::Get(std::string_view id, long long n) const {
-  std::string result;
-  for (const auto& section : sections_) {
-    auto it = section->first.find(id);
-    if (it == section->first.end()) continue;
-    const long long at = static_cast<long long>(it->second) + n;
-    if (at < 0 || at >= static_cast<long long>(section->lines.size()))
-      throw std::out_of_range("List index out of bounds (" + std::to_string(at) + ")");
-    result = section->lines[static_cast<size_t>(at)];
+  const std::string* result = nullptr;
+  for (size_t section = 0; section < sections_.size(); ++section) {
+    const size_t first = FirstLine(section, id);
+    if (first != std::string::npos) result = &LineAfter(section, first, n);
   }
-  return result;
+  return result ? *result : std::string();
+}
+
+size_t ParameterSections::FirstLine(size_t section, std::string_view id) const {
+  const auto& first = sections_[section]->first;
+  auto it = first.find(id);
+  return it == first.end() ? std::string::npos : it->second;
+}
+
+size_t ParameterSections::FirstLine(size_t section, std::string_view id, size_t from, size_t nearby) const {
+  const Indexed& indexed = *sections_[section];
+  const size_t end = std::min(indexed.lines.size(), from + nearby);
+  for (size_t i = from; i < end; ++i)
+    if (indexed.is_first[i] && indexed.lines[i] == id) return i;
+  return FirstLine(section, id);
+}
+
+void ParameterSections::ThrowOutOfBounds(long long at) {
+  throw std::out_of_range("List index out of bounds (" + std::to_string(at) + ")");
 }
 
 namespace {

@@ -27,10 +27,28 @@ class ParameterSections {
   // past the end of its section.
   std::string Get(std::string_view id, long long n) const;
 
+  // The same lookup in two steps, for readers that look an ID up once and read its record
+  // many times: the position of the first line equal to the ID in one section (npos when it
+  // has none), then the line n places after it (std::out_of_range past the section's end).
+  size_t FirstLine(size_t section, std::string_view id) const;
+  // The same answer, looking first at up to `nearby` lines from position `from`: records are
+  // usually written in statement order, so the next statement's ID tends to follow closely
+  // after the previous statement's. A line there counts only when no earlier line equals it;
+  // otherwise, and when none of them is the ID, the index answers.
+  size_t FirstLine(size_t section, std::string_view id, size_t from, size_t nearby) const;
+  const std::string& LineAfter(size_t section, size_t first, long long n) const {
+    const StringList& lines = sections_[section]->lines;
+    const long long at = static_cast<long long>(first) + n;
+    if (at < 0 || at >= static_cast<long long>(lines.size())) ThrowOutOfBounds(at);
+    return lines[static_cast<size_t>(at)];
+  }
+
  private:
+  [[noreturn]] static void ThrowOutOfBounds(long long at);
   struct Indexed {
     StringList lines;
     std::unordered_map<std::string_view, size_t> first;  // views into lines
+    std::vector<char> is_first;  // per line: no earlier line of the section equals it
   };
   std::vector<std::unique_ptr<Indexed>> sections_;
 };

@@ -2,7 +2,6 @@
 #include "script/run_key.hpp"
 
 #include <exception>
-#include <unordered_set>
 
 #include "base/int_text.hpp"
 #include "base/text.hpp"
@@ -25,24 +24,9 @@ namespace {
 // chain and moves on to its "End": a chain runs at most one branch.
 class Executor : public ControlFlow {
  public:
-  explicit Executor(ScriptRun& run) : run_(run), project_(run.project) {}
+  explicit Executor(ScriptRun& run) : run_(run), statements_(run.statements) {}
 
-  // Looks up each statement's catalogue record once for the run, and whether a plug-in
-  // carries the statement out. The structure of the script follows the names, whoever
-  // carries a statement out.
-  void Prepare() {
-    const size_t count = project_.StatementCount();
-    std::unordered_set<std::string> plugin_names;
-    for (const std::string& name : project_.PlugInCommands) plugin_names.insert(UpperAscii(name));
-    plugin_.assign(count + 1, false);
-    record_.assign(count + 1, nullptr);
-    for (size_t n = 1; n <= count; ++n) {
-      const std::string& command = project_.CommandOf(n);
-      record_[n] = FindCommand(command);
-      plugin_[n] = plugin_names.count(UpperAscii(command)) != 0;
-    }
-    labels_ = BuildLabelTable(project_);
-  }
+  void Prepare() { labels_ = BuildLabelTable(statements_); }
 
   void Loop();
 
@@ -55,10 +39,13 @@ class Executor : public ControlFlow {
   void RebootAndResume() override;
 
  private:
-  size_t Count() const { return project_.StatementCount(); }
-  bool Active(size_t n) const { return !project_.IsDisabled(n); }
-  BlockRole Role(size_t n) const { return record_[n] ? record_[n]->block : BlockRole::kNone; }
-  bool DialogStep(size_t n) const { return record_[n] && record_[n]->shows_dialog; }
+  size_t Count() const { return statements_.Count(); }
+  bool Active(size_t n) const { return !statements_.Disabled(n); }
+  BlockRole Role(size_t n) const { return statements_.Role(n); }
+  bool DialogStep(size_t n) const {
+    const CommandRecord* record = statements_.Record(n);
+    return record && record->shows_dialog;
+  }
   // Moves N forward or back by one; a block without its "End" runs off the script.
   void Step(int direction);
 
@@ -68,14 +55,13 @@ class Executor : public ControlFlow {
   bool WizardStep();
   void MoveToWizardEnd();
   void RefreshBeforeStatement();
+  void SetAbort(const char* value);
   void Dispatch();
   bool Condition();
   void OpenBlockWithCondition();
 
   ScriptRun& run_;
-  const SetupProject& project_;
-  std::vector<bool> plugin_;
-  std::vector<const CommandRecord*> record_;  // nullptr for names that are not built in
+  const StatementTable& statements_;
   std::unordered_map<std::string, size_t> labels_;
 
   size_t& n_ = run_.current;
@@ -86,6 +72,8 @@ class Executor : public ControlFlow {
   bool loop_exit_ = false;        // the wizard loop's "End" comes next and closes no block
   size_t open_blocks_ = 0;
   size_t scan_start_ = 0;  // where the running scan began
+  size_t abort_position_ = VariableStore::npos;
+  size_t abort_generation_ = 0;  // no store has generation 0
   std::string last_progress_text_;
   int32_t last_progress_ = 0;
 };
@@ -166,28 +154,45 @@ bool Executor::WizardStep() {
   return false;
 }
 
+// ABORT is written before every statement, so its place is found once and again only when
+// the store has changed shape (a plug-in or a dialog may hand back a store without it, or
+// with it elsewhere: it is then defined again).
+void Executor::SetAbort(const char* value) {
+  VariableStore& v = run_.variables;
+  if (abort_generation_ != v.Generation()) {
+    v.Define("ABORT", value);
+    abort_position_ = v.Position("ABORT");
+    abort_generation_ = v.Generation();
+    return;
+  }
+  v.ValueAt(abort_position_) = value;
+}
+
 void Executor::RefreshBeforeStatement() {
   DialogRuntime* dialogs = run_.options.dialogs;
   bool cancel = dialogs && dialogs->CheckCancel() == -1;
-  // Defined again when a plug-in handed back a store without it.
-  run_.variables.Define("ABORT", BoolText(cancel));
+  SetAbort(BoolText(cancel));
   if (!dialogs || !dialogs->HasNonModalDialog()) return;
+  // Compared where they are stored: only a change is copied and published.
   const VariableStore& v = run_.variables;
-  std::string text = v.GetOr("PROGRESSTEXT");
-  int32_t position = TextToInt(v.GetOr("PROGRESS", "0"));
-  if (text == last_progress_text_ && position == last_progress_) return;
-  last_progress_text_ = text;
+  const std::string* text = v.Value("PROGRESSTEXT");
+  const std::string* progress = v.Value("PROGRESS");
+  const int32_t position = progress ? TextToInt(*progress) : 0;
+  const std::string_view shown = text ? std::string_view(*text) : std::string_view();
+  if (shown == last_progress_text_ && position == last_progress_) return;
+  last_progress_text_ = shown;
   last_progress_ = position;
-  run_.PublishProgress(text, position);
+  run_.PublishProgress(last_progress_text_, position);
   PumpMessages(*run_.Platform().ui, run_.Silent(), nullptr);
 }
 
 void Executor::Dispatch() {
-  if (plugin_[n_]) {
+  // The structure of the script follows the names, whoever carries a statement out.
+  if (statements_.PlugIn(n_)) {
     if (run_.options.plugins) run_.options.plugins->Run(run_);
     return;
   }
-  const CommandRecord* record = record_[n_];
+  const CommandRecord* record = statements_.Record(n_);
   if (!record || !record->handler) return;
   run_.command = record;
   record->handler(run_);
@@ -212,13 +217,14 @@ void Executor::Loop() {
 }
 
 bool Executor::Condition() {
-  const std::string p1 = run_.Param(1);
-  const std::string op = run_.Param(2);
-  const std::string p3 = run_.Param(3);
-  const std::string p4 = run_.Param(4);
-  const std::string left = run_.variables.Get(RefOrName(p1));
+  const std::string& p1 = run_.Param(1);
+  const std::string& op = run_.Param(2);
+  const std::string& p3 = run_.Param(3);
+  const std::string& p4 = run_.Param(4);
+  // References into the store and the project: nothing changes either while they are read.
+  const std::string& left = run_.variables.Get(RefOrName(p1));
   const std::string right_name = VariableRefName(p3);
-  const std::string right = right_name.empty() ? p3 : run_.variables.Get(right_name);
+  const std::string& right = right_name.empty() ? p3 : run_.variables.Get(right_name);
 
   bool result = false;
   auto left_number = TryTextToInt(left);
@@ -303,11 +309,10 @@ void ReportRuntimeError(Ui& ui, const RunResult& result) {
               Msg(msg::RuntimeErrorInScript) + "\r\rLine " + std::to_string(result.line) + ": " + result.message);
 }
 
-std::unordered_map<std::string, size_t> BuildLabelTable(const SetupProject& project) {
+std::unordered_map<std::string, size_t> BuildLabelTable(const StatementTable& statements) {
   std::unordered_map<std::string, size_t> labels;
-  for (size_t n = 1; n <= project.StatementCount(); ++n)
-    if (BlockRoleOf(project.CommandOf(n)) == BlockRole::kLabel)
-      labels.emplace(UpperAscii(GetStatementParam(project, project.IdOf(n), 1)), n - 1);
+  for (size_t n = 1; n <= statements.Count(); ++n)
+    if (statements.Role(n) == BlockRole::kLabel) labels.emplace(UpperAscii(statements.Param(n, 1)), n - 1);
   return labels;
 }
 
@@ -323,7 +328,7 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
   std::string message;
   long fault = -1;
   try {
-    fault = ValidateScript(project, message, run.change_states);
+    fault = ValidateScript(project, run.statements, message, run.change_states);
   } catch (const std::exception& e) {
     // A project the validator cannot even read counts as faulty.
     fault = 0;

@@ -6,6 +6,7 @@
 
 #include "project/setup_project.hpp"
 #include "script/script_run.hpp"
+#include "script/statement_table.hpp"
 
 namespace setup {
 
@@ -20,6 +21,6 @@ void ReportRuntimeError(Ui& ui, const RunResult& result);
 
 // The label table: upper-cased name of every "Label" statement (disabled ones included) and
 // its 0-based position; the first of two equal names wins.
-std::unordered_map<std::string, size_t> BuildLabelTable(const SetupProject& project);
+std::unordered_map<std::string, size_t> BuildLabelTable(const StatementTable& statements);
 
 }  // namespace setup

@@ -15,9 +15,11 @@
 #include "platform/system_info.hpp"
 #include "platform/ui.hpp"
 #include "project/setup_project.hpp"
+#include "script/change_state.hpp"
 #include "script/component_table.hpp"
 #include "script/run_end.hpp"
 #include "script/startup_values.hpp"
+#include "script/statement_table.hpp"
 #include "script/variable_store.hpp"
 
 namespace setup {
@@ -151,12 +153,14 @@ class ScriptRun {
   ScriptRun(const SetupProject& project, RunScriptOptions& options, VariableStore& variables,
             ComponentTable& components, InstallerPropertyQueue& property_queue)
       : project(project),
+        statements(project),
         options(options),
         variables(variables),
         components(components),
         property_queue(property_queue) {}
 
   const SetupProject& project;
+  const StatementTable statements;  // every statement looked up once for the run
   RunScriptOptions& options;
   VariableStore& variables;
   ComponentTable& components;
@@ -165,7 +169,7 @@ class ScriptRun {
   size_t current = 0;             // 1-based number of the statement being run
   const CommandRecord* command = nullptr;  // the catalogue record of the statement being run
   ControlFlow* flow = nullptr;    // the statement loop
-  StringList change_states;       // one per statement: "SKIP", "FALSE", "TRUE"
+  ChangeStates change_states;     // one per statement
   StringList parameter_records;   // name, value lines for the installer (".par")
   StringList previous_parameters; // the ".par" list of an earlier installation
   int64_t installed_size_baseline = 0;  // size of the components an earlier run installed
@@ -176,7 +180,7 @@ class ScriptRun {
   std::string media_base_folder;
 
   // Parameter k (from 1) of the current statement, raw.
-  std::string Param(long long k) const { return GetStatementParam(project, project.IdOf(current), k); }
+  const std::string& Param(long long k) const { return statements.Param(current, k); }
   bool Silent() const { return options.settings->silent; }
   ScriptPlatform& Platform() { return options.platform; }
   // The non-modal dialog's window that owns the run's message boxes, 0 when none.

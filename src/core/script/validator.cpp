@@ -8,6 +8,7 @@
 #include "base/text.hpp"
 #include "script/commands/command_catalogue.hpp"
 #include "script/startup_values.hpp"
+#include "script/statement_table.hpp"
 #include "script/variable_store.hpp"
 
 namespace setup {
@@ -21,41 +22,37 @@ struct Fault {
 
 class Checker {
  public:
-  Checker(const StringList& commands, const StringList& ids, const StringList& flags,
-          const ParameterSections& sections)
-      : commands_(commands), ids_(ids), flags_(flags), sections_(sections) {
-    for (const std::string& command : commands) records_.push_back(FindCommand(command));
-  }
+  Checker(const SetupProject& project, const StatementTable& statements)
+      : statements_(statements), count_(static_cast<long>(project.StatementCount())),
+        ids_(static_cast<long>(project.StatementIds.size())) {}
 
-  long Count() const { return static_cast<long>(commands_.size()); }
+  long Count() const { return count_; }
   // The catalogue record of statement i's command; nullptr for a name that is not built in.
-  const CommandRecord* Record(long i) const { return records_[i]; }
-  BlockRole Role(long i) const { return records_[i] ? records_[i]->block : BlockRole::kNone; }
-  bool Disabled(long i) const { return i < static_cast<long>(flags_.size()) && flags_[i] == "C"; }
+  const CommandRecord* Record(long i) const { return statements_.Record(Number(i)); }
+  BlockRole Role(long i) const { return statements_.Role(Number(i)); }
+  bool Disabled(long i) const { return statements_.Disabled(Number(i)); }
 
-  // Parameter k of statement i. A record cut short at the end of its section reads as "":
-  // the command reports that itself when it runs.
-  std::string P(long i, long long k) const {
-    if (i >= static_cast<long>(ids_.size())) return "";
+  // Parameter k of statement i. A statement without an ID, or a record cut short at the end
+  // of its section, reads as "": the command reports that itself when it runs.
+  const std::string& P(long i, long long k) const {
+    static const std::string kNone;
+    if (i >= ids_) return kNone;
     try {
-      return sections_.Get(ids_[i], k);
+      return statements_.Param(Number(i), k);
     } catch (const std::out_of_range&) {
-      return "";
+      return kNone;
     }
   }
 
   VariableStore known;
 
-  void Define(const std::string& name) {
-    if (!known.IsDefined(name)) known.Define(UpperAscii(name), "");
-  }
+  void Define(const std::string& name) { known.Ensure(name); }
 
  private:
-  const StringList& commands_;
-  const StringList& ids_;
-  const StringList& flags_;
-  const ParameterSections& sections_;
-  std::vector<const CommandRecord*> records_;
+  static size_t Number(long i) { return static_cast<size_t>(i) + 1; }
+  const StatementTable& statements_;
+  long count_;
+  long ids_;
 };
 
 bool Pass1(const Checker& c, Fault& fault) {
@@ -81,11 +78,11 @@ bool Pass1(const Checker& c, Fault& fault) {
   return true;
 }
 
-bool Pass2(const Checker& c, Fault& fault) {
-  std::unordered_set<std::string> labels;
+// Fills `labels` with the upper-cased name of every "Label" statement.
+bool Pass2(const Checker& c, std::unordered_set<std::string>& labels, Fault& fault) {
   for (long i = 0; i < c.Count(); ++i) {
     if (c.Role(i) != BlockRole::kLabel) continue;
-    std::string name = c.P(i, 1);
+    const std::string& name = c.P(i, 1);
     if (!labels.insert(UpperAscii(name)).second) {
       fault = {i, "LABEL re-defined: " + name};
       return false;
@@ -99,7 +96,7 @@ class CheckedStatement : public StatementView {
  public:
   CheckedStatement(const Checker& checker, const std::unordered_set<std::string>& labels, long i)
       : checker_(checker), labels_(labels), i_(i) {}
-  std::string Param(int k) const override { return checker_.P(i_, k); }
+  const std::string& Param(int k) const override { return checker_.P(i_, k); }
   bool IsDefined(const std::string& name) const override { return checker_.known.IsDefined(name); }
   bool HasLabel(const std::string& name) const override { return labels_.count(UpperAscii(name)) != 0; }
 
@@ -110,19 +107,15 @@ class CheckedStatement : public StatementView {
 };
 
 // In textual order: each command's result variables count as defined from its statement on,
-// then the command's own check runs; system-change statements are marked "FALSE".
-bool Pass3(Checker& c, StringList& change_states, Fault& fault) {
-  std::unordered_set<std::string> labels;
-  for (long i = 0; i < c.Count(); ++i)
-    if (c.Role(i) == BlockRole::kLabel) labels.insert(UpperAscii(c.P(i, 1)));
-
+// then the command's own check runs; system-change statements are marked not reached.
+bool Pass3(Checker& c, const std::unordered_set<std::string>& labels, ChangeStates& change_states, Fault& fault) {
   for (long i = 0; i < c.Count(); ++i) {
-    change_states.push_back("SKIP");
+    change_states.push_back(ChangeState::kSkip);
     if (c.Disabled(i)) continue;
     const CommandRecord* command = c.Record(i);
     if (!command) continue;
     for (const ResultParameter& result : command->results) {
-      const std::string name = c.P(i, result.index);
+      const std::string& name = c.P(i, result.index);
       if (!result.when_given || !name.empty()) c.Define(name);
     }
     if (command->check) {
@@ -132,7 +125,7 @@ bool Pass3(Checker& c, StringList& change_states, Fault& fault) {
         return false;
       }
     }
-    if (command->system_change) change_states[i] = "FALSE";
+    if (command->system_change) change_states[i] = ChangeState::kNotReached;
   }
   return true;
 }
@@ -156,25 +149,26 @@ bool Pass4(const Checker& c, Fault& fault) {
 
 }  // namespace
 
-long ValidateScript(const StringList& commands, const StringList& ids, const StringList& flags,
-                    const ParameterSections& sections, std::string& message, StringList& change_states) {
+long ValidateScript(const SetupProject& project, const StatementTable& statements, std::string& message,
+                    ChangeStates& change_states) {
   // Pass 0: the names every script knows.
-  Checker checker(commands, ids, flags, sections);
+  Checker checker(project, statements);
   change_states.clear();
+  change_states.reserve(project.StatementCount());
   for (const PredefinedVariable& variable : PredefinedVariables()) checker.known.Define(variable.name, "");
   message = kScriptCompiledSuccessfully;
 
   Fault fault{-1, ""};
-  if (Pass1(checker, fault) && Pass2(checker, fault) && Pass3(checker, change_states, fault) &&
+  std::unordered_set<std::string> labels;
+  if (Pass1(checker, fault) && Pass2(checker, labels, fault) && Pass3(checker, labels, change_states, fault) &&
       Pass4(checker, fault))
     return -1;
   message = fault.message;
   return fault.position;
 }
 
-long ValidateScript(const SetupProject& project, std::string& message, StringList& change_states) {
-  return ValidateScript(project.Commands, project.StatementIds, project.StatementFlags, project.Parameters, message,
-                        change_states);
+long ValidateScript(const SetupProject& project, std::string& message, ChangeStates& change_states) {
+  return ValidateScript(project, StatementTable(project), message, change_states);
 }
 
 }  // namespace setup

@@ -1,6 +1,8 @@
 #include "script/variable_store.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include "base/comma_text.hpp"
@@ -28,9 +30,32 @@ std::string RefOrName(std::string_view parameter) {
   return name.empty() ? std::string(parameter) : name;
 }
 
+namespace {
+
+char FoldedByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+size_t VariableStore::FoldedHash::operator()(std::string_view s) const {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a over the upper-cased bytes
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(FoldedByte(c));
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h ^ (h >> 32));  // both halves count where size_t has 32 bits
+}
+
+// The a-z rule of SameTextIgnoringCase, written out here because every lookup runs it.
+bool VariableStore::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldedByte(a[i]) != FoldedByte(b[i])) return false;
+  return true;
+}
+
 const VariableStore::Pair* VariableStore::Find(std::string_view name) const {
-  auto it = index_.find(UpperAscii(name));
-  return it == index_.end() ? nullptr : &items_[it->second.front()];
+  auto it = index_.find(name);
+  return it == index_.end() ? nullptr : &items_[it->second];
 }
 
 bool VariableStore::IsDefined(std::string_view name) const { return Find(name) != nullptr; }
@@ -42,29 +67,54 @@ const std::string& VariableStore::Get(std::string_view name) const {
 }
 
 void VariableStore::Set(std::string_view name, std::string value) {
-  Pair* item = const_cast<Pair*>(Find(name));
+  Pair* item = Find(name);
   if (!item) throw ScriptError(Msg(msg::SetUndefinedVariable) + std::string(name));
   item->second = std::move(value);
 }
 
+size_t VariableStore::NextGeneration() {
+  static std::atomic<size_t> last{0};  // stores live on more than one thread (workers get copies)
+  return ++last;
+}
+
 void VariableStore::Append(std::string name, std::string value) {
+  generation_ = NextGeneration();
   std::string upper = UpperAscii(name);
   const size_t position = items_.size();
   if (upper.find('$') != std::string::npos) dollar_names_.push_back(position);
   patterns_.push_back("$" + upper + "$");
   longest_name_ = std::max(longest_name_, upper.size());
-  index_[std::move(upper)].push_back(position);
+  next_same_.push_back(npos);
+  auto [it, added] = index_.try_emplace(std::move(upper), position);
+  if (!added) {  // a duplicate (only comma text makes them): it joins the end of its name's chain
+    size_t last = it->second;
+    while (next_same_[last] != npos) last = next_same_[last];
+    next_same_[last] = position;
+  }
   items_.emplace_back(std::move(name), std::move(value));
 }
 
+// A new name is appended with its value at once: the same store as appending it empty and
+// setting it, with one lookup.
 void VariableStore::Define(std::string_view name, std::string value) {
   if (name.empty()) return;
-  if (!IsDefined(name)) Append(std::string(name), std::string());
-  Set(name, std::move(value));
+  if (Pair* item = Find(name))
+    item->second = std::move(value);
+  else
+    Append(std::string(name), std::move(value));
 }
 
-void VariableStore::Ensure(std::string_view name) {
-  if (!IsDefined(name)) Define(UpperAscii(name), "");
+std::string* VariableStore::Ensure(std::string_view name) {
+  if (Pair* item = Find(name)) return &item->second;
+  if (name.empty()) return nullptr;
+  Append(UpperAscii(name), std::string());
+  return &items_.back().second;
+}
+
+void VariableStore::SetResult(std::string_view name, std::string value) {
+  std::string* target = Ensure(name);
+  if (!target) throw ScriptError(Msg(msg::SetUndefinedVariable) + std::string(name));
+  *target = std::move(value);
 }
 
 namespace {
@@ -94,13 +144,40 @@ bool ReplaceAll(std::string& text, std::string_view search, std::string_view pat
 
 }  // namespace
 
+// Most texts hold no placeholder, or one placeholder with plain text around it. With only two
+// "$" in the text, the one placeholder they enclose is the only one that can match (a name
+// holding a "$" needs more of them); its first variable replaces it, and when that value
+// holds no "$" the expansion ends there. Everything else takes the full passes.
+std::string VariableStore::ExpandText(std::string_view text, size_t max_length) const {
+  const size_t limit = std::max(max_length, text.size());
+  const size_t open = text.find('$');
+  if (open == std::string_view::npos) return std::string(text);
+  const size_t close = text.find('$', open + 1);
+  if (close == std::string_view::npos) return std::string(text);
+  if (text.find('$', close + 1) == std::string_view::npos) {
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    if (name != "NEWLINE") {  // "$NEWLINE$" in its exact form is the line break
+      const Pair* item = Find(name);
+      if (!item) return std::string(text);
+      const std::string& value = item->second;
+      const size_t length = text.size() - (close + 1 - open) + value.size();
+      if (value.find('$') == std::string::npos && length <= limit) {
+        std::string result;
+        result.reserve(length);
+        result.append(text, 0, open).append(value).append(text, close + 1);
+        return result;
+      }
+    }
+  }
+  return ExpandPasses(text, limit);
+}
+
 // One pass visits the variables in store order, each replacing its placeholder everywhere in
 // the text as it stands at that moment. A variable whose name holds no "$" can only match
 // between two neighbouring "$" of the text, so the pass looks only at the variables named
 // by such pieces (and at the rare names that hold a "$"), still in store order; after each
 // replacement the pieces of the new text add the later variables they name.
-std::string VariableStore::ExpandText(std::string_view text, size_t max_length) const {
-  const size_t limit = std::max(max_length, text.size());
+std::string VariableStore::ExpandPasses(std::string_view text, size_t limit) const {
   std::string result(text);
   std::vector<size_t> candidates;  // a min-heap of item positions
   std::vector<bool> queued;        // positions put on the heap in this pass
@@ -125,7 +202,7 @@ std::string VariableStore::ExpandText(std::string_view text, size_t max_length) 
       if (q - p - 1 <= longest_name_) {
         auto it = index_.find(view.substr(p + 1, q - p - 1));
         if (it != index_.end())
-          for (size_t position : it->second)
+          for (size_t position = it->second; position != npos; position = next_same_[position])
             if (all || position > after) push(position);
       }
       p = q;
@@ -136,7 +213,7 @@ std::string VariableStore::ExpandText(std::string_view text, size_t max_length) 
     // Without a "$" no placeholder can match and the text cannot change any more.
     if (result.find('$') == std::string::npos) break;
     std::string next = result;
-    if (!ReplaceAll(next, std::string(next), "$NEWLINE$", "\r\n", limit)) break;
+    if (!ReplaceAll(next, next, "$NEWLINE$", "\r\n", limit)) break;  // reads `next` before changing it
     std::string upper = UpperAscii(next);
     candidates.clear();
     queued.assign(items_.size(), false);

@@ -32,9 +32,11 @@ class VariableStore {
   using Pair = std::pair<std::string, std::string>;
 
   void Clear() {
+    generation_ = NextGeneration();
     items_.clear();
     patterns_.clear();
     index_.clear();
+    next_same_.clear();
     dollar_names_.clear();
     longest_name_ = 0;
   }
@@ -52,17 +54,35 @@ class VariableStore {
   // Appends without looking for an existing name (loading from text).
   void Append(std::string name, std::string value);
   // Defines the upper-cased name with an empty value unless some name already matches; the
-  // way commands prepare a result variable.
-  void Ensure(std::string_view name);
+  // way commands prepare a result variable. Gives that variable's value, for the command to
+  // set once its result is known (valid until a variable is added or the store replaced);
+  // nullptr for an empty name that no variable has.
+  std::string* Ensure(std::string_view name);
   // Stores a command's result in the variable the script names: Ensure, then Set. An empty
   // name raises the Set error, as no variable can have it.
-  void SetResult(std::string_view name, std::string value) {
-    Ensure(name);
-    Set(name, std::move(value));
-  }
+  void SetResult(std::string_view name, std::string value);
   // The value of the variable, or `fallback` when it is not defined.
   std::string GetOr(std::string_view name, std::string fallback = "") const {
-    return IsDefined(name) ? Get(name) : fallback;
+    const std::string* value = Value(name);
+    return value ? *value : fallback;
+  }
+  // For a caller that writes the same variable over and over: its position, found once and
+  // used while Generation() stays the same. Adding a variable, clearing the store or replacing
+  // it gives a generation no store had before; setting values does not. npos when the name is
+  // not defined.
+  size_t Position(std::string_view name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? npos : it->second;
+  }
+  size_t Generation() const { return generation_; }
+  std::string& ValueAt(size_t position) { return items_[position].second; }
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
+  // The stored value of the variable, nullptr when it is not defined. Valid until the store
+  // changes.
+  const std::string* Value(std::string_view name) const {
+    const Pair* item = Find(name);
+    return item ? &item->second : nullptr;
   }
 
   // Placeholder expansion: "$NEWLINE$" (exact case) becomes CR LF, then every variable in
@@ -83,17 +103,28 @@ class VariableStore {
 
  private:
   const Pair* Find(std::string_view name) const;
+  Pair* Find(std::string_view name) { return const_cast<Pair*>(std::as_const(*this).Find(name)); }
+  std::string ExpandPasses(std::string_view text, size_t limit) const;
   std::vector<Pair> items_;
   std::vector<std::string> patterns_;  // "$" + upper-cased name + "$", one per item
-  // Upper-cased name -> positions of the items with that name, in store order. Lookups and
-  // expansion use it, so their cost does not grow with the number of variables.
-  struct NameHash {
+  // Upper-cased name -> the first item with that name; further items of the same name follow
+  // in store order through next_same_. Lookups and expansion use it, so their cost does not
+  // grow with the number of variables. A name is looked up as given: hashing and comparing
+  // fold a-z, so no upper-cased copy is made.
+  struct FoldedHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    size_t operator()(std::string_view s) const;
   };
-  std::unordered_map<std::string, std::vector<size_t>, NameHash, std::equal_to<>> index_;
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  std::unordered_map<std::string, size_t, FoldedHash, FoldedEqual> index_;  // the first item
+  std::vector<size_t> next_same_;  // per item: the next item with the same name, or npos
   std::vector<size_t> dollar_names_;  // positions of names that themselves hold a "$"
   size_t longest_name_ = 0;
+  static size_t NextGeneration();
+  size_t generation_ = NextGeneration();
 };
 
 // The name a parameter refers to: the placeholder's inner name, or the text itself.

@@ -335,6 +335,31 @@ TEST(Executor, PlugInNamesComeFirstIgnoringCase) {
   EXPECT_EQ(RunScript(project, h.options).end, RunEnd::Completed);
 }
 
+// ABORT is written before every statement wherever it is now: a plug-in may hand back a store
+// with it in another place, or without it.
+TEST(Executor, AbortFollowsAStoreAPlugInHandsBack) {
+  class Replace : public PlugInRunner {
+   public:
+    void Run(ScriptRun& run) override {
+      const std::string trace = run.variables.Get("TRACE");
+      run.variables.FromText(run.Param(1) == "without" ? "TRACE," + trace : "ABORT,stale,X,1,TRACE," + trace);
+    }
+  } plugin;
+  Harness h;
+  testing::FakeDialogRuntime dialogs;
+  dialogs.cancel = -1;
+  h.options.dialogs = &dialogs;
+  h.options.plugins = &plugin;
+  SetupProject project = testing::MakeProject(
+      {Mark("$ABORT$"), {"Replace", {"moved"}}, Mark("-$ABORT$-$X$"), {"Replace", {"without"}}, Mark("-$ABORT$")});
+  project.PlugInCommands = {"Replace"};
+  RunResult result = RunScript(project, h.options);
+  ASSERT_EQ(result.end, RunEnd::Completed) << result.message;
+  EXPECT_EQ(h.Trace(), "TRUE-TRUE-1-TRUE");
+  ASSERT_EQ(h.variables.Count(), 2u);  // TRACE, then ABORT defined again
+  EXPECT_EQ(h.variables.Items()[1], VariableStore::Pair("ABORT", "TRUE"));
+}
+
 TEST(Executor, AbortAndProgressBeforeEachStatement) {
   Harness h;
   testing::FakeDialogRuntime dialogs;

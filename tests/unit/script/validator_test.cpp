@@ -99,7 +99,7 @@ TEST(ValidateScript, FaultsAndTheirPositions) {
   for (const Case& c : cases) {
     SetupProject project = MakeProject(c.script);
     std::string message = "unset";
-    StringList states;
+    ChangeStates states;
     EXPECT_EQ(ValidateScript(project, message, states), c.position) << c.what;
     EXPECT_EQ(message, c.message) << c.what;
   }
@@ -131,13 +131,13 @@ TEST(ValidateScript, DefinitionsMadeByEachCommand) {
   for (const Stmt& definer : definers) {
     SetupProject project = MakeProject({definer, IfStmt("$V$", "0", "1"), Simple("End")});
     std::string message;
-    StringList states;
+    ChangeStates states;
     EXPECT_EQ(ValidateScript(project, message, states), -1) << definer.command << ": " << message;
   }
   // Names are defined as written: "$V$" defines a variable called "$V$", not V.
   SetupProject project = MakeProject({SetVar("$V$", "1"), IfStmt("V", "0", "1"), Simple("End")});
   std::string message;
-  StringList states;
+  ChangeStates states;
   EXPECT_EQ(ValidateScript(project, message, states), 1);
 }
 
@@ -156,17 +156,19 @@ TEST(ValidateScript, ChangeStates) {
     script.push_back({command, {"x"}});
   SetupProject project = MakeProject(script);
   std::string message;
-  StringList states;
+  ChangeStates states;
   ASSERT_EQ(ValidateScript(project, message, states), -1) << message;
   StringList expected = {"SKIP", "FALSE", "SKIP", "FALSE", "FALSE", "SKIP"};
   expected.resize(script.size(), "FALSE");
-  EXPECT_EQ(states, expected);
+  StringList texts;
+  for (ChangeState state : states) texts.push_back(ChangeStateText(state));
+  EXPECT_EQ(texts, expected);
 }
 
 TEST(ValidateScript, ARecordCutShortAtTheEndReadsAsEmpty) {
   SetupProject project = MakeProject({{"Set Variable", {"A"}}});  // one parameter instead of two
   std::string message;
-  StringList states;
+  ChangeStates states;
   EXPECT_EQ(ValidateScript(project, message, states), -1);
 }
 

@@ -50,9 +50,58 @@ TEST(VariableStore, NamesIgnoreLetterCaseAndTheFirstMatchWins) {
 
   store.Define("", "ignored");
   EXPECT_EQ(store.Count(), 3u);
+
+  // A command's result: the existing variable, else a new one under the upper-cased name.
+  store.SetResult("target", "three");
+  store.SetResult("Fresh", "new");
+  ASSERT_EQ(store.Count(), 4u);
+  EXPECT_EQ(store.Items()[0], VariableStore::Pair("Target", "three"));
+  EXPECT_EQ(store.Items()[3], VariableStore::Pair("FRESH", "new"));
+  EXPECT_THROW(store.SetResult("", "x"), ScriptError);
+  EXPECT_EQ(store.Ensure(""), nullptr);
+  *store.Ensure("fresh") = "set in place";  // the variable that matches, not a new one
+  EXPECT_EQ(store.Count(), 4u);
+  EXPECT_EQ(store.Get("FRESH"), "set in place");
+  *store.Ensure("Other") = "o";
+  EXPECT_EQ(store.Items().back(), VariableStore::Pair("OTHER", "o"));
+  store.SetResult("fresh", "new");
+  EXPECT_EQ(*store.Value("fresh"), "new");
+  EXPECT_EQ(store.Value("MISSING"), nullptr);
+  EXPECT_EQ(store.Count(), 5u);
+  EXPECT_EQ(store.GetOr("MISSING", "fallback"), "fallback");
   // Only a-z change case: a name with an accented letter is not folded.
   store.Define("\xe9t\xe9", "x");
   EXPECT_FALSE(store.IsDefined("\xc9T\xc9"));
+}
+
+// A position found once stays right while the generation stays: values change, the shape
+// does not. Any new variable, and a store cleared or replaced, gives a new generation.
+TEST(VariableStore, APositionHoldsWhileTheGenerationStays) {
+  VariableStore store;
+  store.Define("A", "1");
+  store.Define("B", "2");
+  const size_t generation = store.Generation();
+  const size_t b = store.Position("b");
+  ASSERT_EQ(b, 1u);
+  EXPECT_EQ(store.Position("MISSING"), VariableStore::npos);
+  store.Set("B", "3");
+  store.Define("a", "4");
+  store.SetResult("A", "5");
+  EXPECT_EQ(store.Generation(), generation);
+  store.ValueAt(b) = "6";
+  EXPECT_EQ(store.Get("B"), "6");
+
+  store.Define("C", "");
+  const size_t defined = store.Generation();
+  EXPECT_NE(defined, generation);
+  store.FromText("B,x,A,y");  // the same names elsewhere
+  EXPECT_NE(store.Generation(), defined);
+  EXPECT_EQ(store.Position("B"), 0u);
+  const size_t replaced = store.Generation();
+  store.Clear();
+  EXPECT_NE(store.Generation(), replaced);
+  VariableStore other;  // a different store never shares a generation
+  EXPECT_NE(other.Generation(), store.Generation());
 }
 
 TEST(VariableStore, UndefinedVariablesRaiseTheirMessages) {
@@ -106,6 +155,43 @@ TEST(ExpandText, Table) {
       {"no placeholders", "no placeholders"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(store.ExpandText(text), expected) << "[" << text << "]";
+}
+
+// One placeholder with plain text around it is the common text; these are the ones where the
+// value, the exact line-break form, duplicates, "$" inside names or the bound decide.
+TEST(ExpandText, OnePlaceholderAmongPlainText) {
+  VariableStore store;
+  store.Define("DIR", "C:\\x\\");
+  store.Define("REF", "<$DIR$>");           // a value that holds a placeholder
+  store.Define("NEWLINE", "not a break");   // reached only by the other spellings
+  store.Append("dir", "second");            // a duplicate: its turn in a pass comes after REF's
+  store.Define("A$B", "dollar");            // a name holding "$" needs three of them
+  store.Define("LONG", std::string(100, 'l'));
+  const std::pair<const char*, const char*> cases[] = {
+      {"pre$dir$post", "preC:\\x\\post"},
+      {"pre$REF$post", "pre<second>post"},  // DIR's turn had passed when REF brought "$DIR$"
+      {"$NEWLINE$", "\r\n"},
+      {"$NewLine$", "not a break"},
+      {"x$A$B$y", "xdollary"},
+      {"x$B$y", "x$B$y"},
+      {"$$", "$$"},
+      {"a$", "a$"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(store.ExpandText(text), expected) << "[" << text << "]";
+  EXPECT_EQ(store.ExpandText("$LONG$", 10), "$LONG$");  // past the bound the pass is not taken
+  EXPECT_EQ(store.ExpandText("$LONG$", 100), std::string(100, 'l'));
+
+  store.Set("DIR", "D:\\");  // expansion reads the value as it is now
+  EXPECT_EQ(store.ExpandText("[$DIR$]"), "[D:\\]");
+  VariableStore chain;  // three items named A: after R's turn, the next one in store order
+  chain.FromText("A,1,R,$A$,a,2,A,3");
+  EXPECT_EQ(chain.ExpandText("$R$"), "2");
+  EXPECT_EQ(chain.Get("a"), "1");
+  EXPECT_EQ(chain.Position("A"), 0u);
+
+  VariableStore empty_name;  // comma text can make a variable without a name
+  empty_name.FromText(",E");
+  EXPECT_EQ(empty_name.ExpandText("[$$]"), "[E]");
 }
 
 TEST(ExpandText, ValuesAreStoredUnexpanded) {

@@ -14,7 +14,7 @@ namespace {
 // ---- The statements' own checks --------------------------------------------------------------
 
 std::string CheckWebMediaBlock(const StatementView& s) {
-  const std::string name = s.Param(1);
+  const std::string& name = s.Param(1);
   std::string fault;
   if (name.size() > 8) fault = "Web Media Block name must not exceed 8 characters";
   if (!name.empty() && s.Param(2).empty()) fault = "Web Media Block must have a download URL";
@@ -29,21 +29,21 @@ std::string CheckDeleteMode(const StatementView& s) {
 
 // The path commands read a variable by its bare name.
 std::string CheckPathVariable(const StatementView& s) {
-  const std::string p1 = s.Param(1);
+  const std::string& p1 = s.Param(1);
   return s.IsDefined(p1) ? "" : "Variable not defined: " + p1;
 }
 
 std::string CheckLabelExists(const StatementView& s) {
-  const std::string p1 = s.Param(1);
+  const std::string& p1 = s.Param(1);
   return s.HasLabel(p1) ? "" : "LABEL undefined: " + p1;
 }
 
 // A condition reads only variables defined before it: the left side by name or placeholder,
 // the right side when it is a placeholder.
 std::string CheckCondition(const StatementView& s) {
-  const std::string p1 = s.Param(1);
+  const std::string& p1 = s.Param(1);
   if (p1.empty()) return "Variable required";
-  const std::string p3 = s.Param(3);
+  const std::string& p3 = s.Param(3);
   if (!VariableRefName(p3).empty() && !s.IsDefined(RefOrName(p3))) return "Variable not defined: " + p3;
   if (!s.IsDefined(RefOrName(p1))) return "Variable not defined: " + p1;
   return "";
@@ -51,7 +51,7 @@ std::string CheckCondition(const StatementView& s) {
 
 std::string CheckDialog(const StatementView& s) {
   if (s.Param(1).empty()) return "Dialog name not specified";
-  const std::string p4 = s.Param(4);
+  const std::string& p4 = s.Param(4);
   if (!p4.empty() && !s.IsDefined(RefOrName(p4))) return "Variable not defined: " + p4;
   return "";
 }

@@ -36,7 +36,7 @@ class StatementView {
  public:
   virtual ~StatementView() = default;
   // Parameter k (from 1); a record cut short reads as "".
-  virtual std::string Param(int k) const = 0;
+  virtual const std::string& Param(int k) const = 0;
   // Whether a variable of that exact name is defined by the statements before (and the
   // result variables of this one).
   virtual bool IsDefined(const std::string& name) const = 0;

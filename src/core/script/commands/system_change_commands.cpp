@@ -16,7 +16,7 @@ namespace setup {
 void RecordSystemChange(ScriptRun& run) {
   const CommandRecord& command = *run.command;
   const size_t n = run.current;
-  if (n >= 1 && n <= run.change_states.size()) run.change_states[n - 1] = "TRUE";
+  if (n >= 1 && n <= run.change_states.size()) run.change_states[n - 1] = ChangeState::kReached;
   if (command.needs_media && !EnsureStatementMedia(run)) return;
   int k = 0;
   for (int parameter : command.queued) {

@@ -43,13 +43,15 @@ std::string NextLine(const std::string& text, size_t& position) {
 void SetVariable(ScriptRun& run) {
   const std::string name = RefOrName(run.Param(1));
   // Defined before the value is expanded: a value that names the variable itself reads it
-  // as empty when it is new.
-  run.variables.Ensure(name);
+  // as empty when it is new. Expanding adds no variable, so `target` stays valid.
+  std::string* target = run.variables.Ensure(name);
   std::string value = run.variables.ExpandText(run.Param(2));
-  const std::string upper = UpperAscii(name);
-  if (upper == "LOGGED") run.options.settings->installer_log_path = value;
-  if (upper == "SILENT") run.options.settings->silent = IsTrueText(value);
-  run.variables.SetResult(name, std::move(value));
+  if (SameTextIgnoringCase(name, "LOGGED")) run.options.settings->installer_log_path = value;
+  if (SameTextIgnoringCase(name, "SILENT")) run.options.settings->silent = IsTrueText(value);
+  if (target)
+    *target = std::move(value);
+  else
+    run.variables.SetResult(name, std::move(value));  // no variable has the empty name: the Set error
 }
 
 void ParseStringCommand(ScriptRun& run) {
@@ -64,14 +66,17 @@ void ParseStringCommand(ScriptRun& run) {
 }
 
 void MathematicsCommand(ScriptRun& run) {
-  const std::string result_name = run.Param(4);
-  run.variables.Ensure(result_name);  // before the operands, which may name it
+  const std::string& result_name = run.Param(4);
+  std::string* target = run.variables.Ensure(result_name);  // before the operands, which may name it
   auto a = TryTextToInt(run.variables.ExpandText(run.Param(1)));
   auto b = TryTextToInt(run.variables.ExpandText(run.Param(2)));
   auto op = TryTextToInt(run.Param(3));
   std::string result;
   if (a && b && op) result = Mathematics(*a, *b, *op);
-  run.variables.SetResult(result_name, result);
+  if (target)
+    *target = std::move(result);
+  else
+    run.variables.SetResult(result_name, std::move(result));  // no variable has the empty name: the Set error
 }
 
 void ReadFromTextFile(ScriptRun& run) {

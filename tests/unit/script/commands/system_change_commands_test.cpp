@@ -15,7 +15,8 @@ using testing::Stmt;
 class Probe : public PlugInRunner {
  public:
   void Run(ScriptRun& run) override {
-    states = run.change_states;
+    states.clear();
+    for (ChangeState state : run.change_states) states.push_back(ChangeStateText(state));
     records = run.parameter_records;
   }
   StringList states, records;

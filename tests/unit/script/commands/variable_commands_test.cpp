@@ -115,10 +115,13 @@ TEST(VariableCommands, SetVariable) {
       SetVar("$New$", "[$B$]"),      // a placeholder names the variable; the value is expanded once
       SetVar("B", "two"),
       SetVar("lines", "a$NEWLINE$b"),
+      SetVar("Self", "<$SELF$>"),    // defined before its value is expanded: new, it reads as empty
+      SetVar("self", "[$SELF$]"),
   });
   ASSERT_EQ(result.end, RunEnd::Completed) << result.message;
   EXPECT_EQ(h.Var("NEW"), "[one]");
-  EXPECT_EQ(h.variables.Items()[h.variables.Count() - 2].first, "NEW");  // created upper-cased
+  EXPECT_EQ(h.variables.Items()[h.variables.Count() - 3].first, "NEW");  // created upper-cased
+  EXPECT_EQ(h.variables.Items().back(), VariableStore::Pair("SELF", "[<>]"));
   EXPECT_EQ(h.Var("LINES"), "a\r\nb");
   EXPECT_FALSE(h.variables.IsDefined("$New$"));
 }
