@@ -905,6 +905,7 @@ struct Win32FormView::Impl {
     if (found) {
       SendMessageA(c.hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found));
       SendMessageA(c.hwnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found));
+      SendMessageA(c.hwnd, WM_HSCROLL, SB_LEFT, 0);  // the tree's left edge stays in view
       c.folder = TreePath(c, found);
     }
   }
@@ -1171,8 +1172,27 @@ struct Win32FormView::Impl {
         break;
       case Kind::Button:
       case Kind::BitBtn:
-      case Kind::SpeedButton:
         if (code == BN_CLICKED) Click(v, i);
+        break;
+      case Kind::SpeedButton:
+        if (code == BN_CLICKED) {
+          // Speed buttons of one group index stay down one at a time; AllowAllUp lets a
+          // second click release the one that is down.
+          if (const int group = Int(v, i, "GroupIndex"); group != 0) {
+            const bool down = Bool(v, i, "Down");
+            const bool release = down && Bool(v, i, "AllowAllUp");
+            for (auto& other : v.controls_)
+              if (other && other->kind == Kind::SpeedButton && Int(v, other->index, "GroupIndex") == group &&
+                  v.model_.components[other->index].parent == v.model_.components[i].parent) {
+                const bool now = other.get() == c && !release;
+                if (Bool(v, other->index, "Down") != now) {
+                  Store(v, other->index, "Down", now ? "True" : "False");
+                  InvalidateRect(other->hwnd, nullptr, FALSE);
+                }
+              }
+          }
+          Click(v, i);
+        }
         break;
       case Kind::CheckBox:
         if (code == BN_CLICKED) {
@@ -2129,7 +2149,11 @@ void Win32FormView::RestoreFocus() {
       if (auto c = model_.FindComponent(active.text)) target = ControlWindow(*c);
   }
   if (!target) target = GetNextDlgTabItem(window_, nullptr, FALSE);
-  if (target) SetFocus(target);
+  if (!target) return;
+  SetFocus(target);
+  // An edit that takes the focus shows its text selected, as the dialog manager does.
+  if (target != saved_focus_ && (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+    SendMessageA(target, EM_SETSEL, 0, -1);
 }
 
 }  // namespace setup

@@ -12,6 +12,7 @@
 // 4 when the view cannot be created.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -48,12 +49,19 @@ class App : public FormViewEvents {
     for (size_t i = 1; i < model_.components.size(); ++i) {
       const std::string& name = model_.components[i].name;
       if (name.empty()) continue;
-      for (const char* property : {"Caption", "Text", "Checked", "ItemIndex", "Position", "Enabled"}) {
+      for (const char* property : {"Caption", "Text", "Checked", "ItemIndex", "Position", "Down", "Enabled"}) {
         const dialogs::PropertyResult r = model_.GetPropertyText(i, property);
         if (r.ok) out << name << "." << property << "=" << r.text << "\r\n";
       }
       const std::string selected = view_.SelectedText(i);
       if (!selected.empty()) out << name << ".Selected=" << selected << "\r\n";
+      if (model_.components[i].class_name == "TCheckListBox") {
+        const std::string items = model_.GetPropertyText(i, "Items").text;
+        std::string checks;
+        for (int item = 0, n = static_cast<int>(std::count(items.begin(), items.end(), '\n')); item < n; ++item)
+          checks += view_.ItemChecked(i, item) ? '1' : '0';
+        out << name << ".Checks=" << checks << "\r\n";
+      }
       const std::string folder = view_.Folder(i);
       if (!folder.empty()) out << name << ".Folder=" << folder << "\r\n";
     }

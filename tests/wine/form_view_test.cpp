@@ -405,6 +405,33 @@ TEST(FormView, EveryClassBecomesItsWindow) {
   EXPECT_TRUE(app.Logged("click ListBox1")) << app.Events();
 }
 
+TEST(FormView, GalleryEventsCarryTheirValues) {
+  EnsureDisplay();
+  WorkFolder work("form-events");
+  FormApp app(GalleryForm(work.Path()), kGallery);
+  for (const char* name : {"Shape1", "Image1", "Label1", "TrackBar1", "CheckListBox1"})
+    EXPECT_EQ(Driver({"click", kGallery, name}).exit_code, 0) << name;
+  Driver({"keys", kGallery, "Space"});  // the check list box has the focus: its item's mark
+  // A speed button of a group stays down after a click (its Tag 1 writes the values); a
+  // second click releases it, since its group allows all up.
+  EXPECT_EQ(Driver({"click", kGallery, "SpeedButton1"}).exit_code, 0);
+  EXPECT_EQ(app.ReadValues()["SpeedButton1.Down"], "True");
+  EXPECT_EQ(Driver({"click", kGallery, "SpeedButton1"}).exit_code, 0);
+  const std::string track = ListControls(kGallery).at("TrackBar1").state;
+  EXPECT_EQ(Driver({"click", kGallery, "CloseButton"}).exit_code, 0);
+  EXPECT_EQ(app.Wait().exit_code, 0);
+
+  for (const char* event : {"mouseup Shape1 left", "click Image1", "click Label1", "click CheckListBox1",
+                            "change CheckListBox1", "change TrackBar1", "click SpeedButton1"})
+    EXPECT_TRUE(app.Logged(event)) << event << " in\n" << app.Events();
+  const Values v = app.ReadValues();
+  EXPECT_EQ(v.at("CheckListBox1.Checks"), "010");  // the middle item was clicked, then ticked
+  EXPECT_EQ(v.at("CheckListBox1.Selected"), "Help files");
+  EXPECT_NE(v.at("TrackBar1.Position"), "3");
+  EXPECT_EQ("position=" + v.at("TrackBar1.Position"), track);
+  EXPECT_EQ(v.at("SpeedButton1.Down"), "False");
+}
+
 TEST(FormView, PicturesOfEveryFormatAreDrawn) {
   EnsureDisplay();
   WorkFolder work("form-pictures");
