@@ -13,6 +13,7 @@
 
 #include "dialogs/picture_data.hpp"
 #include "dialogs/published_properties.hpp"
+#include "dialogs/tree_nodes.hpp"
 #include "system_library_win.hpp"
 
 namespace setup {
@@ -285,7 +286,8 @@ struct Win32FormView::Control {
   COLORREF color = 0, font_color = 0;
   bool transparent = false;
   IPicture* picture = nullptr;      // TImage, TBitBtn and TSpeedButton glyphs
-  std::string picture_error;        // why the stored picture was not shown
+  std::string data_error;           // why stored data (picture, glyph, nodes) is not shown
+  std::vector<HTREEITEM> nodes;     // TTreeView: the nodes in depth-first order
   std::vector<bool> checks;         // TCheckListBox
   std::vector<std::string> paths;   // folder controls: the path of each item
   std::string folder;               // folder controls: the folder shown, with a backslash
@@ -719,6 +721,7 @@ struct Win32FormView::Impl {
     if (k == Kind::ShellList)
       SendMessageA(c->hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(SystemSmallIcons()));
     LoadPictures(v, *c);
+    if (k == Kind::TreeView) LoadTreeNodes(v, *c);
     if (k == Kind::FileList || k == Kind::DirList || k == Kind::ShellTree || k == Kind::ShellList ||
         k == Kind::ShellCombo) {
       c->folder = CurrentFolder();
@@ -742,13 +745,50 @@ struct Win32FormView::Impl {
     std::string error;
     const auto split = dialogs::SplitPictureData(data->text, with_class, error);
     if (!split) {
-      c.picture_error = error;
+      c.data_error = error;
       return;
     }
     c.picture = LoadPicture(split->file);
     if (!c.picture)
-      c.picture_error = std::string("the system could not read the ") + dialogs::PictureFormatName(split->format) +
+      c.data_error = std::string("the system could not read the ") + dialogs::PictureFormatName(split->format) +
                         " picture";
+  }
+
+  static void LoadTreeNodes(Win32FormView& v, Control& c) {
+    const dialogs::FormValue* data = v.model_.components[c.index].Stored("Items.Data");
+    if (!data || data->type != dialogs::ValueType::Binary) return;
+    const auto nodes = dialogs::ParseTreeNodes(data->text, c.data_error);
+    if (nodes) FillTree(c, *nodes);
+  }
+
+  static void FillTree(Control& c, const std::vector<dialogs::TreeNodeData>& nodes) {
+    SendMessageA(c.hwnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    c.nodes.clear();
+    std::vector<HTREEITEM> parents;  // the last node at each depth
+    for (const dialogs::TreeNodeData& node : nodes) {
+      const size_t depth = std::min(static_cast<size_t>(std::max(node.depth, 0)), parents.size());
+      parents.resize(depth);
+      TVINSERTSTRUCTA insert{};
+      insert.hParent = depth == 0 ? TVI_ROOT : parents.back();
+      insert.hInsertAfter = TVI_LAST;
+      insert.item.mask = TVIF_TEXT;
+      insert.item.pszText = const_cast<char*>(node.text.c_str());
+      HTREEITEM item =
+          reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+      c.nodes.push_back(item);
+      parents.push_back(item);
+    }
+  }
+
+  static std::string TreeItemText(const Control& c, HTREEITEM item) {
+    char text[1024] = {};
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = sizeof text;
+    if (!item || !SendMessageA(c.hwnd, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return "";
+    return text;
   }
 
   // ---- lists, folders and drives ----
@@ -1547,7 +1587,29 @@ struct Win32FormView::Impl {
         }
         RECT dest = {0, 0, w, h};
         if (Bool(v, i, "Center")) OffsetRect(&dest, (cw - w) / 2, (ch - h) / 2);
-        RenderPicture(c.picture, dc, dest);
+        short type = PICTYPE_NONE;
+        c.picture->get_Type(&type);
+        if (Bool(v, i, "Transparent") && type == PICTYPE_BITMAP && w > 0 && h > 0) {
+          // A transparent bitmap leaves out the colour of its bottom-left pixel.
+          OLE_HANDLE handle = 0;
+          c.picture->get_Handle(&handle);
+          HDC source = CreateCompatibleDC(dc);
+          HGDIOBJ old_source = SelectObject(source, reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle)));
+          const COLORREF transparent = GetPixel(source, 0, natural.cy - 1);
+          HDC scaled = CreateCompatibleDC(dc);
+          HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
+          HGDIOBJ old_scaled = SelectObject(scaled, bitmap);
+          SetStretchBltMode(scaled, COLORONCOLOR);  // no blending into the transparent colour
+          StretchBlt(scaled, 0, 0, w, h, source, 0, 0, natural.cx, natural.cy, SRCCOPY);
+          SelectObject(scaled, old_scaled);
+          DeleteDC(scaled);
+          SelectObject(source, old_source);
+          DeleteDC(source);
+          DrawTransparent(dc, dest.left, dest.top, bitmap, RECT{0, 0, w, h}, transparent);
+          DeleteObject(bitmap);
+        } else {
+          RenderPicture(c.picture, dc, dest);
+        }
         break;
       }
       case Kind::Shape: {
@@ -2045,18 +2107,8 @@ std::string Win32FormView::SelectedText(size_t component) const {
       const int sel = ItemIndex(component);
       return sel >= 0 ? c->folder + Impl::ItemText(*c, sel) : "";
     }
-    case Kind::TreeView: {
-      const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
-      if (!item) return "";
-      char text[1024] = {};
-      TVITEMA tv{};
-      tv.mask = TVIF_TEXT;
-      tv.hItem = item;
-      tv.pszText = text;
-      tv.cchTextMax = sizeof text;
-      SendMessageA(c->hwnd, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-      return text;
-    }
+    case Kind::TreeView:
+      return Impl::TreeItemText(*c, reinterpret_cast<HTREEITEM>(SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0)));
     case Kind::ShellList:
       return Impl::SelectedPath(*c);
     case Kind::FilterCombo: {
@@ -2093,6 +2145,46 @@ void Win32FormView::SetItemChecked(size_t component, int item, bool checked) {
   if (!c || item < 0 || static_cast<size_t>(item) >= c->checks.size()) return;
   c->checks[static_cast<size_t>(item)] = checked;
   InvalidateRect(c->hwnd, nullptr, FALSE);
+}
+
+std::vector<dialogs::TreeNodeData> Win32FormView::TreeNodes(size_t component) const {
+  std::vector<dialogs::TreeNodeData> nodes;
+  const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  if (!c || c->kind != Kind::TreeView) return nodes;
+  for (HTREEITEM item : c->nodes) {
+    int depth = 0;
+    for (HTREEITEM p = item; (p = reinterpret_cast<HTREEITEM>(
+                                  SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(p))));)
+      ++depth;
+    dialogs::TreeNodeData node;
+    node.text = Impl::TreeItemText(*c, item);
+    node.depth = depth;
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
+void Win32FormView::SetTreeNodes(size_t component, const std::vector<dialogs::TreeNodeData>& nodes) {
+  Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  if (!c || c->kind != Kind::TreeView) return;
+  const bool was = updating_;
+  updating_ = true;
+  Impl::FillTree(*c, nodes);
+  updating_ = was;
+}
+
+int Win32FormView::SelectedTreeNode(size_t component) const {
+  const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  if (!c || c->kind != Kind::TreeView) return -1;
+  const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  for (size_t i = 0; i < c->nodes.size(); ++i)
+    if (c->nodes[i] == item) return static_cast<int>(i);
+  return -1;
+}
+
+std::string Win32FormView::DataError(size_t component) const {
+  const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  return c ? c->data_error : "";
 }
 
 std::string Win32FormView::Folder(size_t component) const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dialogs/form_model.hpp"
+#include "dialogs/tree_nodes.hpp"
 
 namespace setup {
 
@@ -92,6 +93,14 @@ class Win32FormView {
   // A check list box's check marks.
   bool ItemChecked(size_t component, int item) const;
   void SetItemChecked(size_t component, int item, bool checked);
+  // A tree view's nodes in depth-first order (text and depth; the designed ones come from
+  // the form), replacing them, and the selected node's place in that order (-1 for none).
+  std::vector<dialogs::TreeNodeData> TreeNodes(size_t component) const;
+  void SetTreeNodes(size_t component, const std::vector<dialogs::TreeNodeData>& nodes);
+  int SelectedTreeNode(size_t component) const;
+  // Why stored data of a component (a picture, a glyph, tree nodes) is not shown; "" when
+  // it is, or when there is none.
+  std::string DataError(size_t component) const;
   // The folder a folder control shows (file, directory and shell controls, with a trailing
   // backslash), and setting it; false when the folder does not exist.
   std::string Folder(size_t component) const;

@@ -1,5 +1,5 @@
 // Shows a dialog definition file through the Win32 form view, for the GUI tests.
-//   form_view_app FORM.dfm VALUES.txt [--can-close] [--write-now] [--folder FOLDER]
+//   form_view_app FORM.dfm VALUES.txt [--can-close] [--write-now] [--folder FOLDER] [--move X Y]
 // It loads the form, creates the view, centres and shows it and pumps messages through the
 // dialog manager. The model's values go to VALUES.txt (NAME.PROPERTY=VALUE lines) when a
 // control with Tag 1 is clicked, when one with Tag 2 is clicked (which also ends the
@@ -7,7 +7,8 @@
 // is appended to VALUES.txt.events ("click NAME", "change NAME", "mouseup NAME BUTTON",
 // "shown", "timer" once, "closed"). A control with Tag 5 toggles the Enabled property of
 // the component its Hint names, through the model and Update. The form can be closed only
-// with --can-close. --folder makes FOLDER the working folder, where folder controls start.
+// with --can-close. --folder makes FOLDER the working folder, where folder controls start;
+// --move places the form's top-left corner at X,Y (kept on the screen) instead of centring it.
 // Exit codes: 0 after Tag 2 or a close, 3 for a form that cannot be read,
 // 4 when the view cannot be created.
 #include <windows.h>
@@ -61,6 +62,15 @@ class App : public FormViewEvents {
         for (int item = 0, n = static_cast<int>(std::count(items.begin(), items.end(), '\n')); item < n; ++item)
           checks += view_.ItemChecked(i, item) ? '1' : '0';
         out << name << ".Checks=" << checks << "\r\n";
+      }
+      if (model_.components[i].class_name == "TTreeView") {
+        std::string nodes;
+        for (const auto& node : view_.TreeNodes(i)) {
+          if (!nodes.empty()) nodes += '|';
+          nodes.append(static_cast<size_t>(node.depth), '>');
+          nodes += node.text;
+        }
+        out << name << ".Nodes=" << nodes << "\r\n";
       }
       const std::string folder = view_.Folder(i);
       if (!folder.empty()) out << name << ".Folder=" << folder << "\r\n";
@@ -123,14 +133,20 @@ void BecomeDpiAware() {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: form_view_app FORM.dfm VALUES.txt [--can-close] [--write-now] [--folder FOLDER]\n");
+    std::fprintf(stderr, "usage: form_view_app FORM.dfm VALUES.txt [--can-close] [--write-now] [--folder FOLDER] [--move X Y]\n");
     return 2;
   }
-  bool can_close = false, write_now = false;
+  bool can_close = false, write_now = false, move = false;
+  int move_x = 0, move_y = 0;
   for (int i = 3; i < argc; ++i) {
     can_close |= std::string(argv[i]) == "--can-close";
     write_now |= std::string(argv[i]) == "--write-now";
     if (std::string(argv[i]) == "--folder" && i + 1 < argc) SetCurrentDirectoryA(argv[++i]);
+    if (std::string(argv[i]) == "--move" && i + 2 < argc) {
+      move = true;
+      move_x = std::atoi(argv[++i]);
+      move_y = std::atoi(argv[++i]);
+    }
   }
   BecomeDpiAware();
   FormModel model;
@@ -147,7 +163,8 @@ int main(int argc, char** argv) {
     return 4;
   }
   app.View().SetCanClose(can_close);
-  app.View().CenterOnScreen();
+  if (move) app.View().MoveTo(move_x, move_y);
+  else app.View().CenterOnScreen();
   app.View().Show();
   if (write_now) app.WriteValues();
   MSG message;

@@ -314,6 +314,30 @@ TEST(FormView, KeyboardMovesAsInADialogAndCloseIsRefused) {
   EXPECT_EQ(app.Wait().exit_code, 0);
 }
 
+TEST(FormView, MovesKeepTheFormOnTheScreen) {
+  EnsureDisplay();
+  WorkFolder work("form-move");
+  const fs::path dfm = WizardForm(work.Path());
+  struct Case {
+    int x, y;
+    int left, top;  // -1: against the right or bottom edge of the 1024 x 768 screen
+  } cases[] = {{100, 80, 100, 80}, {-40, -30, 0, 0}, {900, 700, -1, -1}, {600, -5, -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    FormApp app(dfm, kWizard, {"--move", std::to_string(c.x), std::to_string(c.y), "--write-now"});
+    int left, top, width, height;
+    std::istringstream(Driver({"window", kWizard}).output) >> left >> top >> width >> height;
+    EXPECT_EQ(left, c.left >= 0 ? c.left : 1024 - width);
+    EXPECT_EQ(top, c.top >= 0 ? c.top : 768 - height);
+    // The position the view reports is where the window is.
+    const Values v = app.ReadValues();
+    EXPECT_EQ(v.at("form.Left"), std::to_string(left));
+    EXPECT_EQ(v.at("form.Top"), std::to_string(top));
+    Driver({"click", kWizard, "BackButton"});
+    app.Wait();
+  }
+}
+
 TEST(FormView, CloseIsTakenWhenTheViewAllowsIt) {
   EnsureDisplay();
   WorkFolder work("form-close");
@@ -325,6 +349,21 @@ TEST(FormView, CloseIsTakenWhenTheViewAllowsIt) {
 }
 
 
+std::string Le32(int32_t n) {
+  const auto u = static_cast<uint32_t>(n);
+  return std::string{static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                     static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
+}
+// Designed tree nodes as a form stores them: top-level count, then each node's record
+// (size, four indexes, data, child count, text) before its children.
+std::string TreeNodes() {
+  auto node = [](const std::string& text, int children) {
+    return Le32(static_cast<int32_t>(25 + text.size())) + Le32(-1) + Le32(-1) + Le32(-1) + Le32(-1) + Le32(0) +
+           Le32(children) + ShortString(text);
+  };
+  return Le32(2) + node("Program", 2) + node("Core files", 0) + node("Help", 0) + node("Tools", 0);
+}
+
 // The gallery form holds one component of each of the 33 classes; pictures are single
 // colours so that the screenshot shows whether each format was read.
 fs::path GalleryForm(const fs::path& folder) {
@@ -335,12 +374,17 @@ fs::path GalleryForm(const fs::path& folder) {
   const std::string jpeg = MakePicture(folder, "-size 32x32 xc:'rgb(0,160,0)'", "green.jpg");
   const std::string gif = MakePicture(folder, "-size 32x32 xc:'rgb(0,0,200)'", "blue.gif");
   const std::string icon = MakePicture(folder, "-size 32x32 xc:'rgb(200,0,200)'", "magenta.ico");
+  // A transparent picture: its bottom-left colour (magenta) leaves the form's colour showing.
+  const std::string transparent = MakePicture(
+      folder, "-size 32x32 xc:'rgb(255,0,255)' -fill 'rgb(0,160,0)' -draw 'rectangle 8,8 23,23'", "BMP3:see.bmp");
   return CompileForm(folder, "gallery",
                      {{"GLYPH", Hex(Counted(glyph))},
                       {"BITMAP", Hex(ShortString("TBitmap") + Counted(bitmap))},
                       {"JPEG", Hex(ShortString("TJPEGImage") + Counted(jpeg))},
                       {"GIF", Hex(ShortString("TGIFImage") + Counted(gif))},
-                      {"ICON", Hex(ShortString("TIcon") + icon)}});
+                      {"ICON", Hex(ShortString("TIcon") + icon)},
+                      {"TRANSPARENT", Hex(ShortString("TBitmap") + Counted(transparent))},
+                      {"NODES", Hex(TreeNodes())}});
 }
 
 constexpr char kGallery[] = "Control Gallery";
@@ -409,8 +453,10 @@ TEST(FormView, GalleryEventsCarryTheirValues) {
   EnsureDisplay();
   WorkFolder work("form-events");
   FormApp app(GalleryForm(work.Path()), kGallery);
-  for (const char* name : {"Shape1", "Image1", "Label1", "TrackBar1", "CheckListBox1"})
+  for (const char* name : {"Shape1", "Image1", "Label1", "TrackBar1"})
     EXPECT_EQ(Driver({"click", kGallery, name}).exit_code, 0) << name;
+  EXPECT_EQ(Driver({"click", kGallery, "TreeView1", "30", "26"}).exit_code, 0);  // the second row's text
+  EXPECT_EQ(Driver({"click", kGallery, "CheckListBox1"}).exit_code, 0);
   Driver({"keys", kGallery, "Space"});  // the check list box has the focus: its item's mark
   // A speed button of a group stays down after a click (its Tag 1 writes the values); a
   // second click releases it, since its group allows all up.
@@ -421,10 +467,14 @@ TEST(FormView, GalleryEventsCarryTheirValues) {
   EXPECT_EQ(Driver({"click", kGallery, "CloseButton"}).exit_code, 0);
   EXPECT_EQ(app.Wait().exit_code, 0);
 
-  for (const char* event : {"mouseup Shape1 left", "click Image1", "click Label1", "click CheckListBox1",
-                            "change CheckListBox1", "change TrackBar1", "click SpeedButton1"})
+  for (const char* event : {"mouseup Shape1 left", "click Image1", "click Label1", "mouseup TreeView1 left",
+                            "change TreeView1", "click CheckListBox1", "change CheckListBox1", "change TrackBar1",
+                            "click SpeedButton1"})
     EXPECT_TRUE(app.Logged(event)) << event << " in\n" << app.Events();
   const Values v = app.ReadValues();
+  // The designed nodes; the click selected the collapsed tree's second row.
+  EXPECT_EQ(v.at("TreeView1.Nodes"), "Program|>Core files|>Help|Tools");
+  EXPECT_EQ(v.at("TreeView1.Selected"), "Tools");
   EXPECT_EQ(v.at("CheckListBox1.Checks"), "010");  // the middle item was clicked, then ticked
   EXPECT_EQ(v.at("CheckListBox1.Selected"), "Help files");
   EXPECT_NE(v.at("TrackBar1.Position"), "3");
@@ -452,6 +502,9 @@ TEST(FormView, PicturesOfEveryFormatAreDrawn) {
   EXPECT_LT(r, 20) << jpeg;
   EXPECT_GT(g, 140) << jpeg;
   EXPECT_LT(b, 20) << jpeg;
+  // The transparent bitmap: green in the middle, the form's colour in its corner.
+  EXPECT_EQ(pixel(600 + 16, 108 + 16), "srgb(0,160,0)");
+  EXPECT_EQ(pixel(600 + 2, 108 + 2), pixel(600 - 3, 108 + 2));
   EXPECT_EQ(Driver({"click", kGallery, "CloseButton"}).exit_code, 0);
   EXPECT_EQ(app.Wait().exit_code, 0);
 }

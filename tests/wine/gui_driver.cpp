@@ -9,7 +9,8 @@
 //                                            area, enabled|disabled, state, text
 //   gui_driver window TITLE                  "left top width height client_width client_height"
 //   gui_driver text TITLE CONTROL            the control's text
-//   gui_driver click TITLE CONTROL           a left click in the control's middle
+//   gui_driver click TITLE CONTROL [X Y]     a left click in the control's middle, or at X,Y of its
+//                                            client area
 //   gui_driver type TITLE CONTROL TEXT       replaces the edit's text by typing TEXT
 //   gui_driver choose TITLE CONTROL ITEM     selects ITEM in a list box or combo box
 //   gui_driver keys TITLE KEY...             keyboard input to the window: Tab, Shift+Tab, Enter,
@@ -174,12 +175,16 @@ bool Press(const std::string& spec) {
   return true;
 }
 
-void ClickAt(HWND w) {
+// A press and release in the middle of the control, posted like the mouse's own messages,
+// so that a control that waits for the release in a loop of its own (a tree view's drag
+// detection) finds it in its queue.
+void ClickAt(HWND w, int x = -1, int y = -1) {
   RECT r;
   GetClientRect(w, &r);
-  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageA(w, WM_LBUTTONUP, 0, at);
+  const LPARAM at = MAKELPARAM(x >= 0 ? x : r.right / 2, y >= 0 ? y : r.bottom / 2);
+  PostMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(w, WM_LBUTTONUP, 0, at);
+  Sleep(300);
 }
 
 bool Screenshot(HWND top, const char* file) {
@@ -298,7 +303,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "click") {
-    if (cls == "button") SendMessageA(control, BM_CLICK, 0, 0);
+    if (argc >= 6) ClickAt(control, std::atoi(argv[4]), std::atoi(argv[5]));
+    else if (cls == "button") SendMessageA(control, BM_CLICK, 0, 0);
     else ClickAt(control);
     Sleep(100);
     return 0;
