@@ -1991,6 +1991,13 @@ std::string Win32FormView::Create() {
   for (auto& c : controls_)
     if (c) Impl::UpdateControl(*this, *c);
   Impl::Layout(*this);
+  // Trees were filled while their windows were small: their selection comes back into view
+  // with the left edge showing.
+  for (auto& c : controls_)
+    if (c && c->kind == Kind::ShellTree) {
+      SendMessageA(c->hwnd, TVM_ENSUREVISIBLE, 0, SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
+      SendMessageA(c->hwnd, WM_HSCROLL, SB_LEFT, 0);
+    }
   updating_ = false;
   SetTimer(window_, kTimerId, 1000, nullptr);
   return "";
