@@ -306,6 +306,10 @@ struct Win32FormView::Impl {
   static LRESULT CALLBACK ContainerProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK GraphicProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK CheckListProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT FormProcBody(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT ContainerProcBody(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT GraphicProcBody(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CheckListProcBody(HWND, UINT, WPARAM, LPARAM);
   // Fonts are shared between controls with the same description.
   static std::map<std::string, HFONT>& Fonts() {
     static std::map<std::string, HFONT> fonts;
@@ -1158,6 +1162,8 @@ struct Win32FormView::Impl {
 
   static void UpdateForm(Win32FormView& v) {
     SetWindowTextA(v.window_, Text(v, 0, "Caption").c_str());
+    if (v.form_brush_) DeleteObject(v.form_brush_);
+    v.form_brush_ = CreateSolidBrush(Color(v, 0, "Color", GetSysColor(COLOR_BTNFACE)));
     InvalidateRect(v.window_, nullptr, TRUE);
   }
 
@@ -1373,7 +1379,7 @@ struct Win32FormView::Impl {
   static LRESULT OnColor(Win32FormView& v, UINT message, HDC dc, HWND from) {
     Control* c = ControlOf(v, from);
     if (!c || !c->brush) return 0;
-    SetTextColor(dc, c->font_color);
+    SetTextColor(dc, IsWindowEnabled(c->hwnd) ? c->font_color : GetSysColor(COLOR_GRAYTEXT));
     SetBkColor(dc, c->color);
     if (c->transparent && (c->kind == Kind::Label || c->kind == Kind::StaticText || c->kind == Kind::CheckBox ||
                            c->kind == Kind::RadioButton)) {
@@ -1688,6 +1694,15 @@ struct Win32FormView::Impl {
 using Impl = Win32FormView::Impl;
 
 LRESULT CALLBACK Impl::FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // No exception leaves a window procedure.
+  try {
+    return FormProcBody(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+LRESULT Impl::FormProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Win32FormView* v = static_cast<Win32FormView*>(GetPropA(window, kViewProp));
   if (!v) return DefWindowProcA(window, message, wparam, lparam);
   switch (message) {
@@ -1809,6 +1824,15 @@ LRESULT CALLBACK Impl::FormProc(HWND window, UINT message, WPARAM wparam, LPARAM
 // Panels and group boxes: they paint themselves and pass their children's notifications on
 // to the form, which handles every control.
 LRESULT CALLBACK Impl::ContainerProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // No exception leaves a window procedure.
+  try {
+    return ContainerProcBody(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+LRESULT Impl::ContainerProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
     case WM_NOTIFY:
@@ -1847,6 +1871,15 @@ LRESULT CALLBACK Impl::ContainerProc(HWND window, UINT message, WPARAM wparam, L
 }
 
 LRESULT CALLBACK Impl::GraphicProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // No exception leaves a window procedure.
+  try {
+    return GraphicProcBody(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+LRESULT Impl::GraphicProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Win32FormView* v = Impl::From(window);
   Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
   switch (message) {
@@ -1879,6 +1912,15 @@ LRESULT CALLBACK Impl::GraphicProc(HWND window, UINT message, WPARAM wparam, LPA
 
 // A check list box toggles an item's mark on a click in its box or on the space bar.
 LRESULT CALLBACK Impl::CheckListProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // No exception leaves a window procedure.
+  try {
+    return CheckListProcBody(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+LRESULT Impl::CheckListProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Win32FormView* v = Impl::From(window);
   Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
   if (!c || !c->old_proc) return DefWindowProcA(window, message, wparam, lparam);

@@ -1,0 +1,130 @@
+// The form view inside its own process: what the model and the windows say after the view
+// or the program changes one of them, and stored data that cannot be shown.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogs/form_text.hpp"
+#include "form_view_win.hpp"
+
+namespace setup {
+namespace {
+
+using dialogs::FormModel;
+
+class Recorder : public FormViewEvents {
+ public:
+  std::vector<std::string> events;
+  FormModel* model = nullptr;
+  void OnClick(size_t c) override { events.push_back("click " + model->components[c].name); }
+  void OnChange(size_t c) override {
+    // The model already holds what the window shows.
+    events.push_back("change " + model->components[c].name + " " + model->GetPropertyText(c, "Text").text);
+  }
+};
+
+std::string Text(HWND w) {
+  char buffer[512] = {};
+  GetWindowTextA(w, buffer, sizeof buffer);
+  return buffer;
+}
+
+const char kForm[] =
+    "object F: TPoolTemplate\n"
+    "  Caption = 'In process'\n"
+    "  object Edit1: TEdit\n"
+    "    Text = 'first'\n"
+    "  end\n"
+    "  object Check1: TRzCheckBox\n"
+    "    Top = 30\n"
+    "    Caption = 'Check'\n"
+    "  end\n"
+    "  object Tree1: TTreeView\n"
+    "    Top = 60\n"
+    "  end\n"
+    "  object Image1: TImage\n"
+    "    Top = 160\n"
+    "    Picture.Data = {07544269746D61700A000000424D}\n"  // a bitmap cut short
+    "  end\n"
+    "  object Files1: TFileListBox\n"
+    "    Left = 200\n"
+    "  end\n"
+    "end\n";
+
+TEST(Win32FormView, ModelAndWindowsStayInStep) {
+  FormModel model = dialogs::ParseFormText(kForm);
+  Recorder events;
+  events.model = &model;
+  Win32FormView view(model, &events);
+  ASSERT_EQ(view.Create(), "");
+  const size_t edit = *model.FindComponent("Edit1"), check = *model.FindComponent("Check1");
+  EXPECT_EQ(Text(view.Window()), "In process");
+  EXPECT_EQ(Text(view.ControlWindow(edit)), "first");
+  EXPECT_FALSE(IsWindowVisible(view.Window()));  // hidden until shown
+
+  // The program changes the model: Update brings the window along and raises nothing.
+  model.SetPropertyText(edit, "Text", "second");
+  model.SetPropertyText(check, "Checked", "True");
+  model.SetPropertyText(check, "Enabled", "False");
+  view.Update(edit);
+  view.Update(check);
+  EXPECT_EQ(Text(view.ControlWindow(edit)), "second");
+  EXPECT_EQ(SendMessageA(view.ControlWindow(check), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_FALSE(IsWindowEnabled(view.ControlWindow(check)));
+  EXPECT_TRUE(events.events.empty());
+
+  // The user changes the window: the model follows before the event.
+  SendMessageA(view.ControlWindow(edit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("typed"));
+  EXPECT_EQ(model.GetPropertyText(edit, "Text").text, "typed");
+  ASSERT_FALSE(events.events.empty());
+  EXPECT_EQ(events.events.back(), "change Edit1 typed");
+  view.Destroy();
+  EXPECT_EQ(view.Window(), nullptr);
+}
+
+TEST(Win32FormView, TreeNodesFoldersAndDamagedData) {
+  FormModel model = dialogs::ParseFormText(kForm);
+  Win32FormView view(model, nullptr);
+  ASSERT_EQ(view.Create(), "");
+  const size_t tree = *model.FindComponent("Tree1"), image = *model.FindComponent("Image1"),
+               files = *model.FindComponent("Files1");
+
+  std::vector<dialogs::TreeNodeData> nodes(3);
+  nodes[0].text = "Program";
+  nodes[1].text = "Help";
+  nodes[1].depth = 1;
+  nodes[2].text = "Tools";
+  view.SetTreeNodes(tree, nodes);
+  const auto back = view.TreeNodes(tree);
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[1].text, "Help");
+  EXPECT_EQ(back[1].depth, 1);
+  EXPECT_EQ(back[2].depth, 0);
+  EXPECT_EQ(view.SelectedTreeNode(tree), -1);
+
+  // A picture that cannot be read is left out with its reason; the form still shows.
+  EXPECT_NE(view.DataError(image).find("larger than"), std::string::npos) << view.DataError(image);
+  EXPECT_EQ(view.DataError(tree), "");
+
+  // Folder controls take existing folders only.
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  EXPECT_TRUE(view.SetFolder(files, windows));
+  EXPECT_EQ(view.Folder(files), std::string(windows) + "\\");
+  EXPECT_FALSE(view.SetFolder(files, std::string(windows) + "\\no such folder"));
+  EXPECT_EQ(view.Folder(files), std::string(windows) + "\\");
+  EXPECT_FALSE(view.SetFolder(tree, windows));  // not a folder control
+}
+
+TEST(Win32FormView, AnEmptyModelIsRefused) {
+  FormModel model;
+  Win32FormView view(model, nullptr);
+  EXPECT_EQ(view.Create(), "the form has no components");
+  EXPECT_EQ(view.Window(), nullptr);
+}
+
+}  // namespace
+}  // namespace setup
