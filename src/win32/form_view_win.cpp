@@ -148,6 +148,20 @@ std::vector<std::string> FolderEntries(const std::string& folder, bool folders, 
   return names;
 }
 
+bool HasSubfolder(const std::string& folder) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((WithBackslash(folder) + "*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  do {
+    found = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && std::strcmp(data.cFileName, ".") != 0 &&
+            std::strcmp(data.cFileName, "..") != 0 &&
+            !(data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  } while (!found && FindNextFileA(find, &data));
+  FindClose(find);
+  return found;
+}
+
 std::vector<std::string> DriveRoots() {
   std::vector<std::string> roots;
   char buffer[512] = {};
@@ -512,6 +526,7 @@ struct Win32FormView::Impl {
              : Bool(v, i, "WordWrap")                          ? SS_LEFT
                                                                : SS_LEFTNOWORDWRAP;
         if (!Bool(v, i, "ShowAccelChar")) s |= SS_NOPREFIX;
+        if (Text(v, i, "Layout") == "tlCenter" && !Bool(v, i, "WordWrap")) s |= SS_CENTERIMAGE;
         break;
       }
       case Kind::StaticText: {
@@ -1329,7 +1344,8 @@ struct Win32FormView::Impl {
         auto* info = reinterpret_cast<NMTVDISPINFOA*>(n);
         if (info->item.mask & TVIF_CHILDREN) {
           const size_t p = static_cast<size_t>(info->item.lParam);
-          info->item.cChildren = p < c->paths.size() && !FolderEntries(c->paths[p], true).empty();
+          info->item.cChildren = p < c->paths.size() && HasSubfolder(c->paths[p]);
+          info->item.mask |= TVIF_DI_SETITEM;  // the tree keeps the answer
         }
       } else if (n->code == NM_CLICK || n->code == NM_RCLICK) {
         MouseUp(v, i, n->code == NM_CLICK ? FormMouseButton::Left : FormMouseButton::Right);
