@@ -568,7 +568,7 @@ struct Win32FormView::Impl {
       }
       case Kind::Button:
         cls = "BUTTON";
-        s |= (Bool(v, i, "Default") ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tabstop();
+        s |= (Role(v, i, "Default") ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tabstop();
         break;
       case Kind::BitBtn:
         cls = "BUTTON";
@@ -1068,10 +1068,12 @@ struct Win32FormView::Impl {
       if (WindowText(w) != text) SetWindowTextA(w, text.c_str());
     };
     switch (k) {
+      case Kind::BitBtn:
+        set_text(BitBtnCaption(v, i));
+        break;
       case Kind::Label:
       case Kind::StaticText:
       case Kind::Button:
-      case Kind::BitBtn:
       case Kind::SpeedButton:
       case Kind::GroupBox:
       case Kind::Panel:
@@ -1165,7 +1167,7 @@ struct Win32FormView::Impl {
         break;
     }
     if (k == Kind::Button) {
-      const bool def = Bool(v, i, "Default");
+      const bool def = Role(v, i, "Default");
       SendMessageA(w, BM_SETSTYLE, def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
     const bool enabled = Bool(v, i, "Enabled");
@@ -1208,10 +1210,58 @@ struct Win32FormView::Impl {
 
   static Control* DefaultOrCancel(Win32FormView& v, const char* property) {
     for (auto& c : v.controls_)
-      if (c && (c->kind == Kind::Button || c->kind == Kind::BitBtn) && Bool(v, c->index, property) &&
+      if (c && (c->kind == Kind::Button || c->kind == Kind::BitBtn) && Role(v, c->index, property) &&
           IsWindowEnabled(c->hwnd) && IsWindowVisible(c->hwnd))
         return c.get();
     return nullptr;
+  }
+
+  // Default or Cancel: as stored, else what a glyph button's Kind implies (OK and Yes take
+  // Enter, Cancel and No take Esc).
+  static bool Role(const Win32FormView& v, size_t i, const char* property) {
+    if (KindAt(v, i) == Kind::BitBtn && !Has(v, i, property)) {
+      const std::string kind = Text(v, i, "Kind");
+      return std::string_view(property) == "Default" ? kind == "bkOK" || kind == "bkYes"
+                                                     : kind == "bkCancel" || kind == "bkNo";
+    }
+    return Bool(v, i, property);
+  }
+
+  // A glyph button's caption: as stored, else its Kind's.
+  static std::string BitBtnCaption(const Win32FormView& v, size_t i) {
+    if (Has(v, i, "Caption")) return Text(v, i, "Caption");
+    static const std::pair<const char*, const char*> captions[] = {
+        {"bkOK", "OK"},       {"bkCancel", "Cancel"}, {"bkHelp", "&Help"},   {"bkYes", "&Yes"},
+        {"bkNo", "&No"},      {"bkClose", "&Close"},  {"bkAbort", "Abort"},  {"bkRetry", "&Retry"},
+        {"bkIgnore", "&Ignore"}, {"bkAll", "&All"}};
+    const std::string kind = Text(v, i, "Kind");
+    for (const auto& [k, caption] : captions)
+      if (kind == k) return caption;
+    return "";
+  }
+
+  // The drawn glyph of a Kind without a stored one: a green tick or a red cross, in a
+  // square of `size` pixels; 0 when the Kind has none of these.
+  static int DrawKindGlyph(const Win32FormView& v, size_t i, HDC dc, int x, int y, int size, bool draw) {
+    const std::string kind = Text(v, i, "Kind");
+    const bool tick = kind == "bkOK" || kind == "bkYes" || kind == "bkAll";
+    const bool cross = kind == "bkCancel" || kind == "bkNo" || kind == "bkAbort";
+    if (!tick && !cross) return 0;
+    if (!draw) return size;
+    HPEN pen = CreatePen(PS_SOLID, std::max(2, size / 6), tick ? RGB(0, 128, 0) : RGB(192, 0, 0));
+    HGDIOBJ old = SelectObject(dc, pen);
+    if (tick) {
+      POINT p[] = {{x + size / 8, y + size / 2}, {x + size * 3 / 8, y + size * 3 / 4}, {x + size * 7 / 8, y + size / 5}};
+      Polyline(dc, p, 3);
+    } else {
+      MoveToEx(dc, x + size / 5, y + size / 5, nullptr);
+      LineTo(dc, x + size * 4 / 5, y + size * 4 / 5);
+      MoveToEx(dc, x + size * 4 / 5, y + size / 5, nullptr);
+      LineTo(dc, x + size / 5, y + size * 4 / 5);
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    return size;
   }
 
   static void OnCommand(Win32FormView& v, WPARAM wparam, LPARAM lparam) {
@@ -1443,7 +1493,7 @@ struct Win32FormView::Impl {
     HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
     FillRect(d.hDC, &r, face);
     const bool flat = c.kind == Kind::SpeedButton && Bool(v, i, "Flat");
-    if (c.kind == Kind::BitBtn && Bool(v, i, "Default")) {
+    if (c.kind == Kind::BitBtn && Role(v, i, "Default")) {
       FrameRect(d.hDC, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
       InflateRect(&r, -1, -1);
     }
@@ -1469,7 +1519,10 @@ struct Win32FormView::Impl {
     HGDIOBJ old_font = SelectObject(d.hDC, c.font ? c.font : GetStockObject(DEFAULT_GUI_FONT));
     RECT text_size = {0, 0, 0, 0};
     DrawTextA(d.hDC, caption.c_str(), -1, &text_size, DT_CALCRECT | DT_SINGLELINE);
-    const int spacing = caption.empty() || !bitmap ? 0 : Scale(v, Int(v, i, "Spacing", 4));
+    // Without a stored glyph, the Kind's drawn one.
+    const int kind_glyph = !bitmap && c.kind == Kind::BitBtn ? DrawKindGlyph(v, i, d.hDC, 0, 0, Scale(v, 16), false) : 0;
+    if (kind_glyph) glyph_w = glyph_h = kind_glyph;
+    const int spacing = caption.empty() || (!bitmap && !kind_glyph) ? 0 : Scale(v, Int(v, i, "Spacing", 4));
     const int total = glyph_w + spacing + (text_size.right - text_size.left);
     int x = (r.left + r.right - total) / 2 + (pushed ? 1 : 0);
     const int y_mid = (r.top + r.bottom) / 2 + (pushed ? 1 : 0);
@@ -1483,6 +1536,9 @@ struct Win32FormView::Impl {
       RECT s = src;
       s.right = s.left + glyph_w;
       DrawTransparent(d.hDC, x, y_mid - glyph_h / 2, bitmap, s, transparent);
+      x += glyph_w + spacing;
+    } else if (kind_glyph) {
+      DrawKindGlyph(v, i, d.hDC, x, y_mid - kind_glyph / 2, kind_glyph, true);
       x += glyph_w + spacing;
     }
     RECT text = {x, y_mid - (text_size.bottom - text_size.top) / 2, x + text_size.right - text_size.left,

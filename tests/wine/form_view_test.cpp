@@ -429,6 +429,9 @@ TEST(FormView, EveryClassBecomesItsWindow) {
   EXPECT_EQ(controls.at("UpDown1").state, "position=5");
   EXPECT_EQ(controls.at("ProgressBar1").state, "position=60");
   EXPECT_EQ(controls.at("Memo1").text, "TMemo line one  line two");  // two lines, shown by the list as one
+  // Glyph buttons of a Kind without a stored caption show the Kind's.
+  EXPECT_EQ(controls.at("OkBitBtn").text, "OK");
+  EXPECT_EQ(controls.at("CancelBitBtn").text, "Cancel");
 
   // The folder controls show the working folder of the file system.
   EXPECT_EQ(Driver({"choose", kGallery, "FileListBox1", "notes.txt"}).exit_code, 0);
@@ -458,6 +461,8 @@ TEST(FormView, GalleryEventsCarryTheirValues) {
   EXPECT_EQ(Driver({"click", kGallery, "TreeView1", "30", "26"}).exit_code, 0);  // the second row's text
   EXPECT_EQ(Driver({"click", kGallery, "CheckListBox1"}).exit_code, 0);
   Driver({"keys", kGallery, "Space"});  // the check list box has the focus: its item's mark
+  // Enter and Esc reach the glyph buttons whose Kinds are OK and Cancel.
+  Driver({"keys", kGallery, "Enter", "Esc"});
   // A speed button of a group stays down after a click (its Tag 1 writes the values); a
   // second click releases it, since its group allows all up.
   EXPECT_EQ(Driver({"click", kGallery, "SpeedButton1"}).exit_code, 0);
@@ -469,7 +474,7 @@ TEST(FormView, GalleryEventsCarryTheirValues) {
 
   for (const char* event : {"mouseup Shape1 left", "click Image1", "click Label1", "mouseup TreeView1 left",
                             "change TreeView1", "click CheckListBox1", "change CheckListBox1", "change TrackBar1",
-                            "click SpeedButton1"})
+                            "click SpeedButton1", "click OkBitBtn", "click CancelBitBtn"})
     EXPECT_TRUE(app.Logged(event)) << event << " in\n" << app.Events();
   const Values v = app.ReadValues();
   // The designed nodes; the click selected the collapsed tree's second row.
