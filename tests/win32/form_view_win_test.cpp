@@ -1,6 +1,7 @@
 // The form view inside its own process: what the model and the windows say after the view
 // or the program changes one of them, and stored data that cannot be shown.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,18 @@ const char kForm[] =
     "  object Files1: TFileListBox\n"
     "    Left = 200\n"
     "  end\n"
+    "  object List1: TListBox\n"
+    "    Left = 200\n"
+    "    Top = 120\n"
+    "  end\n"
+    "  object Track1: TTrackBar\n"
+    "    Left = 200\n"
+    "    Top = 240\n"
+    "  end\n"
+    "  object Label1: TLabel\n"
+    "    Left = 340\n"
+    "    Caption = 'a'\n"
+    "  end\n"
     "end\n";
 
 TEST(Win32FormView, ModelAndWindowsStayInStep) {
@@ -74,6 +87,23 @@ TEST(Win32FormView, ModelAndWindowsStayInStep) {
   EXPECT_EQ(Text(view.ControlWindow(edit)), "second");
   EXPECT_EQ(SendMessageA(view.ControlWindow(check), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_FALSE(IsWindowEnabled(view.ControlWindow(check)));
+  // Lists, positions and auto-sized labels follow too.
+  const size_t list = *model.FindComponent("List1"), track = *model.FindComponent("Track1"),
+               label = *model.FindComponent("Label1");
+  RECT before;
+  GetWindowRect(view.ControlWindow(label), &before);
+  model.SetPropertyText(list, "Items", "One\r\nTwo\r\nThree\r\n");
+  model.SetPropertyText(track, "Position", "7");
+  model.SetPropertyText(label, "Caption", "a much longer caption");
+  for (size_t c : {list, track, label}) view.Update(c);
+  EXPECT_EQ(SendMessageA(view.ControlWindow(list), LB_GETCOUNT, 0, 0), 3);
+  SendMessageA(view.ControlWindow(list), LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(view.ItemIndex(list), 1);
+  EXPECT_EQ(view.SelectedText(list), "Two");
+  EXPECT_EQ(SendMessageA(view.ControlWindow(track), TBM_GETPOS, 0, 0), 7);
+  RECT after;
+  GetWindowRect(view.ControlWindow(label), &after);
+  EXPECT_GT(after.right - after.left, 3 * (before.right - before.left));
   EXPECT_TRUE(events.events.empty());
 
   // The user changes the window: the model follows before the event.
