@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 
+#include "dialogs/edit_mask.hpp"
 #include "dialogs/picture_data.hpp"
 #include "dialogs/published_properties.hpp"
 #include "dialogs/tree_nodes.hpp"
@@ -302,6 +303,7 @@ struct Win32FormView::Control {
   IPicture* picture = nullptr;      // TImage, TBitBtn and TSpeedButton glyphs
   std::string data_error;           // why stored data (picture, glyph, nodes) is not shown
   std::vector<HTREEITEM> nodes;     // TTreeView: the nodes in depth-first order
+  std::unique_ptr<dialogs::EditMask> edit_mask;  // TMaskEdit with an EditMask
   std::vector<bool> checks;         // TCheckListBox
   std::vector<std::string> paths;   // folder controls: the path of each item
   std::string folder;               // folder controls: the folder shown, with a backslash
@@ -320,6 +322,8 @@ struct Win32FormView::Impl {
   static LRESULT CALLBACK ContainerProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK GraphicProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK CheckListProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK MaskEditProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT MaskEditProcBody(HWND, UINT, WPARAM, LPARAM);
   static LRESULT FormProcBody(HWND, UINT, WPARAM, LPARAM);
   static LRESULT ContainerProcBody(HWND, UINT, WPARAM, LPARAM);
   static LRESULT GraphicProcBody(HWND, UINT, WPARAM, LPARAM);
@@ -730,6 +734,14 @@ struct Win32FormView::Impl {
     const std::string& name = v.model_.components[i].name;
     if (!name.empty() && (c->name_atom = GlobalAddAtomA(name.c_str())) != 0)
       SetPropA(c->hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(c->name_atom)));
+    if (k == Kind::MaskEdit) {
+      dialogs::EditMask mask(Text(v, i, "EditMask"));
+      if (!mask.Empty()) {
+        c->edit_mask = std::make_unique<dialogs::EditMask>(mask);
+        c->old_proc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Impl::MaskEditProc)));
+      }
+    }
     if (k == Kind::CheckListBox) {
       c->old_proc = reinterpret_cast<WNDPROC>(
           SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Impl::CheckListProc)));
@@ -1086,7 +1098,13 @@ struct Win32FormView::Impl {
         break;
       case Kind::Edit:
       case Kind::MaskEdit: {
-        set_text(Text(v, i, "Text"));
+        if (c.edit_mask) {
+          // A masked edit shows its literals and blanks around the text.
+          c.edit_mask->SetText(Text(v, i, "Text"));
+          set_text(c.edit_mask->Display());
+        } else {
+          set_text(Text(v, i, "Text"));
+        }
         SendMessageA(w, EM_SETREADONLY, Bool(v, i, "ReadOnly"), 0);
         SendMessageA(w, EM_SETLIMITTEXT, static_cast<WPARAM>(std::max(0, Int(v, i, "MaxLength"))), 0);
         const std::string pc = Text(v, i, "PasswordChar");
@@ -1327,7 +1345,7 @@ struct Win32FormView::Impl {
       case Kind::Edit:
       case Kind::MaskEdit:
         if (code == EN_CHANGE) {
-          Store(v, i, "Text", WindowText(c->hwnd));
+          Store(v, i, "Text", c->edit_mask ? c->edit_mask->Text() : WindowText(c->hwnd));
           Change(v, i);
         }
         break;
@@ -2017,6 +2035,92 @@ LRESULT Impl::CheckListProcBody(HWND window, UINT message, WPARAM wparam, LPARAM
     Impl::Change(*v, c->index);
   }
   return result;
+}
+
+// A masked edit takes typed characters only where its mask allows them, skips literals and
+// blanks what is erased; the window shows the mask's text, and the change notification that
+// setting it sends writes the model.
+LRESULT CALLBACK Impl::MaskEditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  try {
+    return MaskEditProcBody(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+LRESULT Impl::MaskEditProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  Win32FormView* v = Impl::From(window);
+  Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
+  if (!c || !c->old_proc) return DefWindowProcA(window, message, wparam, lparam);
+  const WNDPROC old = c->old_proc;
+  dialogs::EditMask* mask = c->edit_mask.get();
+  if (!mask || (GetWindowLongA(window, GWL_STYLE) & ES_READONLY))
+    return CallWindowProcA(old, window, message, wparam, lparam);
+  DWORD start = 0, end = 0;
+  CallWindowProcA(old, window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  auto show = [&](size_t caret) {
+    const std::string text = mask->Display();
+    CallWindowProcA(old, window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    CallWindowProcA(old, window, EM_SETSEL, caret, static_cast<LPARAM>(caret));
+  };
+  auto type = [&](std::string_view keys) {
+    size_t caret = start;
+    if (end > start) mask->Clear(start, end);
+    bool typed = false;
+    for (char ch : keys)
+      if (auto next = mask->Type(caret, ch)) {
+        caret = *next;
+        typed = true;
+      }
+    if (!typed && end <= start) {
+      MessageBeep(MB_OK);
+      return;
+    }
+    show(caret);
+  };
+  switch (message) {
+    case WM_CHAR: {
+      const char ch = static_cast<char>(wparam);
+      if (ch == '\b') {
+        if (end > start) {
+          mask->Clear(start, end);
+          show(start);
+        } else {
+          show(mask->Backspace(start));
+        }
+        return 0;
+      }
+      if (static_cast<unsigned char>(ch) < 32) break;  // copy, cut, paste and the like
+      type(std::string_view(&ch, 1));
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (wparam == VK_DELETE) {
+        mask->Clear(start, end > start ? end : start + 1);
+        show(start);
+        return 0;
+      }
+      break;
+    case WM_PASTE:
+      if (OpenClipboard(window)) {
+        std::string text;
+        if (HANDLE data = GetClipboardData(CF_TEXT)) {
+          if (const char* p = static_cast<const char*>(GlobalLock(data))) text = p;
+          GlobalUnlock(data);
+        }
+        CloseClipboard();
+        type(text);
+      }
+      return 0;
+    case WM_CUT:
+      CallWindowProcA(old, window, WM_COPY, 0, 0);
+      mask->Clear(start, end);
+      show(start);
+      return 0;
+    default:
+      break;
+  }
+  return CallWindowProcA(old, window, message, wparam, lparam);
 }
 
 namespace {

@@ -61,6 +61,12 @@ const char kForm[] =
     "    Left = 200\n"
     "    Top = 240\n"
     "  end\n"
+    "  object Date1: TMaskEdit\n"
+    "    Left = 340\n"
+    "    Top = 60\n"
+    "    EditMask = '00/00/0000;0;_'\n"
+    "    Text = '01022003'\n"
+    "  end\n"
     "  object Label1: TLabel\n"
     "    Left = 340\n"
     "    Caption = 'a'\n"
@@ -104,6 +110,12 @@ TEST(Win32FormView, ModelAndWindowsStayInStep) {
   RECT after;
   GetWindowRect(view.ControlWindow(label), &after);
   EXPECT_GT(after.right - after.left, 3 * (before.right - before.left));
+  // A masked edit shows its model text inside the mask.
+  const size_t date = *model.FindComponent("Date1");
+  EXPECT_EQ(Text(view.ControlWindow(date)), "01/02/2003");
+  model.SetPropertyText(date, "Text", "3112");
+  view.Update(date);
+  EXPECT_EQ(Text(view.ControlWindow(date)), "31/12/____");
   EXPECT_TRUE(events.events.empty());
 
   // The user changes the window: the model follows before the event.

@@ -461,6 +461,9 @@ TEST(FormView, GalleryEventsCarryTheirValues) {
   EXPECT_EQ(Driver({"click", kGallery, "TreeView1", "30", "26"}).exit_code, 0);  // the second row's text
   EXPECT_EQ(Driver({"click", kGallery, "CheckListBox1"}).exit_code, 0);
   Driver({"keys", kGallery, "Space"});  // the check list box has the focus: its item's mark
+  // A masked edit takes what its mask allows, upper-cased, around its literal.
+  EXPECT_EQ(Driver({"type", kGallery, "SerialEdit", "ab-1c?d"}).exit_code, 0);
+  EXPECT_EQ(ListControls(kGallery).at("SerialEdit").text, "AB1CD-_____");
   // Enter and Esc reach the glyph buttons whose Kinds are OK and Cancel.
   Driver({"keys", kGallery, "Enter", "Esc"});
   // A speed button of a group stays down after a click (its Tag 1 writes the values); a
@@ -474,7 +477,7 @@ TEST(FormView, GalleryEventsCarryTheirValues) {
 
   for (const char* event : {"mouseup Shape1 left", "click Image1", "click Label1", "mouseup TreeView1 left",
                             "change TreeView1", "click CheckListBox1", "change CheckListBox1", "change TrackBar1",
-                            "click SpeedButton1", "click OkBitBtn", "click CancelBitBtn"})
+                            "click SpeedButton1", "click OkBitBtn", "click CancelBitBtn", "change SerialEdit"})
     EXPECT_TRUE(app.Logged(event)) << event << " in\n" << app.Events();
   const Values v = app.ReadValues();
   // The designed nodes; the click selected the collapsed tree's second row.
@@ -485,6 +488,7 @@ TEST(FormView, GalleryEventsCarryTheirValues) {
   EXPECT_NE(v.at("TrackBar1.Position"), "3");
   EXPECT_EQ("position=" + v.at("TrackBar1.Position"), track);
   EXPECT_EQ(v.at("SpeedButton1.Down"), "False");
+  EXPECT_EQ(v.at("SerialEdit.Text"), "AB1CD-");  // the literal saved, the blanks dropped at the end
 }
 
 TEST(FormView, PicturesOfEveryFormatAreDrawn) {
