@@ -460,13 +460,28 @@ struct Win32FormView::Impl {
     RECT avail = InnerRect(v, parent, client);
     std::vector<size_t> children = v.model_.Children(parent);
     // Aligned controls take their side in this order; the rest keep their own bounds.
+    // Controls of one alignment stack in the order of their designed positions (the top-most
+    // alTop first, the bottom-most alBottom first, ...); invisible ones take no room.
     for (const char* align : {"alTop", "alBottom", "alLeft", "alRight", "alClient", "alNone"}) {
+      std::vector<size_t> group;
       for (size_t c : children) {
-        Control* control = v.controls_[c].get();
-        if (!control) continue;
         std::string a = Text(v, c, "Align");
         if (a.empty() || a == "alCustom") a = "alNone";
-        if (a != align) continue;
+        if (a == align && v.controls_[c]) group.push_back(c);
+      }
+      const std::string_view side = align;
+      auto edge = [&](size_t c) {
+        const int left = Int(v, c, "Left"), top = Int(v, c, "Top");
+        if (side == "alTop") return top;
+        if (side == "alBottom") return -(top + Int(v, c, "Height"));
+        if (side == "alLeft") return left;
+        if (side == "alRight") return -(left + Int(v, c, "Width"));
+        return 0;
+      };
+      std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) { return edge(a) < edge(b); });
+      for (size_t c : group) {
+        Control* control = v.controls_[c].get();
+        const RECT before = avail;
         RECT r;
         r.left = Scale(v, Int(v, c, "Left"));
         r.top = Scale(v, Int(v, c, "Top"));
@@ -495,6 +510,7 @@ struct Win32FormView::Impl {
           r.right = r.left + w;
           r.bottom = r.top + h;
         }
+        if (al != "alNone" && !Bool(v, c, "Visible")) avail = before;
         control->bounds = r;
         int height = r.bottom - r.top;
         // A drop-down's window includes its list.

@@ -161,6 +161,43 @@ TEST(Win32FormView, TreeNodesFoldersAndDamagedData) {
   EXPECT_FALSE(view.SetFolder(tree, windows));  // not a folder control
 }
 
+RECT RectIn(HWND form, HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST(Win32FormView, AlignedControlsStackByTheirDesignedPlaces) {
+  FormModel model = dialogs::ParseFormText(
+      "object F: TPoolTemplate\n"
+      "  ClientWidth = 200\n"
+      "  ClientHeight = 100\n"
+      "  object Second: TPanel\n    Align = alTop\n    Top = 20\n    Height = 20\n  end\n"
+      "  object First: TPanel\n    Align = alTop\n    Top = 0\n    Height = 10\n  end\n"
+      "  object Hidden: TPanel\n    Align = alTop\n    Top = 5\n    Height = 30\n    Visible = False\n  end\n"
+      "  object Bottom: TPanel\n    Align = alBottom\n    Top = 85\n    Height = 15\n  end\n"
+      "  object Rest: TPanel\n    Align = alClient\n  end\n"
+      "end\n");
+  Win32FormView view(model, nullptr);
+  ASSERT_EQ(view.Create(), "");
+  if (view.ScreenDpi() != 96) GTEST_SKIP() << "the prefix is not at 96 DPI";
+  const struct {
+    const char* name;
+    RECT rect;
+  } expected[] = {{"First", {0, 0, 200, 10}},
+                  {"Second", {0, 10, 200, 30}},
+                  {"Bottom", {0, 85, 200, 100}},
+                  {"Rest", {0, 30, 200, 85}}};
+  for (const auto& e : expected) {
+    const RECT r = RectIn(view.Window(), view.ControlWindow(*model.FindComponent(e.name)));
+    EXPECT_EQ(r.left, e.rect.left) << e.name;
+    EXPECT_EQ(r.top, e.rect.top) << e.name;
+    EXPECT_EQ(r.right, e.rect.right) << e.name;
+    EXPECT_EQ(r.bottom, e.rect.bottom) << e.name;
+  }
+}
+
 TEST(Win32FormView, AnEmptyModelIsRefused) {
   FormModel model;
   Win32FormView view(model, nullptr);
