@@ -1847,7 +1847,8 @@ LRESULT Impl::FormProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       }
       break;
     }
-    case WM_ERASEBKGND: {
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT: {  // themed controls ask their parent to paint what lies beneath them
       RECT r;
       GetClientRect(window, &r);
       FillRect(reinterpret_cast<HDC>(wparam), &r, v->form_brush_);
@@ -1962,6 +1963,10 @@ LRESULT Impl::ContainerProcBody(HWND window, UINT message, WPARAM wparam, LPARAM
       EndPaint(window, &ps);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      if (Win32FormView* v = Impl::From(window))
+        if (Win32FormView::Control* c = Impl::ControlOf(*v, window)) Impl::PaintContainer(*v, *c, reinterpret_cast<HDC>(wparam));
+      return 0;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_SETTEXT:
@@ -1998,6 +2003,9 @@ LRESULT Impl::GraphicProcBody(HWND window, UINT message, WPARAM wparam, LPARAM l
       EndPaint(window, &ps);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      if (c) Impl::PaintGraphic(*v, *c, reinterpret_cast<HDC>(wparam));
+      return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
