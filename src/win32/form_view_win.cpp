@@ -242,6 +242,17 @@ SIZE PicturePixels(IPicture* picture) {
     GetObjectA(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle)), sizeof bm, &bm);
     return {bm.bmWidth, bm.bmHeight};
   }
+  if (type == PICTYPE_ICON) {
+    // An icon's own pixels: its size in HIMETRIC depends on the screen's DPI.
+    ICONINFO info{};
+    if (GetIconInfo(reinterpret_cast<HICON>(static_cast<uintptr_t>(handle)), &info)) {
+      BITMAP bm{};
+      GetObjectA(info.hbmMask, sizeof bm, &bm);
+      if (info.hbmColor) DeleteObject(info.hbmColor);
+      DeleteObject(info.hbmMask);
+      return {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
+    }
+  }
   OLE_XSIZE_HIMETRIC w = 0;
   OLE_YSIZE_HIMETRIC h = 0;
   picture->get_Width(&w);
@@ -992,7 +1003,7 @@ struct Win32FormView::Impl {
     if (found) {
       SendMessageA(c.hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found));
       SendMessageA(c.hwnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found));
-      SendMessageA(c.hwnd, WM_HSCROLL, SB_LEFT, 0);  // the tree's left edge stays in view
+      SendMessageA(c.hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);  // the left edge stays in view
       c.folder = TreePath(c, found);
     }
   }
@@ -2238,7 +2249,7 @@ std::string Win32FormView::Create() {
   for (auto& c : controls_)
     if (c && c->kind == Kind::ShellTree) {
       SendMessageA(c->hwnd, TVM_ENSUREVISIBLE, 0, SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
-      SendMessageA(c->hwnd, WM_HSCROLL, SB_LEFT, 0);
+      SendMessageA(c->hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
     }
   updating_ = false;
   SetTimer(window_, kTimerId, 1000, nullptr);

@@ -551,6 +551,17 @@ TEST(FormView, ScalesFromItsDesignDpiToTheScreens) {
     EXPECT_EQ(app.ReadValues()["form.dpi"], "144");
     Driver({"click", kWizard, "BackButton"});
     app.Wait();
+
+    // Pictures grow with their controls: the 32-pixel icon and bitmap fill 48 pixels.
+    FormApp gallery(GalleryForm(work.Path()), kGallery);
+    int left, top, width, height, client_w, client_h;
+    std::istringstream(Driver({"window", kGallery}).output) >> left >> top >> width >> height >> client_w >> client_h;
+    const fs::path png = Screenshot(kGallery, work.Path(), "form-view-gallery-144dpi");
+    const int border = (width - client_w) / 2, caption = height - client_h - border;
+    EXPECT_EQ(PixelAt(png, border + 520 * 3 / 2 + 45, caption + 108 * 3 / 2 + 45), "srgb(200,0,200)");  // icon
+    EXPECT_EQ(PixelAt(png, border + 520 * 3 / 2 + 45, caption + 72 * 3 / 2 + 45), "srgb(200,0,0)");     // bitmap
+    Driver({"click", kGallery, "CloseButton"});
+    gallery.Wait();
   }
   // Every control's rectangle is one and a half times as large, to a pixel of rounding;
   // auto-sized labels follow their font, which grows the same way.
