@@ -228,8 +228,16 @@ TEST(FormView, WizardShowsItsDesignAtNinetySixDpi) {
   EXPECT_TRUE(app.Logged("timer")) << app.Events();
 
   const fs::path png = Screenshot(kWizard, work.Path(), "form-view-wizard");
-  // The header panel is the window colour, the form the button face.
-  EXPECT_EQ(PixelAt(png, width / 2, height - client_h + 20), "srgb(255,255,255)");
+  // The header panel is the window colour, and so are the labels on it (ParentColor);
+  // the labels on the form are the button face, like the form.
+  const int border = (width - client_w) / 2, caption = height - client_h - border;
+  auto pixel = [&](int x, int y) { return PixelAt(png, border + x, caption + y); };
+  EXPECT_EQ(pixel(420, 5), "srgb(255,255,255)");
+  const ControlInfo& subtitle = controls.at("SubtitleLabel");
+  EXPECT_EQ(pixel(subtitle.left + subtitle.width - 1, subtitle.top), "srgb(255,255,255)");
+  const ControlInfo& folder = controls.at("FolderLabel");
+  EXPECT_EQ(pixel(folder.left + folder.width - 1, folder.top), pixel(folder.left + folder.width + 4, folder.top));
+  EXPECT_NE(pixel(folder.left + folder.width - 1, folder.top), "srgb(255,255,255)");
   EXPECT_EQ(Driver({"click", kWizard, "BackButton"}).exit_code, 0);
   EXPECT_EQ(app.Wait().exit_code, 0);
 }
