@@ -28,8 +28,8 @@ enum class FormMouseButton { Left, Right, Middle };
 class FormViewEvents {
  public:
   virtual ~FormViewEvents() = default;
-  // A button, label, image, check box or radio button was clicked, or a list's or combo
-  // box's selection was made with the mouse or keyboard.
+  // A button, speed button, label, image, check box, radio button or up-down was clicked,
+  // or a list's or combo box's selection was made with the mouse or keyboard.
   virtual void OnClick(size_t component) {}
   // An edit's text, a combo box's text or selection, a track bar's position, a tree's or a
   // folder control's selection, or a check list box's check mark changed.
