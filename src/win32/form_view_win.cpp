@@ -309,6 +309,7 @@ struct Win32FormView::Control {
   ATOM name_atom = 0;
   HFONT font = nullptr;     // owned by the view's font cache
   HBRUSH brush = nullptr;   // the control's background
+  HBRUSH see_through = nullptr;  // a transparent control's picture of what lies beneath it
   COLORREF color = 0, font_color = 0;
   bool transparent = false;
   IPicture* picture = nullptr;      // TImage, TBitBtn and TSpeedButton glyphs
@@ -325,6 +326,7 @@ struct Win32FormView::Control {
   ~Control() {
     if (picture) picture->Release();
     if (brush) DeleteObject(brush);
+    if (see_through) DeleteObject(see_through);
   }
 };
 
@@ -1494,14 +1496,48 @@ struct Win32FormView::Impl {
     SetBkColor(dc, c->color);
     if (c->transparent && (c->kind == Kind::Label || c->kind == Kind::StaticText || c->kind == Kind::CheckBox ||
                            c->kind == Kind::RadioButton)) {
-      // See-through controls show their parent's colour.
+      // See-through controls show what lies beneath them: their parent's colour and the
+      // graphic controls created before them (an image under a label).
       SetBkMode(dc, TRANSPARENT);
-      const int parent = v.model_.components[c->index].parent;
-      if (parent > 0 && v.controls_[static_cast<size_t>(parent)])
-        return reinterpret_cast<LRESULT>(v.controls_[static_cast<size_t>(parent)]->brush);
-      return reinterpret_cast<LRESULT>(v.form_brush_);
+      if (c->see_through) DeleteObject(c->see_through);
+      c->see_through = Beneath(v, *c);
+      return reinterpret_cast<LRESULT>(c->see_through);
     }
     return reinterpret_cast<LRESULT>(c->brush);
+  }
+
+  // A brush holding the picture of what lies beneath a control, aligned with its client
+  // area.
+  static HBRUSH Beneath(Win32FormView& v, Control& c) {
+    const int parent = v.model_.components[c.index].parent;
+    const Control* container = parent > 0 ? v.controls_[static_cast<size_t>(parent)].get() : nullptr;
+    HBRUSH back = container ? container->brush : v.form_brush_;
+    RECT own;
+    GetClientRect(c.hwnd, &own);
+    if (own.right <= 0 || own.bottom <= 0) return CreateSolidBrush(container ? container->color : GetSysColor(COLOR_BTNFACE));
+    HDC screen = GetDC(c.hwnd);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, own.right, own.bottom);
+    ReleaseDC(c.hwnd, screen);
+    HGDIOBJ old = SelectObject(memory, picture);
+    FillRect(memory, &own, back);
+    for (size_t i = 0; i < c.index; ++i) {
+      Control* below = v.controls_[i].get();
+      if (!below || v.model_.components[i].parent != parent || !IsGraphic(below->kind) ||
+          below->kind == Kind::Label || below->kind == Kind::SpeedButton || !IsWindowVisible(below->hwnd))
+        continue;
+      RECT overlap;
+      if (!IntersectRect(&overlap, &below->bounds, &c.bounds)) continue;
+      POINT origin;
+      SetViewportOrgEx(memory, below->bounds.left - c.bounds.left, below->bounds.top - c.bounds.top, &origin);
+      PaintGraphic(v, *below, memory);
+      SetViewportOrgEx(memory, origin.x, origin.y, nullptr);
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    HBRUSH brush = CreatePatternBrush(picture);
+    DeleteObject(picture);
+    return brush;
   }
 
   // ---- owner-drawn items ----

@@ -519,6 +519,9 @@ TEST(FormView, PicturesOfEveryFormatAreDrawn) {
   EXPECT_LT(r, 20) << jpeg;
   EXPECT_GT(g, 140) << jpeg;
   EXPECT_LT(b, 20) << jpeg;
+  // A transparent label over the bitmap shows the bitmap around its text.
+  const ControlInfo label = ListControls(kGallery).at("SeeThroughLabel");
+  EXPECT_EQ(pixel(label.left + label.width - 1, label.top), "srgb(200,0,0)");
   // The transparent bitmap: green in the middle, the form's colour in its corner.
   EXPECT_EQ(pixel(600 + 16, 108 + 16), "srgb(0,160,0)");
   EXPECT_EQ(pixel(600 + 2, 108 + 2), pixel(600 - 3, 108 + 2));
