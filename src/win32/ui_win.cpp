@@ -1,5 +1,6 @@
 #include <shlobj.h>
 
+#include "form_view_win.hpp"
 #include "platform_win.hpp"
 
 namespace setup {
@@ -29,6 +30,8 @@ bool Win32Ui::BrowseForFolder(const std::string& caption, uintptr_t owner, std::
 void Win32Ui::ProcessOneMessage() {
   MSG message;
   if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    // Keyboard navigation of a displayed dialog (Tab, Enter, Esc, mnemonics).
+    if (FormViewDialogMessage(message)) return;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   } else {

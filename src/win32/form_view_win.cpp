@@ -1,0 +1,2547 @@
+#include "form_view_win.hpp"
+
+#include <commctrl.h>
+#include <ocidl.h>
+#include <olectl.h>
+#include <richedit.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+
+#include "dialogs/edit_mask.hpp"
+#include "dialogs/picture_data.hpp"
+#include "dialogs/published_properties.hpp"
+#include "dialogs/tree_nodes.hpp"
+#include "system_library_win.hpp"
+
+namespace setup {
+
+using dialogs::FormModel;
+
+namespace {
+
+constexpr char kFormClass[] = "TPoolTemplate";
+constexpr char kContainerClass[] = "OrvFormContainer";  // panels and group boxes
+constexpr char kGraphicClass[] = "OrvFormGraphic";      // images, shapes, bevels, placeholders
+// Window properties: the view on its top-level window, the component index + 1 on every
+// control, and a global atom holding the component's name (for test drivers).
+constexpr const char* kViewProp = kFormViewProperty;
+constexpr char kIndexProp[] = "OrvFormIndex";
+constexpr char kNameProp[] = "OrvComponent";
+constexpr UINT_PTR kTimerId = 1;
+constexpr int kFirstControlId = 100;  // above IDOK and IDCANCEL, which keys send
+
+enum class Kind {
+  Label, Edit, MaskEdit, Memo, RichEdit, Button, BitBtn, SpeedButton, CheckBox, RadioButton, ListBox,
+  ComboBox, GroupBox, Panel, Image, Shape, Bevel, StaticText, TrackBar, ProgressBar, UpDown, Animate,
+  CheckListBox, TreeView, FileList, DirList, DriveCombo, FilterCombo, ShellTree, ShellList, ShellCombo,
+  Html, Flash, None
+};
+
+struct ClassKind {
+  const char* name;
+  Kind kind;
+};
+constexpr ClassKind kClassKinds[] = {
+    {"TLabel", Kind::Label},           {"TEdit", Kind::Edit},
+    {"TMemo", Kind::Memo},             {"TButton", Kind::Button},
+    {"TRzCheckBox", Kind::CheckBox},   {"TRzRadioButton", Kind::RadioButton},
+    {"TListBox", Kind::ListBox},       {"TComboBox", Kind::ComboBox},
+    {"TGroupBox", Kind::GroupBox},     {"TPanel", Kind::Panel},
+    {"TBitBtn", Kind::BitBtn},         {"TSpeedButton", Kind::SpeedButton},
+    {"TMaskEdit", Kind::MaskEdit},     {"TImage", Kind::Image},
+    {"TShape", Kind::Shape},           {"TBevel", Kind::Bevel},
+    {"TStaticText", Kind::StaticText}, {"TRichEdit", Kind::RichEdit},
+    {"TTrackBar", Kind::TrackBar},     {"TProgressBar", Kind::ProgressBar},
+    {"TUpDown", Kind::UpDown},         {"TAnimate", Kind::Animate},
+    {"TCheckListBox", Kind::CheckListBox}, {"TTreeView", Kind::TreeView},
+    {"ThtmlLite", Kind::Html},         {"TFileListBox", Kind::FileList},
+    {"TDirectoryListBox", Kind::DirList}, {"TDriveComboBox", Kind::DriveCombo},
+    {"TFilterComboBox", Kind::FilterCombo}, {"TPTShellTree", Kind::ShellTree},
+    {"TPTShellList", Kind::ShellList}, {"TPTShellCombo", Kind::ShellCombo},
+    {"TFlashFrame", Kind::Flash},
+};
+
+Kind KindOf(const std::string& class_name) {
+  for (const ClassKind& c : kClassKinds)
+    if (_stricmp(c.name, class_name.c_str()) == 0) return c.kind;
+  return Kind::None;
+}
+
+// Controls drawn by their parent in the class library: they take no focus and lie beneath
+// the windowed controls.
+bool IsGraphic(Kind k) {
+  return k == Kind::Label || k == Kind::Image || k == Kind::Shape || k == Kind::Bevel || k == Kind::SpeedButton;
+}
+bool IsContainer(Kind k) { return k == Kind::Panel || k == Kind::GroupBox; }
+bool IsListLike(Kind k) {
+  return k == Kind::ListBox || k == Kind::CheckListBox || k == Kind::FileList || k == Kind::DirList;
+}
+bool IsComboLike(Kind k) {
+  return k == Kind::ComboBox || k == Kind::DriveCombo || k == Kind::FilterCombo || k == Kind::ShellCombo;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string WindowText(HWND w) {
+  const int n = GetWindowTextLengthA(w);
+  std::string s(static_cast<size_t>(n) + 1, '\0');
+  s.resize(static_cast<size_t>(GetWindowTextA(w, s.data(), n + 1)));
+  return s;
+}
+
+bool FolderExists(const std::string& path) {
+  const DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string WithBackslash(std::string path) {
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path;
+}
+
+// The folder part of a path with a trailing backslash ("C:\a\b\" → "C:\a\", "C:\" → "C:\").
+std::string ParentFolder(const std::string& folder) {
+  std::string f = folder;
+  if (f.size() > 3 && f.back() == '\\') f.pop_back();
+  const size_t slash = f.find_last_of('\\');
+  if (slash == std::string::npos) return folder;
+  return f.substr(0, slash + 1);
+}
+
+std::string CurrentFolder() {
+  char buffer[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, buffer);
+  return WithBackslash(buffer);
+}
+
+// The entries of a folder: sub-folders or files matching `mask`, sorted ignoring case.
+std::vector<std::string> FolderEntries(const std::string& folder, bool folders, const std::string& mask = "*") {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((WithBackslash(folder) + (folders ? "*" : mask)).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const bool dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (dir != folders) continue;
+    if (std::strcmp(data.cFileName, ".") == 0 || std::strcmp(data.cFileName, "..") == 0) continue;
+    if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+    names.push_back(data.cFileName);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return _stricmp(a.c_str(), b.c_str()) < 0;
+  });
+  return names;
+}
+
+bool HasSubfolder(const std::string& folder) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((WithBackslash(folder) + "*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  do {
+    found = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && std::strcmp(data.cFileName, ".") != 0 &&
+            std::strcmp(data.cFileName, "..") != 0 &&
+            !(data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  } while (!found && FindNextFileA(find, &data));
+  FindClose(find);
+  return found;
+}
+
+std::vector<std::string> DriveRoots() {
+  std::vector<std::string> roots;
+  char buffer[512] = {};
+  const DWORD n = GetLogicalDriveStringsA(sizeof buffer, buffer);
+  for (const char* p = buffer; p < buffer + n && *p; p += std::strlen(p) + 1) roots.push_back(p);
+  return roots;
+}
+
+// The folders from the drive root down to `folder`, each with a trailing backslash.
+std::vector<std::string> FolderChain(const std::string& folder) {
+  std::vector<std::string> chain;
+  std::string f = WithBackslash(folder);
+  while (true) {
+    chain.insert(chain.begin(), f);
+    const std::string parent = ParentFolder(f);
+    if (parent == f) break;
+    f = parent;
+  }
+  return chain;
+}
+
+// The last name of a folder path ("C:\a\b\" → "b", "C:\" → "C:\").
+std::string FolderName(const std::string& folder) {
+  std::string f = folder;
+  if (f.size() > 3 && f.back() == '\\') f.pop_back();
+  const size_t slash = f.find_last_of('\\');
+  return slash == std::string::npos || f.size() <= 3 ? folder : f.substr(slash + 1);
+}
+
+COLORREF ColorRef(int32_t color) {
+  if (static_cast<uint32_t>(color) & 0xFF000000u) return GetSysColor(color & 0xFF);  // a system colour
+  return static_cast<COLORREF>(color) & 0xFFFFFF;
+}
+
+// The system's small-icon list for the shell controls, shared and never destroyed.
+HIMAGELIST SystemSmallIcons() {
+  SHFILEINFOA info{};
+  return reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoA("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+}
+int SmallIconIndex(const std::string& path) {
+  SHFILEINFOA info{};
+  if (!SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON)) return 0;
+  return info.iIcon;
+}
+
+// A picture loaded through the system's picture loader (bitmaps, JPEG, GIF, icons,
+// metafiles).
+IPicture* LoadPicture(std::string_view file) {
+  using OleLoadPictureFn = HRESULT(WINAPI*)(LPSTREAM, LONG, BOOL, REFIID, LPVOID*);
+  static const auto load = SystemFunction<OleLoadPictureFn>("oleaut32.dll", "OleLoadPicture");
+  if (!load || file.empty()) return nullptr;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, file.size());
+  if (!memory) return nullptr;
+  std::memcpy(GlobalLock(memory), file.data(), file.size());
+  GlobalUnlock(memory);
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+    GlobalFree(memory);
+    return nullptr;
+  }
+  IPicture* picture = nullptr;
+  if (FAILED(load(stream, static_cast<LONG>(file.size()), FALSE, IID_IPicture, reinterpret_cast<void**>(&picture))))
+    picture = nullptr;
+  stream->Release();
+  return picture;
+}
+
+SIZE PicturePixels(IPicture* picture) {
+  SIZE size{};
+  short type = PICTYPE_NONE;
+  picture->get_Type(&type);
+  OLE_HANDLE handle = 0;
+  picture->get_Handle(&handle);
+  if (type == PICTYPE_BITMAP) {
+    BITMAP bm{};
+    GetObjectA(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle)), sizeof bm, &bm);
+    return {bm.bmWidth, bm.bmHeight};
+  }
+  if (type == PICTYPE_ICON) {
+    // An icon's own pixels: its size in HIMETRIC depends on the screen's DPI.
+    ICONINFO info{};
+    if (GetIconInfo(reinterpret_cast<HICON>(static_cast<uintptr_t>(handle)), &info)) {
+      BITMAP bm{};
+      GetObjectA(info.hbmMask, sizeof bm, &bm);
+      if (info.hbmColor) DeleteObject(info.hbmColor);
+      DeleteObject(info.hbmMask);
+      return {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
+    }
+  }
+  OLE_XSIZE_HIMETRIC w = 0;
+  OLE_YSIZE_HIMETRIC h = 0;
+  picture->get_Width(&w);
+  picture->get_Height(&h);
+  size.cx = MulDiv(w, 96, 2540);
+  size.cy = MulDiv(h, 96, 2540);
+  return size;
+}
+
+void RenderPicture(IPicture* picture, HDC dc, const RECT& r) {
+  OLE_XSIZE_HIMETRIC w = 0;
+  OLE_YSIZE_HIMETRIC h = 0;
+  picture->get_Width(&w);
+  picture->get_Height(&h);
+  SetStretchBltMode(dc, HALFTONE);
+  SetBrushOrgEx(dc, 0, 0, nullptr);
+  picture->Render(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, h, w, -h, nullptr);
+}
+
+// Draws the part `src` of a bitmap with every pixel of colour `transparent` left out.
+void DrawTransparent(HDC dc, int x, int y, HBITMAP bitmap, const RECT& src, COLORREF transparent) {
+  const int w = src.right - src.left, h = src.bottom - src.top;
+  HDC image = CreateCompatibleDC(dc);
+  HGDIOBJ old_image = SelectObject(image, bitmap);
+  HDC mask = CreateCompatibleDC(dc);
+  HBITMAP mask_bitmap = CreateBitmap(w, h, 1, 1, nullptr);
+  HGDIOBJ old_mask = SelectObject(mask, mask_bitmap);
+  SetBkColor(image, transparent);
+  BitBlt(mask, 0, 0, w, h, image, src.left, src.top, SRCCOPY);  // 1 where transparent
+  SetBkColor(dc, RGB(255, 255, 255));
+  SetTextColor(dc, RGB(0, 0, 0));
+  BitBlt(dc, x, y, w, h, image, src.left, src.top, SRCINVERT);
+  BitBlt(dc, x, y, w, h, mask, 0, 0, SRCAND);
+  BitBlt(dc, x, y, w, h, image, src.left, src.top, SRCINVERT);
+  SelectObject(mask, old_mask);
+  DeleteObject(mask_bitmap);
+  DeleteDC(mask);
+  SelectObject(image, old_image);
+  DeleteDC(image);
+}
+
+const char* RichEditClass() {
+  static const char* cls = SystemLibrary("riched20.dll") ? "RichEdit20A" : nullptr;
+  return cls;
+}
+
+}  // namespace
+
+// One component's window and the state the window classes do not keep.
+struct Win32FormView::Control {
+  size_t index = 0;
+  Kind kind = Kind::None;
+  HWND hwnd = nullptr;
+  ATOM name_atom = 0;
+  HFONT font = nullptr;     // owned by the view's font cache
+  HBRUSH brush = nullptr;   // the control's background
+  HBRUSH see_through = nullptr;  // a transparent control's picture of what lies beneath it
+  COLORREF color = 0, font_color = 0;
+  bool transparent = false;
+  IPicture* picture = nullptr;      // TImage, TBitBtn and TSpeedButton glyphs
+  std::string data_error;           // why stored data (picture, glyph, nodes) is not shown
+  std::vector<HTREEITEM> nodes;     // TTreeView: the nodes in depth-first order
+  std::unique_ptr<dialogs::EditMask> edit_mask;  // TMaskEdit with an EditMask
+  std::vector<bool> checks;         // TCheckListBox
+  std::vector<std::string> paths;   // folder controls: the path of each item
+  std::string folder;               // folder controls: the folder shown, with a backslash
+  std::string mask = "*.*";         // TFileListBox
+  WNDPROC old_proc = nullptr;       // subclassed controls
+  RECT bounds{};                    // in the parent's client coordinates, screen pixels
+
+  ~Control() {
+    if (picture) picture->Release();
+    if (brush) DeleteObject(brush);
+    if (see_through) DeleteObject(see_through);
+  }
+};
+
+struct Win32FormView::Impl {
+  static LRESULT CALLBACK FormProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK ContainerProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK GraphicProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK CheckListProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK MaskEditProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT MaskEditProcBody(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT FormProcBody(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT ContainerProcBody(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT GraphicProcBody(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CheckListProcBody(HWND, UINT, WPARAM, LPARAM);
+  // Fonts are shared between controls with the same description.
+  static std::map<std::string, HFONT>& Fonts() {
+    static std::map<std::string, HFONT> fonts;
+    return fonts;
+  }
+
+  static Win32FormView* From(HWND window) {
+    HWND root = GetAncestor(window, GA_ROOT);
+    return static_cast<Win32FormView*>(GetPropA(root ? root : window, kViewProp));
+  }
+
+  static Control* ControlOf(Win32FormView& v, HWND w) {
+    for (int depth = 0; w && depth < 3; ++depth, w = GetParent(w)) {
+      const auto index = reinterpret_cast<uintptr_t>(GetPropA(w, kIndexProp));
+      if (index > 0 && index - 1 < v.controls_.size() && v.controls_[index - 1]) return v.controls_[index - 1].get();
+    }
+    return nullptr;
+  }
+
+  // ---- the model, read as text ----
+  static std::string Text(const Win32FormView& v, size_t i, const char* property) {
+    const dialogs::PropertyResult r = v.model_.GetPropertyText(i, property);
+    return r.ok ? r.text : std::string();
+  }
+  static int Int(const Win32FormView& v, size_t i, const char* property, int fallback = 0) {
+    const std::string t = Text(v, i, property);
+    if (t.empty()) return fallback;
+    try {
+      return std::stoi(t);
+    } catch (...) {
+      return fallback;
+    }
+  }
+  static bool Bool(const Win32FormView& v, size_t i, const char* property) { return Text(v, i, property) == "True"; }
+  static bool Has(const Win32FormView& v, size_t i, const char* property) {
+    return v.model_.components[i].Stored(property) != nullptr;
+  }
+  static int Scale(const Win32FormView& v, int n) { return MulDiv(n, v.dpi_, v.design_dpi_); }
+  static Kind KindAt(const Win32FormView& v, size_t i) { return i == 0 ? Kind::None : KindOf(v.model_.components[i].class_name); }
+
+  static COLORREF Color(const Win32FormView& v, size_t i, const char* property, COLORREF fallback) {
+    const std::string t = Text(v, i, property);
+    if (auto c = dialogs::TextToColor(t)) return ColorRef(*c);
+    return fallback;
+  }
+
+  static int Charset(const Win32FormView& v, size_t i) {
+    const dialogs::ClassInfo* info = dialogs::FindClassInfo(i == 0 ? "TPoolTemplate" : v.model_.components[i].class_name);
+    const dialogs::PropertyInfo* p = info ? info->Find("Font.Charset") : nullptr;
+    if (!p) return DEFAULT_CHARSET;
+    std::string error;
+    auto value = dialogs::TextToStoredValue(*p, Text(v, i, "Font.Charset"), error);
+    return value ? static_cast<int>(value->integer) : DEFAULT_CHARSET;
+  }
+
+  static HFONT FontFor(const Win32FormView& v, size_t i) {
+    LOGFONTA lf{};
+    lf.lfHeight = Scale(v, Int(v, i, "Font.Height", -11));
+    const std::string style = Text(v, i, "Font.Style");
+    lf.lfWeight = style.find("fsBold") != std::string::npos ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = style.find("fsItalic") != std::string::npos;
+    lf.lfUnderline = style.find("fsUnderline") != std::string::npos;
+    lf.lfStrikeOut = style.find("fsStrikeOut") != std::string::npos;
+    lf.lfCharSet = static_cast<BYTE>(Charset(v, i));
+    lf.lfQuality = DEFAULT_QUALITY;
+    std::string face = Text(v, i, "Font.Name");
+    if (face.empty()) face = "MS Sans Serif";
+    lstrcpynA(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+    const std::string key = face + "|" + std::to_string(lf.lfHeight) + "|" + std::to_string(lf.lfWeight) + "|" +
+                            std::to_string(lf.lfItalic) + std::to_string(lf.lfUnderline) +
+                            std::to_string(lf.lfStrikeOut) + "|" + std::to_string(lf.lfCharSet);
+    HFONT& font = Fonts()[key];
+    if (!font) font = CreateFontIndirectA(&lf);
+    return font;
+  }
+
+  static bool HasFont(Kind k) {
+    return !(k == Kind::Image || k == Kind::Shape || k == Kind::Bevel || k == Kind::TrackBar ||
+             k == Kind::ProgressBar || k == Kind::UpDown || k == Kind::Animate || k == Kind::Html);
+  }
+  static bool HasColor(Kind k) {
+    return !(k == Kind::Button || k == Kind::BitBtn || k == Kind::SpeedButton || k == Kind::Image ||
+             k == Kind::Shape || k == Kind::Bevel || k == Kind::TrackBar || k == Kind::ProgressBar ||
+             k == Kind::UpDown || k == Kind::Html);
+  }
+
+  // The background colour a control shows: its own Color, or its parent's for controls
+  // that have none.
+  static COLORREF BackColor(const Win32FormView& v, size_t i) {
+    const Kind k = KindAt(v, i);
+    if (i == 0 || HasColor(k)) return Color(v, i, "Color", GetSysColor(COLOR_BTNFACE));
+    const int parent = v.model_.components[i].parent;
+    return parent >= 0 ? BackColor(v, static_cast<size_t>(parent)) : GetSysColor(COLOR_BTNFACE);
+  }
+
+  // ---- layout ----
+  // The client area a container offers to aligned children (bevels and borders inside).
+  static RECT InnerRect(const Win32FormView& v, size_t i, RECT r) {
+    const Kind k = KindAt(v, i);
+    if (k == Kind::Panel) {
+      int inset = Scale(v, Int(v, i, "BorderWidth"));
+      const int bevel = Scale(v, Int(v, i, "BevelWidth", 1));
+      if (Text(v, i, "BevelOuter") != "bvNone") inset += bevel;
+      if (Text(v, i, "BevelInner") != "bvNone") inset += bevel;
+      InflateRect(&r, -inset, -inset);
+    } else if (k == Kind::GroupBox) {
+      const int font = std::abs(Scale(v, Int(v, i, "Font.Height", -11)));
+      r.top += font + 2;
+      InflateRect(&r, -2, -2);
+    }
+    return r;
+  }
+
+  static SIZE LabelSize(const Win32FormView& v, size_t i, int width) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, FontFor(v, i));
+    std::string text = Text(v, i, "Caption");
+    if (text.empty()) text = " ";
+    RECT r = {0, 0, width, 0};
+    UINT flags = DT_CALCRECT | (Bool(v, i, "WordWrap") ? DT_WORDBREAK : DT_SINGLELINE);
+    if (!Bool(v, i, "ShowAccelChar")) flags |= DT_NOPREFIX;
+    DrawTextA(dc, text.c_str(), -1, &r, flags);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return {r.right - r.left, r.bottom - r.top};
+  }
+
+  // Places the children of component `parent` inside the client rectangle `client`.
+  static void LayoutChildren(Win32FormView& v, size_t parent, RECT client) {
+    RECT avail = InnerRect(v, parent, client);
+    std::vector<size_t> children = v.model_.Children(parent);
+    // Aligned controls take their side in this order; the rest keep their own bounds.
+    // Controls of one alignment stack in the order of their designed positions (the top-most
+    // alTop first, the bottom-most alBottom first, ...); invisible ones take no room.
+    for (const char* align : {"alTop", "alBottom", "alLeft", "alRight", "alClient", "alNone"}) {
+      std::vector<size_t> group;
+      for (size_t c : children) {
+        std::string a = Text(v, c, "Align");
+        if (a.empty() || a == "alCustom") a = "alNone";
+        if (a == align && v.controls_[c]) group.push_back(c);
+      }
+      const std::string_view side = align;
+      auto edge = [&](size_t c) {
+        const int left = Int(v, c, "Left"), top = Int(v, c, "Top");
+        if (side == "alTop") return top;
+        if (side == "alBottom") return -(top + Int(v, c, "Height"));
+        if (side == "alLeft") return left;
+        if (side == "alRight") return -(left + Int(v, c, "Width"));
+        return 0;
+      };
+      std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) { return edge(a) < edge(b); });
+      for (size_t c : group) {
+        Control* control = v.controls_[c].get();
+        const RECT before = avail;
+        RECT r;
+        r.left = Scale(v, Int(v, c, "Left"));
+        r.top = Scale(v, Int(v, c, "Top"));
+        int w = Scale(v, Int(v, c, "Width")), h = Scale(v, Int(v, c, "Height"));
+        if (control->kind == Kind::Label && Bool(v, c, "AutoSize")) {
+          const SIZE s = LabelSize(v, c, w);
+          if (!Bool(v, c, "WordWrap")) w = s.cx;
+          h = s.cy;
+        }
+        const std::string_view al = align;
+        if (al == "alTop") {
+          r = {avail.left, avail.top, avail.right, avail.top + h};
+          avail.top += h;
+        } else if (al == "alBottom") {
+          r = {avail.left, avail.bottom - h, avail.right, avail.bottom};
+          avail.bottom -= h;
+        } else if (al == "alLeft") {
+          r = {avail.left, avail.top, avail.left + w, avail.bottom};
+          avail.left += w;
+        } else if (al == "alRight") {
+          r = {avail.right - w, avail.top, avail.right, avail.bottom};
+          avail.right -= w;
+        } else if (al == "alClient") {
+          r = avail;
+        } else {
+          r.right = r.left + w;
+          r.bottom = r.top + h;
+        }
+        if (al != "alNone" && !Bool(v, c, "Visible")) avail = before;
+        control->bounds = r;
+        int height = r.bottom - r.top;
+        // A drop-down's window includes its list.
+        if (IsComboLike(control->kind) && Text(v, c, "Style") != "csSimple")
+          height += Scale(v, Int(v, c, "ItemHeight", 13)) * std::max(1, Int(v, c, "DropDownCount", 8)) + 4;
+        SetWindowPos(control->hwnd, nullptr, r.left, r.top, r.right - r.left, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        if (IsContainer(control->kind)) LayoutChildren(v, c, {0, 0, r.right - r.left, r.bottom - r.top});
+      }
+    }
+  }
+
+  static void Layout(Win32FormView& v) {
+    RECT client;
+    GetClientRect(v.window_, &client);
+    LayoutChildren(v, 0, client);
+  }
+
+  // ---- creation ----
+  static DWORD Style(const Win32FormView& v, size_t i, Kind k, DWORD& ex, const char*& cls) {
+    DWORD s = WS_CHILD | WS_CLIPSIBLINGS;
+    ex = 0;
+    auto tabstop = [&] { return Bool(v, i, "TabStop") ? WS_TABSTOP : 0; };
+    auto border = [&] {
+      if (Text(v, i, "BorderStyle") != "bsNone") ex |= WS_EX_CLIENTEDGE;
+    };
+    switch (k) {
+      case Kind::Label: {
+        cls = "STATIC";
+        s |= SS_NOTIFY;
+        const std::string a = Text(v, i, "Alignment");
+        s |= a == "taCenter" ? SS_CENTER : a == "taRightJustify" ? SS_RIGHT
+             : Bool(v, i, "WordWrap")                          ? SS_LEFT
+                                                               : SS_LEFTNOWORDWRAP;
+        if (!Bool(v, i, "ShowAccelChar")) s |= SS_NOPREFIX;
+        if (Text(v, i, "Layout") == "tlCenter" && !Bool(v, i, "WordWrap")) s |= SS_CENTERIMAGE;
+        break;
+      }
+      case Kind::StaticText: {
+        cls = "STATIC";
+        s |= SS_NOTIFY | tabstop();
+        const std::string a = Text(v, i, "Alignment");
+        s |= a == "taCenter" ? SS_CENTER : a == "taRightJustify" ? SS_RIGHT : SS_LEFT;
+        if (!Bool(v, i, "ShowAccelChar")) s |= SS_NOPREFIX;
+        const std::string b = Text(v, i, "BorderStyle");
+        if (b == "sbsSunken") s |= SS_SUNKEN;
+        if (b == "sbsSingle") s |= WS_BORDER;
+        break;
+      }
+      case Kind::Edit:
+      case Kind::MaskEdit: {
+        cls = "EDIT";
+        s |= ES_AUTOHSCROLL | tabstop();
+        border();
+        if (Bool(v, i, "ReadOnly")) s |= ES_READONLY;
+        const std::string c = Text(v, i, "CharCase");
+        if (c == "ecUpperCase") s |= ES_UPPERCASE;
+        if (c == "ecLowerCase") s |= ES_LOWERCASE;
+        if (Text(v, i, "PasswordChar") != "#0") s |= ES_PASSWORD;
+        break;
+      }
+      case Kind::Memo:
+      case Kind::RichEdit: {
+        cls = k == Kind::RichEdit && RichEditClass() ? RichEditClass() : "EDIT";
+        s |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | tabstop();
+        border();
+        const std::string sb = Text(v, i, "ScrollBars");
+        if (k == Kind::RichEdit || sb == "ssVertical" || sb == "ssBoth") s |= WS_VSCROLL;
+        if (k == Kind::RichEdit || sb == "ssHorizontal" || sb == "ssBoth") s |= WS_HSCROLL;
+        if (!Bool(v, i, "WordWrap")) s |= ES_AUTOHSCROLL;
+        const std::string a = Text(v, i, "Alignment");
+        if (a == "taCenter") s |= ES_CENTER;
+        if (a == "taRightJustify") s |= ES_RIGHT;
+        break;
+      }
+      case Kind::Button:
+        cls = "BUTTON";
+        s |= (Role(v, i, "Default") ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tabstop();
+        break;
+      case Kind::BitBtn:
+        cls = "BUTTON";
+        s |= BS_OWNERDRAW | tabstop();
+        break;
+      case Kind::SpeedButton:
+        cls = "BUTTON";
+        s |= BS_OWNERDRAW;
+        break;
+      case Kind::CheckBox:
+      case Kind::RadioButton:
+        cls = "BUTTON";
+        s |= (k == Kind::CheckBox ? BS_AUTOCHECKBOX : BS_RADIOBUTTON) | tabstop();
+        if (Text(v, i, "Alignment") == "taLeftJustify") s |= BS_LEFTTEXT;
+        if (Bool(v, i, "WordWrap")) s |= BS_MULTILINE;
+        break;
+      case Kind::ListBox:
+      case Kind::FileList:
+      case Kind::DirList:
+      case Kind::CheckListBox:
+        cls = "LISTBOX";
+        s |= LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | tabstop();
+        ex |= WS_EX_CLIENTEDGE;
+        if (k == Kind::CheckListBox) s |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+        if ((k == Kind::ListBox || k == Kind::CheckListBox) && Bool(v, i, "Sorted")) s |= LBS_SORT;
+        if (k == Kind::ListBox && Bool(v, i, "MultiSelect")) s |= LBS_EXTENDEDSEL;
+        if (k == Kind::ListBox && Int(v, i, "Columns") > 0) s |= LBS_MULTICOLUMN | WS_HSCROLL;
+        break;
+      case Kind::ComboBox: {
+        cls = "COMBOBOX";
+        s |= WS_VSCROLL | CBS_AUTOHSCROLL | tabstop();
+        const std::string st = Text(v, i, "Style");
+        s |= st == "csSimple" ? CBS_SIMPLE : st == "csDropDown" ? CBS_DROPDOWN : CBS_DROPDOWNLIST;
+        if (Bool(v, i, "Sorted")) s |= CBS_SORT;
+        break;
+      }
+      case Kind::DriveCombo:
+      case Kind::FilterCombo:
+      case Kind::ShellCombo:
+        cls = "COMBOBOX";
+        s |= WS_VSCROLL | CBS_DROPDOWNLIST | tabstop();
+        break;
+      case Kind::GroupBox:
+      case Kind::Panel:
+        cls = kContainerClass;
+        ex |= WS_EX_CONTROLPARENT;
+        s |= WS_CLIPCHILDREN | tabstop();
+        if (k == Kind::Panel && Text(v, i, "BorderStyle") == "bsSingle") ex |= WS_EX_CLIENTEDGE;
+        break;
+      case Kind::Image:
+      case Kind::Shape:
+      case Kind::Bevel:
+      case Kind::Flash:
+        cls = kGraphicClass;
+        break;
+      case Kind::Html:
+        cls = kGraphicClass;
+        ex |= WS_EX_CLIENTEDGE;
+        s |= tabstop();
+        break;
+      case Kind::TrackBar: {
+        cls = TRACKBAR_CLASSA;
+        s |= tabstop();
+        if (Text(v, i, "Orientation") == "trVertical") s |= TBS_VERT;
+        const std::string ticks = Text(v, i, "TickStyle");
+        if (ticks == "tsNone") s |= TBS_NOTICKS;
+        else if (ticks == "tsAuto") s |= TBS_AUTOTICKS;
+        const std::string marks = Text(v, i, "TickMarks");
+        if (marks == "tmBoth") s |= TBS_BOTH;
+        else if (marks == "tmTopLeft") s |= TBS_TOP;
+        if (Int(v, i, "SelEnd") > Int(v, i, "SelStart")) s |= TBS_ENABLESELRANGE;
+        break;
+      }
+      case Kind::ProgressBar:
+        cls = PROGRESS_CLASSA;
+        if (Bool(v, i, "Smooth")) s |= PBS_SMOOTH;
+        if (Text(v, i, "Orientation") == "pbVertical") s |= PBS_VERTICAL;
+        break;
+      case Kind::UpDown:
+        cls = UPDOWN_CLASSA;
+        s |= UDS_SETBUDDYINT | tabstop();
+        if (Bool(v, i, "ArrowKeys")) s |= UDS_ARROWKEYS;
+        if (Text(v, i, "Orientation") == "udHorizontal") s |= UDS_HORZ;
+        if (Bool(v, i, "Wrap")) s |= UDS_WRAP;
+        if (!Bool(v, i, "Thousands")) s |= UDS_NOTHOUSANDS;
+        break;
+      case Kind::Animate:
+        cls = ANIMATE_CLASSA;
+        s |= ACS_TRANSPARENT;
+        if (Bool(v, i, "Center")) s |= ACS_CENTER;
+        break;
+      case Kind::TreeView:
+      case Kind::ShellTree:
+        cls = WC_TREEVIEWA;
+        s |= TVS_SHOWSELALWAYS | tabstop();
+        ex |= WS_EX_CLIENTEDGE;
+        if (k == Kind::ShellTree || Bool(v, i, "ShowButtons")) s |= TVS_HASBUTTONS;
+        if (k == Kind::ShellTree || Bool(v, i, "ShowLines")) s |= TVS_HASLINES;
+        if (k == Kind::ShellTree || Bool(v, i, "ShowRoot")) s |= TVS_LINESATROOT;
+        break;
+      case Kind::ShellList:
+        cls = WC_LISTVIEWA;
+        s |= LVS_LIST | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | tabstop();
+        ex |= WS_EX_CLIENTEDGE;
+        break;
+      case Kind::None:
+        cls = nullptr;
+        break;
+    }
+    return s;
+  }
+
+  static void CreateChildren(Win32FormView& v, size_t parent, HWND parent_window) {
+    std::vector<size_t> windowed, graphic;
+    for (size_t c : v.model_.Children(parent)) {
+      const Kind k = KindAt(v, c);
+      if (k == Kind::None) continue;
+      (IsGraphic(k) ? graphic : windowed).push_back(c);
+    }
+    // Windowed controls in tab order: the dialog manager walks siblings in creation order.
+    std::stable_sort(windowed.begin(), windowed.end(),
+                     [&](size_t a, size_t b) { return Int(v, a, "TabOrder") < Int(v, b, "TabOrder"); });
+    bool after_radio = false;
+    HWND last_windowed = nullptr;
+    for (size_t c : windowed) {
+      const bool radio = KindAt(v, c) == Kind::RadioButton;
+      CreateControl(v, c, parent_window, radio && after_radio ? 0 : WS_GROUP);
+      after_radio = radio;
+      if (v.controls_[c]) last_windowed = v.controls_[c]->hwnd;
+    }
+    for (size_t c : graphic) CreateControl(v, c, parent_window, 0);
+    // Graphic controls lie beneath the windowed ones, a later one above an earlier one.
+    HWND below = last_windowed ? last_windowed : HWND_TOP;
+    for (size_t c : graphic)
+      if (v.controls_[c]) SetWindowPos(v.controls_[c]->hwnd, below, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (size_t c : windowed)
+      if (v.controls_[c] && IsContainer(v.controls_[c]->kind)) CreateChildren(v, c, v.controls_[c]->hwnd);
+  }
+
+  static void CreateControl(Win32FormView& v, size_t i, HWND parent, DWORD extra) {
+    const Kind k = KindAt(v, i);
+    DWORD ex = 0;
+    const char* cls = nullptr;
+    const DWORD style = Style(v, i, k, ex, cls) | extra;
+    if (!cls) return;
+    auto control = std::make_unique<Control>();
+    control->index = i;
+    control->kind = k;
+    Control* c = control.get();
+    v.controls_[i] = std::move(control);
+    c->hwnd = CreateWindowExA(ex, cls, "", style, 0, 0, 10, 10, parent,
+                              reinterpret_cast<HMENU>(static_cast<uintptr_t>(kFirstControlId + i)),
+                              GetModuleHandleA(nullptr), nullptr);
+    if (!c->hwnd) {
+      v.controls_[i].reset();
+      return;
+    }
+    SetPropA(c->hwnd, kIndexProp, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(i + 1)));
+    const std::string& name = v.model_.components[i].name;
+    if (!name.empty() && (c->name_atom = GlobalAddAtomA(name.c_str())) != 0)
+      SetPropA(c->hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(c->name_atom)));
+    if (k == Kind::MaskEdit) {
+      dialogs::EditMask mask(Text(v, i, "EditMask"));
+      if (!mask.Empty()) {
+        c->edit_mask = std::make_unique<dialogs::EditMask>(mask);
+        c->old_proc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Impl::MaskEditProc)));
+      }
+    }
+    if (k == Kind::CheckListBox) {
+      c->old_proc = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Impl::CheckListProc)));
+    }
+    if (k == Kind::RichEdit) SendMessageA(c->hwnd, EM_SETBKGNDCOLOR, 0, Color(v, i, "Color", GetSysColor(COLOR_WINDOW)));
+    if (k == Kind::ShellTree)
+      SendMessageA(c->hwnd, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(SystemSmallIcons()));
+    if (k == Kind::ShellList)
+      SendMessageA(c->hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(SystemSmallIcons()));
+    LoadPictures(v, *c);
+    if (k == Kind::TreeView) LoadTreeNodes(v, *c);
+    if (k == Kind::FileList || k == Kind::DirList || k == Kind::ShellTree || k == Kind::ShellList ||
+        k == Kind::ShellCombo) {
+      c->folder = CurrentFolder();
+      if (k == Kind::FileList) c->mask = Text(v, i, "Mask").empty() ? "*.*" : Text(v, i, "Mask");
+      FillFolder(v, *c);
+    }
+    if (k == Kind::DriveCombo) FillDrives(v, *c, CurrentFolder());
+    if (k == Kind::FilterCombo) FillFilters(v, *c);
+  }
+
+  static void LoadPictures(Win32FormView& v, Control& c) {
+    const dialogs::FormComponent& comp = v.model_.components[c.index];
+    const dialogs::FormValue* data = nullptr;
+    bool with_class = true;
+    if (c.kind == Kind::Image) data = comp.Stored("Picture.Data");
+    if (c.kind == Kind::BitBtn || c.kind == Kind::SpeedButton) {
+      data = comp.Stored("Glyph.Data");
+      with_class = false;
+    }
+    if (!data || data->type != dialogs::ValueType::Binary) return;
+    std::string error;
+    const auto split = dialogs::SplitPictureData(data->text, with_class, error);
+    if (!split) {
+      c.data_error = error;
+      return;
+    }
+    c.picture = LoadPicture(split->file);
+    if (!c.picture)
+      c.data_error = std::string("the system could not read the ") + dialogs::PictureFormatName(split->format) +
+                        " picture";
+  }
+
+  static void LoadTreeNodes(Win32FormView& v, Control& c) {
+    const dialogs::FormValue* data = v.model_.components[c.index].Stored("Items.Data");
+    if (!data || data->type != dialogs::ValueType::Binary) return;
+    const auto nodes = dialogs::ParseTreeNodes(data->text, c.data_error);
+    if (nodes) FillTree(c, *nodes);
+  }
+
+  static void FillTree(Control& c, const std::vector<dialogs::TreeNodeData>& nodes) {
+    SendMessageA(c.hwnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    c.nodes.clear();
+    std::vector<HTREEITEM> parents;  // the last node at each depth
+    for (const dialogs::TreeNodeData& node : nodes) {
+      const size_t depth = std::min(static_cast<size_t>(std::max(node.depth, 0)), parents.size());
+      parents.resize(depth);
+      TVINSERTSTRUCTA insert{};
+      insert.hParent = depth == 0 ? TVI_ROOT : parents.back();
+      insert.hInsertAfter = TVI_LAST;
+      insert.item.mask = TVIF_TEXT;
+      insert.item.pszText = const_cast<char*>(node.text.c_str());
+      HTREEITEM item =
+          reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+      c.nodes.push_back(item);
+      parents.push_back(item);
+    }
+  }
+
+  static std::string TreeItemText(const Control& c, HTREEITEM item) {
+    char text[1024] = {};
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = sizeof text;
+    if (!item || !SendMessageA(c.hwnd, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return "";
+    return text;
+  }
+
+  // ---- lists, folders and drives ----
+  static void SetItems(Control& c, const std::vector<std::string>& items) {
+    const bool combo = IsComboLike(c.kind);
+    SendMessageA(c.hwnd, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items)
+      SendMessageA(c.hwnd, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  static std::vector<std::string> GetItems(const Control& c) {
+    const bool combo = IsComboLike(c.kind);
+    std::vector<std::string> items;
+    const int n = static_cast<int>(SendMessageA(c.hwnd, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) items.push_back(ItemText(c, i));
+    return items;
+  }
+  static std::string ItemText(const Control& c, int item) {
+    const bool combo = IsComboLike(c.kind);
+    const LRESULT n = SendMessageA(c.hwnd, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, item, 0);
+    if (n < 0) return "";
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    SendMessageA(c.hwnd, combo ? CB_GETLBTEXT : LB_GETTEXT, item, reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<size_t>(n));
+    return s;
+  }
+
+  static void FillFolder(Win32FormView& v, Control& c) {
+    c.paths.clear();
+    switch (c.kind) {
+      case Kind::FileList: {
+        std::vector<std::string> names;
+        size_t start = 0;
+        while (start <= c.mask.size()) {  // "*.txt;*.ini"
+          size_t end = c.mask.find(';', start);
+          if (end == std::string::npos) end = c.mask.size();
+          for (auto& n : FolderEntries(c.folder, false, c.mask.substr(start, end - start))) names.push_back(n);
+          start = end + 1;
+        }
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        SetItems(c, names);
+        break;
+      }
+      case Kind::DirList: {
+        SendMessageA(c.hwnd, LB_RESETCONTENT, 0, 0);
+        int depth = 0;
+        for (const std::string& f : FolderChain(c.folder)) {
+          c.paths.push_back(f);
+          SendMessageA(c.hwnd, LB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>((std::string(depth * 2, ' ') + FolderName(f)).c_str()));
+          ++depth;
+        }
+        SendMessageA(c.hwnd, LB_SETCURSEL, depth - 1, 0);
+        for (const std::string& sub : FolderEntries(c.folder, true)) {
+          c.paths.push_back(c.folder + sub + "\\");
+          SendMessageA(c.hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>((std::string(depth * 2, ' ') + sub).c_str()));
+        }
+        break;
+      }
+      case Kind::ShellCombo: {
+        SendMessageA(c.hwnd, CB_RESETCONTENT, 0, 0);
+        const std::vector<std::string> chain = FolderChain(c.folder);
+        int selected = 0;
+        for (const std::string& root : DriveRoots()) {
+          const bool on_path = _strnicmp(root.c_str(), c.folder.c_str(), 3) == 0;
+          if (!on_path) {
+            c.paths.push_back(root);
+            SendMessageA(c.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(root.c_str()));
+            continue;
+          }
+          // The folders from the root down, each by its full path.
+          for (const std::string& f : chain) {
+            c.paths.push_back(f);
+            selected = static_cast<int>(c.paths.size()) - 1;
+            const std::string text = f.size() > 3 ? f.substr(0, f.size() - 1) : f;
+            SendMessageA(c.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+          }
+        }
+        SendMessageA(c.hwnd, CB_SETCURSEL, selected, 0);
+        break;
+      }
+      case Kind::ShellList: {
+        SendMessageA(c.hwnd, LVM_DELETEALLITEMS, 0, 0);
+        int row = 0;
+        for (bool folders : {true, false})
+          for (const std::string& name : FolderEntries(c.folder, folders)) {
+            const std::string path = c.folder + name + (folders ? "\\" : "");
+            c.paths.push_back(path);
+            LVITEMA item{};
+            item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
+            item.iItem = row++;
+            item.pszText = const_cast<char*>(name.c_str());
+            item.lParam = static_cast<LPARAM>(c.paths.size() - 1);
+            item.iImage = SmallIconIndex(path);
+            SendMessageA(c.hwnd, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+          }
+        break;
+      }
+      case Kind::ShellTree:
+        ShowTreeFolder(c, c.folder);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Adds a folder node to a shell tree; a folder with sub-folders gets a placeholder child
+  // so that it shows an expand button until it is opened.
+  static HTREEITEM AddTreeFolder(Control& c, HTREEITEM parent, const std::string& path, const std::string& text) {
+    c.paths.push_back(path);
+    TVINSERTSTRUCTA insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.pszText = const_cast<char*>(text.c_str());
+    insert.item.lParam = static_cast<LPARAM>(c.paths.size() - 1);
+    insert.item.cChildren = I_CHILDRENCALLBACK;
+    insert.item.iImage = insert.item.iSelectedImage = SmallIconIndex(path);
+    return reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  }
+
+  static std::string TreePath(const Control& c, HTREEITEM item) {
+    TVITEMA tv{};
+    tv.mask = TVIF_PARAM;
+    tv.hItem = item;
+    if (!item || !SendMessageA(c.hwnd, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return "";
+    const size_t n = static_cast<size_t>(tv.lParam);
+    return n < c.paths.size() ? c.paths[n] : "";
+  }
+
+  static void ExpandTreeFolder(Control& c, HTREEITEM item) {
+    if (SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))) return;  // filled
+    const std::string path = TreePath(c, item);
+    for (const std::string& sub : FolderEntries(path, true)) AddTreeFolder(c, item, path + sub + "\\", sub);
+  }
+
+  static void ShowTreeFolder(Control& c, const std::string& folder) {
+    if (!SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_ROOT, 0)) {
+      c.paths.clear();
+      for (const std::string& root : DriveRoots()) AddTreeFolder(c, TVI_ROOT, root, root.substr(0, 2));
+    }
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    HTREEITEM found = nullptr;
+    for (const std::string& step : FolderChain(folder)) {
+      while (item && _stricmp(TreePath(c, item).c_str(), step.c_str()) != 0)
+        item = reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+      if (!item) break;
+      found = item;
+      ExpandTreeFolder(c, item);
+      if (_stricmp(step.c_str(), WithBackslash(folder).c_str()) != 0)
+        SendMessageA(c.hwnd, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+      item = reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+    }
+    if (found) {
+      SendMessageA(c.hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found));
+      SendMessageA(c.hwnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found));
+      SendMessageA(c.hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);  // the left edge stays in view
+      c.folder = TreePath(c, found);
+    }
+  }
+
+  static void FillDrives(Win32FormView& v, Control& c, const std::string& folder) {
+    SendMessageA(c.hwnd, CB_RESETCONTENT, 0, 0);
+    c.paths.clear();
+    const bool upper = Text(v, c.index, "TextCase") == "tcUpperCase";
+    int selected = -1;
+    for (const std::string& root : DriveRoots()) {
+      char label[MAX_PATH + 1] = {};
+      const UINT type = GetDriveTypeA(root.c_str());
+      if (type == DRIVE_FIXED || type == DRIVE_RAMDISK)
+        GetVolumeInformationA(root.c_str(), label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0);
+      std::string text = root.substr(0, 2);
+      for (char& ch : text) ch = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(ch))
+                                                         : std::tolower(static_cast<unsigned char>(ch)));
+      if (label[0]) text += std::string(" [") + label + "]";
+      if (_strnicmp(root.c_str(), folder.c_str(), 1) == 0) selected = static_cast<int>(c.paths.size());
+      c.paths.push_back(root);
+      SendMessageA(c.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendMessageA(c.hwnd, CB_SETCURSEL, selected, 0);
+    if (selected >= 0) c.folder = c.paths[static_cast<size_t>(selected)];
+  }
+
+  static void FillFilters(Win32FormView& v, Control& c) {
+    SendMessageA(c.hwnd, CB_RESETCONTENT, 0, 0);
+    c.paths.clear();
+    const std::string filter = Text(v, c.index, "Filter");
+    size_t start = 0;
+    while (start < filter.size()) {
+      size_t bar = filter.find('|', start);
+      if (bar == std::string::npos) bar = filter.size();
+      size_t end = filter.find('|', bar + 1);
+      if (end == std::string::npos) end = filter.size();
+      const std::string text = filter.substr(start, bar - start);
+      c.paths.push_back(bar < filter.size() ? filter.substr(bar + 1, end - bar - 1) : "*.*");
+      SendMessageA(c.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      start = end + 1;
+    }
+    SendMessageA(c.hwnd, CB_SETCURSEL, 0, 0);
+  }
+
+  // A control named by a component-reference property (FileList, DirList, DirLabel, ...).
+  static Control* Linked(Win32FormView& v, size_t i, const char* property) {
+    const std::string name = Text(v, i, property);
+    if (name.empty()) return nullptr;
+    const auto target = v.model_.FindComponent(name);
+    return target && *target < v.controls_.size() ? v.controls_[*target].get() : nullptr;
+  }
+
+  // A folder control changed its folder: the controls linked to it follow.
+  static void FolderChanged(Win32FormView& v, Control& c) {
+    if (c.kind == Kind::DirList) {
+      if (Control* files = Linked(v, c.index, "FileList")) {
+        files->folder = c.folder;
+        FillFolder(v, *files);
+      }
+      if (Control* label = Linked(v, c.index, "DirLabel")) {
+        v.model_.SetPropertyText(label->index, "Caption", c.folder);
+        v.Update(label->index);
+      }
+    }
+    if (c.kind == Kind::DriveCombo)
+      if (Control* dirs = Linked(v, c.index, "DirList")) {
+        dirs->folder = c.folder;
+        FillFolder(v, *dirs);
+        FolderChanged(v, *dirs);
+      }
+    if (c.kind == Kind::FilterCombo)
+      if (Control* files = Linked(v, c.index, "FileList")) {
+        const int sel = static_cast<int>(SendMessageA(c.hwnd, CB_GETCURSEL, 0, 0));
+        if (sel >= 0 && static_cast<size_t>(sel) < c.paths.size()) files->mask = c.paths[static_cast<size_t>(sel)];
+        FillFolder(v, *files);
+      }
+  }
+
+  // ---- bringing a window in step with the model ----
+  static void UpdateControl(Win32FormView& v, Control& c) {
+    const size_t i = c.index;
+    const Kind k = c.kind;
+    HWND w = c.hwnd;
+    if (HasFont(k)) {
+      HFONT font = FontFor(v, i);
+      if (font != c.font) {
+        c.font = font;
+        SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+      }
+      c.font_color = Color(v, i, "Font.Color", GetSysColor(COLOR_WINDOWTEXT));
+    }
+    const COLORREF back = BackColor(v, i);
+    if (!c.brush || back != c.color) {
+      if (c.brush) DeleteObject(c.brush);
+      c.color = back;
+      c.brush = CreateSolidBrush(back);
+      if (k == Kind::RichEdit) SendMessageA(w, EM_SETBKGNDCOLOR, 0, back);
+    }
+    c.transparent = Bool(v, i, "Transparent");
+    auto set_text = [&](const std::string& text) {
+      if (WindowText(w) != text) SetWindowTextA(w, text.c_str());
+    };
+    switch (k) {
+      case Kind::BitBtn:
+        set_text(BitBtnCaption(v, i));
+        break;
+      case Kind::Label:
+      case Kind::StaticText:
+      case Kind::Button:
+      case Kind::SpeedButton:
+      case Kind::GroupBox:
+      case Kind::Panel:
+        set_text(Text(v, i, "Caption"));
+        break;
+      case Kind::CheckBox:
+      case Kind::RadioButton:
+        set_text(Text(v, i, "Caption"));
+        SendMessageA(w, BM_SETCHECK, Bool(v, i, "Checked") ? BST_CHECKED : BST_UNCHECKED, 0);
+        break;
+      case Kind::Edit:
+      case Kind::MaskEdit: {
+        if (c.edit_mask) {
+          // A masked edit shows its literals and blanks around the text.
+          c.edit_mask->SetText(Text(v, i, "Text"));
+          set_text(c.edit_mask->Display());
+        } else {
+          set_text(Text(v, i, "Text"));
+        }
+        SendMessageA(w, EM_SETREADONLY, Bool(v, i, "ReadOnly"), 0);
+        SendMessageA(w, EM_SETLIMITTEXT, static_cast<WPARAM>(std::max(0, Int(v, i, "MaxLength"))), 0);
+        const std::string pc = Text(v, i, "PasswordChar");
+        if (pc != "#0" && !pc.empty()) SendMessageA(w, EM_SETPASSWORDCHAR, static_cast<unsigned char>(pc[0]), 0);
+        break;
+      }
+      case Kind::Memo:
+      case Kind::RichEdit: {
+        std::string lines = Text(v, i, "Lines");
+        if (lines.size() >= 2 && lines.compare(lines.size() - 2, 2, "\r\n") == 0) lines.resize(lines.size() - 2);
+        set_text(lines);
+        break;
+      }
+      case Kind::ListBox:
+      case Kind::CheckListBox: {
+        const std::vector<std::string> items = SplitLines(Text(v, i, "Items"));
+        if (GetItems(c) != items) {
+          SetItems(c, items);
+          c.checks.assign(items.size(), false);
+        }
+        break;
+      }
+      case Kind::ComboBox: {
+        const std::vector<std::string> items = SplitLines(Text(v, i, "Items"));
+        if (GetItems(c) != items) SetItems(c, items);
+        const int index = Int(v, i, "ItemIndex", -1);
+        const std::string text = Text(v, i, "Text");
+        if (index >= 0 && index < static_cast<int>(items.size())) {
+          SendMessageA(w, CB_SETCURSEL, index, 0);
+        } else if (Text(v, i, "Style") == "csDropDownList") {
+          SendMessageA(w, CB_SETCURSEL, SendMessageA(w, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                     reinterpret_cast<LPARAM>(text.c_str())), 0);
+        } else {
+          SendMessageA(w, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+          set_text(text);
+        }
+        SendMessageA(w, CB_LIMITTEXT, static_cast<WPARAM>(std::max(0, Int(v, i, "MaxLength"))), 0);
+        break;
+      }
+      case Kind::TrackBar:
+        SendMessageA(w, TBM_SETRANGEMIN, FALSE, Int(v, i, "Min"));
+        SendMessageA(w, TBM_SETRANGEMAX, FALSE, Int(v, i, "Max", 10));
+        SendMessageA(w, TBM_SETTICFREQ, std::max(1, Int(v, i, "Frequency", 1)), 0);
+        SendMessageA(w, TBM_SETLINESIZE, 0, Int(v, i, "LineSize", 1));
+        SendMessageA(w, TBM_SETPAGESIZE, 0, Int(v, i, "PageSize", 2));
+        if (Int(v, i, "SelEnd") > Int(v, i, "SelStart"))
+          SendMessageA(w, TBM_SETSEL, FALSE, MAKELPARAM(Int(v, i, "SelStart"), Int(v, i, "SelEnd")));
+        SendMessageA(w, TBM_SETPOS, TRUE, Int(v, i, "Position"));
+        break;
+      case Kind::ProgressBar:
+        SendMessageA(w, PBM_SETRANGE32, Int(v, i, "Min"), Int(v, i, "Max", 100));
+        SendMessageA(w, PBM_SETSTEP, Int(v, i, "Step", 10), 0);
+        SendMessageA(w, PBM_SETPOS, Int(v, i, "Position"), 0);
+        break;
+      case Kind::UpDown: {
+        if (Control* buddy = Linked(v, i, "Associate"))
+          if (reinterpret_cast<HWND>(SendMessageA(w, UDM_GETBUDDY, 0, 0)) != buddy->hwnd)
+            SendMessageA(w, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy->hwnd), 0);
+        SendMessageA(w, UDM_SETRANGE32, Int(v, i, "Min"), Int(v, i, "Max", 100));
+        UDACCEL accel = {0, static_cast<UINT>(std::max(1, Int(v, i, "Increment", 1)))};
+        SendMessageA(w, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
+        SendMessageA(w, UDM_SETPOS32, 0, Int(v, i, "Position"));
+        break;
+      }
+      case Kind::Animate: {
+        const std::string file = Text(v, i, "FileName");
+        if (!file.empty() && SendMessageA(w, ACM_OPENA, 0, reinterpret_cast<LPARAM>(file.c_str())) &&
+            Bool(v, i, "Active"))
+          SendMessageA(w, ACM_PLAY, static_cast<WPARAM>(Int(v, i, "Repetitions") == 0 ? -1 : Int(v, i, "Repetitions")),
+                       MAKELPARAM(std::max(0, Int(v, i, "StartFrame", 1) - 1),
+                                  Int(v, i, "StopFrame") == 0 ? 0xFFFF : Int(v, i, "StopFrame") - 1));
+        break;
+      }
+      case Kind::TreeView:
+        SendMessageA(w, TVM_SETINDENT, static_cast<WPARAM>(Scale(v, Int(v, i, "Indent", 19))), 0);
+        break;
+      default:
+        break;
+    }
+    if (k == Kind::Button) {
+      const bool def = Role(v, i, "Default");
+      SendMessageA(w, BM_SETSTYLE, def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+    const bool enabled = Bool(v, i, "Enabled");
+    if ((IsWindowEnabled(w) != FALSE) != enabled) EnableWindow(w, enabled);
+    const bool visible = Bool(v, i, "Visible");
+    if (((GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE) != 0) != visible) ShowWindow(w, visible ? SW_SHOWNA : SW_HIDE);
+    InvalidateRect(w, nullptr, TRUE);
+  }
+
+  static void UpdateForm(Win32FormView& v) {
+    SetWindowTextA(v.window_, Text(v, 0, "Caption").c_str());
+    if (v.form_brush_) DeleteObject(v.form_brush_);
+    v.form_brush_ = CreateSolidBrush(Color(v, 0, "Color", GetSysColor(COLOR_BTNFACE)));
+    InvalidateRect(v.window_, nullptr, TRUE);
+  }
+
+  // ---- writing the user's changes into the model ----
+  static void Store(Win32FormView& v, size_t i, const char* property, const std::string& text) {
+    v.model_.SetPropertyText(i, property, text);
+  }
+
+  static void Raise(Win32FormView& v, void (*call)(FormViewEvents&, size_t, FormMouseButton), size_t i,
+                    FormMouseButton button = FormMouseButton::Left) {
+    if (!v.events_ || v.updating_) return;
+    try {
+      call(*v.events_, i, button);
+    } catch (...) {
+      // An exception never leaves a window procedure.
+    }
+  }
+  static void Click(Win32FormView& v, size_t i) {
+    Raise(v, [](FormViewEvents& e, size_t c, FormMouseButton) { e.OnClick(c); }, i);
+  }
+  static void Change(Win32FormView& v, size_t i) {
+    Raise(v, [](FormViewEvents& e, size_t c, FormMouseButton) { e.OnChange(c); }, i);
+  }
+  static void MouseUp(Win32FormView& v, size_t i, FormMouseButton b) {
+    Raise(v, [](FormViewEvents& e, size_t c, FormMouseButton button) { e.OnMouseUp(c, button); }, i, b);
+  }
+
+  static Control* DefaultOrCancel(Win32FormView& v, const char* property) {
+    for (auto& c : v.controls_)
+      if (c && (c->kind == Kind::Button || c->kind == Kind::BitBtn) && Role(v, c->index, property) &&
+          IsWindowEnabled(c->hwnd) && IsWindowVisible(c->hwnd))
+        return c.get();
+    return nullptr;
+  }
+
+  // Default or Cancel: as stored, else what a glyph button's Kind implies (OK and Yes take
+  // Enter, Cancel and No take Esc).
+  static bool Role(const Win32FormView& v, size_t i, const char* property) {
+    if (KindAt(v, i) == Kind::BitBtn && !Has(v, i, property)) {
+      const std::string kind = Text(v, i, "Kind");
+      return std::string_view(property) == "Default" ? kind == "bkOK" || kind == "bkYes"
+                                                     : kind == "bkCancel" || kind == "bkNo";
+    }
+    return Bool(v, i, property);
+  }
+
+  // A glyph button's caption: as stored, else its Kind's.
+  static std::string BitBtnCaption(const Win32FormView& v, size_t i) {
+    if (Has(v, i, "Caption")) return Text(v, i, "Caption");
+    static const std::pair<const char*, const char*> captions[] = {
+        {"bkOK", "OK"},       {"bkCancel", "Cancel"}, {"bkHelp", "&Help"},   {"bkYes", "&Yes"},
+        {"bkNo", "&No"},      {"bkClose", "&Close"},  {"bkAbort", "Abort"},  {"bkRetry", "&Retry"},
+        {"bkIgnore", "&Ignore"}, {"bkAll", "&All"}};
+    const std::string kind = Text(v, i, "Kind");
+    for (const auto& [k, caption] : captions)
+      if (kind == k) return caption;
+    return "";
+  }
+
+  // The drawn glyph of a Kind without a stored one: a green tick or a red cross, in a
+  // square of `size` pixels; 0 when the Kind has none of these.
+  static int DrawKindGlyph(const Win32FormView& v, size_t i, HDC dc, int x, int y, int size, bool draw) {
+    const std::string kind = Text(v, i, "Kind");
+    const bool tick = kind == "bkOK" || kind == "bkYes" || kind == "bkAll";
+    const bool cross = kind == "bkCancel" || kind == "bkNo" || kind == "bkAbort";
+    if (!tick && !cross) return 0;
+    if (!draw) return size;
+    HPEN pen = CreatePen(PS_SOLID, std::max(2, size / 6), tick ? RGB(0, 128, 0) : RGB(192, 0, 0));
+    HGDIOBJ old = SelectObject(dc, pen);
+    if (tick) {
+      POINT p[] = {{x + size / 8, y + size / 2}, {x + size * 3 / 8, y + size * 3 / 4}, {x + size * 7 / 8, y + size / 5}};
+      Polyline(dc, p, 3);
+    } else {
+      MoveToEx(dc, x + size / 5, y + size / 5, nullptr);
+      LineTo(dc, x + size * 4 / 5, y + size * 4 / 5);
+      MoveToEx(dc, x + size * 4 / 5, y + size / 5, nullptr);
+      LineTo(dc, x + size / 5, y + size * 4 / 5);
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    return size;
+  }
+
+  static void OnCommand(Win32FormView& v, WPARAM wparam, LPARAM lparam) {
+    const int id = LOWORD(wparam);
+    const int code = HIWORD(wparam);
+    if (id == IDOK || id == IDCANCEL) {
+      // Enter and Esc from the dialog manager when no control of that id exists.
+      if (Control* b = DefaultOrCancel(v, id == IDOK ? "Default" : "Cancel")) SendMessageA(b->hwnd, BM_CLICK, 0, 0);
+      return;
+    }
+    if (id < kFirstControlId || static_cast<size_t>(id - kFirstControlId) >= v.controls_.size()) return;
+    Control* c = v.controls_[static_cast<size_t>(id - kFirstControlId)].get();
+    if (!c || v.updating_) return;
+    const size_t i = c->index;
+    switch (c->kind) {
+      case Kind::Label:
+      case Kind::StaticText:
+        if (code == STN_CLICKED && c->kind == Kind::Label) Click(v, i);
+        break;
+      case Kind::Button:
+      case Kind::BitBtn:
+        if (code == BN_CLICKED) Click(v, i);
+        break;
+      case Kind::SpeedButton:
+        if (code == BN_CLICKED) {
+          // Speed buttons of one group index stay down one at a time; AllowAllUp lets a
+          // second click release the one that is down.
+          if (const int group = Int(v, i, "GroupIndex"); group != 0) {
+            const bool down = Bool(v, i, "Down");
+            const bool release = down && Bool(v, i, "AllowAllUp");
+            for (auto& other : v.controls_)
+              if (other && other->kind == Kind::SpeedButton && Int(v, other->index, "GroupIndex") == group &&
+                  v.model_.components[other->index].parent == v.model_.components[i].parent) {
+                const bool now = other.get() == c && !release;
+                if (Bool(v, other->index, "Down") != now) {
+                  Store(v, other->index, "Down", now ? "True" : "False");
+                  InvalidateRect(other->hwnd, nullptr, FALSE);
+                }
+              }
+          }
+          Click(v, i);
+        }
+        break;
+      case Kind::CheckBox:
+        if (code == BN_CLICKED) {
+          Store(v, i, "Checked", SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? "True" : "False");
+          Click(v, i);
+        }
+        break;
+      case Kind::RadioButton:
+        if (code == BN_CLICKED) {
+          // Radio buttons of one parent exclude each other.
+          const int parent = v.model_.components[i].parent;
+          for (auto& other : v.controls_)
+            if (other && other->kind == Kind::RadioButton && v.model_.components[other->index].parent == parent) {
+              const bool on = other.get() == c;
+              SendMessageA(other->hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+              Store(v, other->index, "Checked", on ? "True" : "False");
+            }
+          Click(v, i);
+        }
+        break;
+      case Kind::Edit:
+      case Kind::MaskEdit:
+        if (code == EN_CHANGE) {
+          Store(v, i, "Text", c->edit_mask ? c->edit_mask->Text() : WindowText(c->hwnd));
+          Change(v, i);
+        }
+        break;
+      case Kind::ListBox:
+      case Kind::CheckListBox:
+        if (code == LBN_SELCHANGE) Click(v, i);
+        break;
+      case Kind::FileList:
+        if (code == LBN_SELCHANGE) Change(v, i);
+        break;
+      case Kind::DirList:
+        if (code == LBN_DBLCLK) {
+          const int sel = static_cast<int>(SendMessageA(c->hwnd, LB_GETCURSEL, 0, 0));
+          if (sel >= 0 && static_cast<size_t>(sel) < c->paths.size() && c->paths[static_cast<size_t>(sel)] != c->folder) {
+            c->folder = c->paths[static_cast<size_t>(sel)];
+            FillFolder(v, *c);
+            FolderChanged(v, *c);
+            Change(v, i);
+          }
+        }
+        break;
+      case Kind::ComboBox:
+        if (code == CBN_SELCHANGE) {
+          const int sel = static_cast<int>(SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0));
+          Store(v, i, "ItemIndex", std::to_string(sel));
+          Store(v, i, "Text", sel >= 0 ? ItemText(*c, sel) : WindowText(c->hwnd));
+          Change(v, i);
+          Click(v, i);
+        } else if (code == CBN_EDITCHANGE) {
+          Store(v, i, "Text", WindowText(c->hwnd));
+          Store(v, i, "ItemIndex", std::to_string(SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0)));
+          Change(v, i);
+        }
+        break;
+      case Kind::DriveCombo:
+      case Kind::FilterCombo:
+      case Kind::ShellCombo:
+        if (code == CBN_SELCHANGE) {
+          const int sel = static_cast<int>(SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0));
+          if (sel >= 0 && static_cast<size_t>(sel) < c->paths.size() && c->kind != Kind::FilterCombo) {
+            c->folder = c->paths[static_cast<size_t>(sel)];
+            if (c->kind == Kind::ShellCombo) FillFolder(v, *c);
+          }
+          FolderChanged(v, *c);
+          Change(v, i);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  static LRESULT OnNotify(Win32FormView& v, NMHDR* n) {
+    Control* c = ControlOf(v, n->hwndFrom);
+    if (!c) return 0;
+    const size_t i = c->index;
+    if (c->kind == Kind::TreeView || c->kind == Kind::ShellTree) {
+      if (n->code == TVN_SELCHANGEDA || n->code == TVN_SELCHANGEDW) {
+        if (c->kind == Kind::ShellTree) c->folder = TreePath(*c, reinterpret_cast<NMTREEVIEWA*>(n)->itemNew.hItem);
+        Change(v, i);
+      } else if (n->code == TVN_ITEMEXPANDINGA || n->code == TVN_ITEMEXPANDINGW) {
+        if (c->kind == Kind::ShellTree) ExpandTreeFolder(*c, reinterpret_cast<NMTREEVIEWA*>(n)->itemNew.hItem);
+      } else if (n->code == TVN_GETDISPINFOA || n->code == TVN_GETDISPINFOW) {
+        auto* info = reinterpret_cast<NMTVDISPINFOA*>(n);
+        if (info->item.mask & TVIF_CHILDREN) {
+          const size_t p = static_cast<size_t>(info->item.lParam);
+          info->item.cChildren = p < c->paths.size() && HasSubfolder(c->paths[p]);
+          info->item.mask |= TVIF_DI_SETITEM;  // the tree keeps the answer
+        }
+      } else if (n->code == NM_CLICK || n->code == NM_RCLICK) {
+        MouseUp(v, i, n->code == NM_CLICK ? FormMouseButton::Left : FormMouseButton::Right);
+      }
+    } else if (c->kind == Kind::ShellList) {
+      if (n->code == LVN_ITEMCHANGED) {
+        auto* item = reinterpret_cast<NMLISTVIEW*>(n);
+        if ((item->uChanged & LVIF_STATE) && (item->uNewState & LVIS_SELECTED) && !(item->uOldState & LVIS_SELECTED))
+          Change(v, i);
+      } else if (n->code == NM_DBLCLK) {
+        const std::string path = SelectedPath(*c);
+        if (!path.empty() && path.back() == '\\') {
+          c->folder = path;
+          FillFolder(v, *c);
+        }
+      }
+    }
+    return 0;
+  }
+
+  static std::string SelectedPath(const Control& c) {
+    const int sel = static_cast<int>(SendMessageA(c.hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (sel < 0) return "";
+    LVITEMA item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = sel;
+    SendMessageA(c.hwnd, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    const size_t p = static_cast<size_t>(item.lParam);
+    return p < c.paths.size() ? c.paths[p] : "";
+  }
+
+  static void OnScroll(Win32FormView& v, HWND from) {
+    Control* c = ControlOf(v, from);
+    if (!c || v.updating_) return;
+    if (c->kind == Kind::TrackBar) {
+      const std::string pos = std::to_string(SendMessageA(c->hwnd, TBM_GETPOS, 0, 0));
+      if (pos == Text(v, c->index, "Position")) return;
+      Store(v, c->index, "Position", pos);
+      Change(v, c->index);
+    } else if (c->kind == Kind::UpDown) {
+      Store(v, c->index, "Position", std::to_string(SendMessageA(c->hwnd, UDM_GETPOS32, 0, 0)));
+      Click(v, c->index);
+    }
+  }
+
+  // ---- colours ----
+  static LRESULT OnColor(Win32FormView& v, UINT message, HDC dc, HWND from) {
+    Control* c = ControlOf(v, from);
+    if (!c || !c->brush) return 0;
+    SetTextColor(dc, IsWindowEnabled(c->hwnd) ? c->font_color : GetSysColor(COLOR_GRAYTEXT));
+    SetBkColor(dc, c->color);
+    if (c->transparent && (c->kind == Kind::Label || c->kind == Kind::StaticText || c->kind == Kind::CheckBox ||
+                           c->kind == Kind::RadioButton)) {
+      // See-through controls show what lies beneath them: their parent's colour and the
+      // graphic controls created before them (an image under a label).
+      SetBkMode(dc, TRANSPARENT);
+      if (c->see_through) DeleteObject(c->see_through);
+      c->see_through = Beneath(v, *c);
+      return reinterpret_cast<LRESULT>(c->see_through);
+    }
+    return reinterpret_cast<LRESULT>(c->brush);
+  }
+
+  // A brush holding the picture of what lies beneath a control, aligned with its client
+  // area.
+  static HBRUSH Beneath(Win32FormView& v, Control& c) {
+    const int parent = v.model_.components[c.index].parent;
+    const Control* container = parent > 0 ? v.controls_[static_cast<size_t>(parent)].get() : nullptr;
+    HBRUSH back = container ? container->brush : v.form_brush_;
+    RECT own;
+    GetClientRect(c.hwnd, &own);
+    if (own.right <= 0 || own.bottom <= 0) return CreateSolidBrush(container ? container->color : GetSysColor(COLOR_BTNFACE));
+    HDC screen = GetDC(c.hwnd);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, own.right, own.bottom);
+    ReleaseDC(c.hwnd, screen);
+    HGDIOBJ old = SelectObject(memory, picture);
+    FillRect(memory, &own, back);
+    for (size_t i = 0; i < c.index; ++i) {
+      Control* below = v.controls_[i].get();
+      if (!below || v.model_.components[i].parent != parent || !IsGraphic(below->kind) ||
+          below->kind == Kind::Label || below->kind == Kind::SpeedButton || !IsWindowVisible(below->hwnd))
+        continue;
+      RECT overlap;
+      if (!IntersectRect(&overlap, &below->bounds, &c.bounds)) continue;
+      POINT origin;
+      SetViewportOrgEx(memory, below->bounds.left - c.bounds.left, below->bounds.top - c.bounds.top, &origin);
+      PaintGraphic(v, *below, memory);
+      SetViewportOrgEx(memory, origin.x, origin.y, nullptr);
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    HBRUSH brush = CreatePatternBrush(picture);
+    DeleteObject(picture);
+    return brush;
+  }
+
+  // ---- owner-drawn items ----
+  static void DrawCheckItem(Win32FormView& v, Control& c, DRAWITEMSTRUCT& d) {
+    if (d.itemID == static_cast<UINT>(-1)) return;
+    const bool selected = d.itemState & ODS_SELECTED;
+    const bool enabled = IsWindowEnabled(c.hwnd);
+    FillRect(d.hDC, &d.rcItem, selected ? GetSysColorBrush(COLOR_HIGHLIGHT) : c.brush);
+    const int box = std::min<int>(d.rcItem.bottom - d.rcItem.top - 2, Scale(v, 13));
+    RECT check = {d.rcItem.left + 2, d.rcItem.top + (d.rcItem.bottom - d.rcItem.top - box) / 2, 0, 0};
+    check.right = check.left + box;
+    check.bottom = check.top + box;
+    RECT back = check;
+    InflateRect(&back, 1, 1);
+    FillRect(d.hDC, &back, c.brush);
+    const bool on = d.itemID < c.checks.size() && c.checks[d.itemID];
+    UINT state = DFCS_BUTTONCHECK | (on ? DFCS_CHECKED : 0) | (enabled ? 0 : DFCS_INACTIVE);
+    if (Bool(v, c.index, "Flat")) state |= DFCS_FLAT;
+    DrawFrameControl(d.hDC, &check, DFC_BUTTON, state);
+    RECT text = d.rcItem;
+    text.left = check.right + 4;
+    SetBkMode(d.hDC, TRANSPARENT);
+    SetTextColor(d.hDC, !enabled ? GetSysColor(COLOR_GRAYTEXT) : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : c.font_color);
+    const std::string s = ItemText(c, static_cast<int>(d.itemID));
+    DrawTextA(d.hDC, s.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (d.itemState & ODS_FOCUS) DrawFocusRect(d.hDC, &d.rcItem);
+  }
+
+  static void DrawGlyphButton(Win32FormView& v, Control& c, DRAWITEMSTRUCT& d) {
+    const size_t i = c.index;
+    const bool pushed = (d.itemState & ODS_SELECTED) || (c.kind == Kind::SpeedButton && Bool(v, i, "Down"));
+    const bool disabled = d.itemState & ODS_DISABLED;
+    RECT r = d.rcItem;
+    HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+    FillRect(d.hDC, &r, face);
+    const bool flat = c.kind == Kind::SpeedButton && Bool(v, i, "Flat");
+    if (c.kind == Kind::BitBtn && Role(v, i, "Default")) {
+      FrameRect(d.hDC, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+      InflateRect(&r, -1, -1);
+    }
+    if (!flat || pushed)
+      DrawFrameControl(d.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+    // The glyph: the first of NumGlyphs images side by side, its bottom-left pixel's colour
+    // transparent.
+    int glyph_w = 0, glyph_h = 0;
+    HBITMAP bitmap = nullptr;
+    if (c.picture) {
+      short type = 0;
+      c.picture->get_Type(&type);
+      OLE_HANDLE handle = 0;
+      c.picture->get_Handle(&handle);
+      if (type == PICTYPE_BITMAP) {
+        bitmap = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle));
+        const SIZE s = PicturePixels(c.picture);
+        glyph_w = s.cx / std::max(1, Int(v, i, "NumGlyphs", 1));
+        glyph_h = s.cy;
+      }
+    }
+    const std::string caption = WindowText(c.hwnd);
+    HGDIOBJ old_font = SelectObject(d.hDC, c.font ? c.font : GetStockObject(DEFAULT_GUI_FONT));
+    RECT text_size = {0, 0, 0, 0};
+    DrawTextA(d.hDC, caption.c_str(), -1, &text_size, DT_CALCRECT | DT_SINGLELINE);
+    // Without a stored glyph, the Kind's drawn one.
+    const int kind_glyph = !bitmap && c.kind == Kind::BitBtn ? DrawKindGlyph(v, i, d.hDC, 0, 0, Scale(v, 16), false) : 0;
+    if (kind_glyph) glyph_w = glyph_h = kind_glyph;
+    const int spacing = caption.empty() || (!bitmap && !kind_glyph) ? 0 : Scale(v, Int(v, i, "Spacing", 4));
+    const int total = glyph_w + spacing + (text_size.right - text_size.left);
+    int x = (r.left + r.right - total) / 2 + (pushed ? 1 : 0);
+    const int y_mid = (r.top + r.bottom) / 2 + (pushed ? 1 : 0);
+    if (bitmap) {
+      HDC probe = CreateCompatibleDC(d.hDC);
+      HGDIOBJ old = SelectObject(probe, bitmap);
+      const COLORREF transparent = GetPixel(probe, 0, glyph_h - 1);
+      SelectObject(probe, old);
+      DeleteDC(probe);
+      const RECT src = {disabled && Int(v, i, "NumGlyphs", 1) > 1 ? glyph_w : 0, 0, 0, glyph_h};
+      RECT s = src;
+      s.right = s.left + glyph_w;
+      DrawTransparent(d.hDC, x, y_mid - glyph_h / 2, bitmap, s, transparent);
+      x += glyph_w + spacing;
+    } else if (kind_glyph) {
+      DrawKindGlyph(v, i, d.hDC, x, y_mid - kind_glyph / 2, kind_glyph, true);
+      x += glyph_w + spacing;
+    }
+    RECT text = {x, y_mid - (text_size.bottom - text_size.top) / 2, x + text_size.right - text_size.left,
+                 y_mid + (text_size.bottom - text_size.top + 1) / 2};
+    SetBkMode(d.hDC, TRANSPARENT);
+    if (disabled) {
+      OffsetRect(&text, 1, 1);
+      SetTextColor(d.hDC, GetSysColor(COLOR_BTNHIGHLIGHT));
+      DrawTextA(d.hDC, caption.c_str(), -1, &text, DT_SINGLELINE);
+      OffsetRect(&text, -1, -1);
+      SetTextColor(d.hDC, GetSysColor(COLOR_BTNSHADOW));
+    } else {
+      SetTextColor(d.hDC, c.font_color);
+    }
+    DrawTextA(d.hDC, caption.c_str(), -1, &text, DT_SINGLELINE);
+    SelectObject(d.hDC, old_font);
+    if ((d.itemState & ODS_FOCUS) && !(d.itemState & ODS_NOFOCUSRECT)) {
+      RECT focus = r;
+      InflateRect(&focus, -4, -4);
+      DrawFocusRect(d.hDC, &focus);
+    }
+  }
+
+  // ---- painting containers and graphic controls ----
+  static void Frame3D(HDC dc, RECT& r, COLORREF top_left, COLORREF bottom_right, int width) {
+    for (int n = 0; n < width; ++n) {
+      HPEN light = CreatePen(PS_SOLID, 1, top_left), dark = CreatePen(PS_SOLID, 1, bottom_right);
+      HGDIOBJ old = SelectObject(dc, light);
+      MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+      LineTo(dc, r.left, r.top);
+      LineTo(dc, r.right - 1, r.top);
+      SelectObject(dc, dark);
+      LineTo(dc, r.right - 1, r.bottom - 1);
+      LineTo(dc, r.left - 1, r.bottom - 1);
+      SelectObject(dc, old);
+      DeleteObject(light);
+      DeleteObject(dark);
+      InflateRect(&r, -1, -1);
+    }
+  }
+
+  static void PaintContainer(Win32FormView& v, Control& c, HDC dc) {
+    RECT r;
+    GetClientRect(c.hwnd, &r);
+    FillRect(dc, &r, c.brush);
+    const size_t i = c.index;
+    const std::string caption = WindowText(c.hwnd);
+    HGDIOBJ old_font = SelectObject(dc, c.font);
+    SetTextColor(dc, IsWindowEnabled(c.hwnd) ? c.font_color : GetSysColor(COLOR_GRAYTEXT));
+    SetBkColor(dc, c.color);
+    if (c.kind == Kind::GroupBox) {
+      TEXTMETRICA tm{};
+      GetTextMetricsA(dc, &tm);
+      RECT frame = r;
+      frame.top += tm.tmHeight / 2;
+      DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+      if (!caption.empty()) {
+        RECT text = {Scale(v, 8), 0, 0, 0};
+        DrawTextA(dc, caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
+        InflateRect(&text, 2, 0);
+        FillRect(dc, &text, c.brush);
+        InflateRect(&text, -2, 0);
+        SetBkMode(dc, TRANSPARENT);
+        DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE);
+      }
+    } else {
+      const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
+      const int bevel = Scale(v, Int(v, i, "BevelWidth", 1));
+      const std::string outer = Text(v, i, "BevelOuter"), inner = Text(v, i, "BevelInner");
+      if (outer == "bvRaised" || outer == "bvLowered")
+        Frame3D(dc, r, outer == "bvRaised" ? light : dark, outer == "bvRaised" ? dark : light, bevel);
+      else if (outer == "bvSpace")
+        InflateRect(&r, -bevel, -bevel);
+      InflateRect(&r, -Scale(v, Int(v, i, "BorderWidth")), -Scale(v, Int(v, i, "BorderWidth")));
+      if (inner == "bvRaised" || inner == "bvLowered")
+        Frame3D(dc, r, inner == "bvRaised" ? light : dark, inner == "bvRaised" ? dark : light, bevel);
+      if (!caption.empty()) {
+        const std::string a = Text(v, i, "Alignment");
+        SetBkMode(dc, TRANSPARENT);
+        DrawTextA(dc, caption.c_str(), -1, &r,
+                  DT_SINGLELINE | DT_VCENTER | (a == "taLeftJustify" ? DT_LEFT : a == "taRightJustify" ? DT_RIGHT : DT_CENTER));
+      }
+    }
+    SelectObject(dc, old_font);
+  }
+
+  static HBRUSH ShapeBrush(Win32FormView& v, size_t i) {
+    const std::string style = Text(v, i, "Brush.Style");
+    const COLORREF color = Color(v, i, "Brush.Color", RGB(255, 255, 255));
+    if (style == "bsClear") return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    const struct {
+      const char* name;
+      int hatch;
+    } hatches[] = {{"bsHorizontal", HS_HORIZONTAL}, {"bsVertical", HS_VERTICAL}, {"bsFDiagonal", HS_FDIAGONAL},
+                   {"bsBDiagonal", HS_BDIAGONAL},   {"bsCross", HS_CROSS},       {"bsDiagCross", HS_DIAGCROSS}};
+    for (const auto& h : hatches)
+      if (style == h.name) return CreateHatchBrush(h.hatch, color);
+    return CreateSolidBrush(color);
+  }
+
+  static void PaintGraphic(Win32FormView& v, Control& c, HDC dc) {
+    RECT r;
+    GetClientRect(c.hwnd, &r);
+    const size_t i = c.index;
+    FillRect(dc, &r, c.kind == Kind::Html ? GetSysColorBrush(COLOR_WINDOW) : c.brush);
+    switch (c.kind) {
+      case Kind::Image: {
+        if (!c.picture) break;
+        const SIZE natural = PicturePixels(c.picture);
+        int w = Scale(v, natural.cx), h = Scale(v, natural.cy);
+        const int cw = r.right, ch = r.bottom;
+        const bool stretch = Bool(v, i, "Stretch"), proportional = Bool(v, i, "Proportional");
+        if (proportional && w > 0 && h > 0 && (stretch || w > cw || h > ch)) {
+          if (static_cast<long long>(cw) * h < static_cast<long long>(ch) * w) {
+            h = MulDiv(h, cw, w);
+            w = cw;
+          } else {
+            w = MulDiv(w, ch, h);
+            h = ch;
+          }
+        } else if (stretch) {
+          w = cw;
+          h = ch;
+        }
+        RECT dest = {0, 0, w, h};
+        if (Bool(v, i, "Center")) OffsetRect(&dest, (cw - w) / 2, (ch - h) / 2);
+        short type = PICTYPE_NONE;
+        c.picture->get_Type(&type);
+        if (Bool(v, i, "Transparent") && type == PICTYPE_BITMAP && w > 0 && h > 0) {
+          // A transparent bitmap leaves out the colour of its bottom-left pixel.
+          OLE_HANDLE handle = 0;
+          c.picture->get_Handle(&handle);
+          HDC source = CreateCompatibleDC(dc);
+          HGDIOBJ old_source = SelectObject(source, reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle)));
+          const COLORREF transparent = GetPixel(source, 0, natural.cy - 1);
+          HDC scaled = CreateCompatibleDC(dc);
+          HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
+          HGDIOBJ old_scaled = SelectObject(scaled, bitmap);
+          SetStretchBltMode(scaled, COLORONCOLOR);  // no blending into the transparent colour
+          StretchBlt(scaled, 0, 0, w, h, source, 0, 0, natural.cx, natural.cy, SRCCOPY);
+          SelectObject(scaled, old_scaled);
+          DeleteDC(scaled);
+          SelectObject(source, old_source);
+          DeleteDC(source);
+          DrawTransparent(dc, dest.left, dest.top, bitmap, RECT{0, 0, w, h}, transparent);
+          DeleteObject(bitmap);
+        } else {
+          RenderPicture(c.picture, dc, dest);
+        }
+        break;
+      }
+      case Kind::Shape: {
+        const int pen_width = std::max(1, Scale(v, Int(v, i, "Pen.Width", 1)));
+        const std::string pen_style = Text(v, i, "Pen.Style");
+        const int ps = pen_style == "psDash" ? PS_DASH : pen_style == "psDot" ? PS_DOT
+                       : pen_style == "psDashDot" ? PS_DASHDOT : pen_style == "psDashDotDot" ? PS_DASHDOTDOT
+                       : pen_style == "psClear" ? PS_NULL : pen_style == "psInsideFrame" ? PS_INSIDEFRAME : PS_SOLID;
+        HPEN pen = CreatePen(ps, pen_width, Color(v, i, "Pen.Color", RGB(0, 0, 0)));
+        HBRUSH brush = ShapeBrush(v, i);
+        HGDIOBJ old_pen = SelectObject(dc, pen), old_brush = SelectObject(dc, brush);
+        SetBkColor(dc, c.color);
+        int x = pen_width / 2, y = pen_width / 2;
+        int w = r.right - pen_width + 1, h = r.bottom - pen_width + 1;
+        const std::string shape = Text(v, i, "Shape");
+        if (shape == "stSquare" || shape == "stRoundSquare" || shape == "stCircle") {
+          const int side = std::min(w, h);
+          x += (w - side) / 2;
+          y += (h - side) / 2;
+          w = h = side;
+        }
+        if (shape == "stEllipse" || shape == "stCircle")
+          Ellipse(dc, x, y, x + w, y + h);
+        else if (shape == "stRoundRect" || shape == "stRoundSquare")
+          RoundRect(dc, x, y, x + w, y + h, std::min(w, h) / 4, std::min(w, h) / 4);
+        else
+          Rectangle(dc, x, y, x + w, y + h);
+        SelectObject(dc, old_pen);
+        SelectObject(dc, old_brush);
+        DeleteObject(pen);
+        DeleteObject(brush);
+        break;
+      }
+      case Kind::Bevel: {
+        const bool lowered = Text(v, i, "Style") != "bsRaised";
+        const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
+        const COLORREF first = lowered ? dark : light, second = lowered ? light : dark;
+        const std::string shape = Text(v, i, "Shape");
+        auto line = [&](int x1, int y1, int x2, int y2, COLORREF color) {
+          HPEN pen = CreatePen(PS_SOLID, 1, color);
+          HGDIOBJ old = SelectObject(dc, pen);
+          MoveToEx(dc, x1, y1, nullptr);
+          LineTo(dc, x2, y2);
+          SelectObject(dc, old);
+          DeleteObject(pen);
+        };
+        const int w = r.right, h = r.bottom;
+        if (shape == "bsBox") {
+          RECT box = r;
+          Frame3D(dc, box, first, second, 1);
+        } else if (shape == "bsFrame") {
+          RECT outer = {0, 0, w - 1, h - 1}, inner = {1, 1, w, h};
+          Frame3D(dc, outer, first, first, 1);
+          Frame3D(dc, inner, second, second, 1);
+        } else if (shape == "bsTopLine") {
+          line(0, 0, w, 0, first);
+          line(0, 1, w, 1, second);
+        } else if (shape == "bsBottomLine") {
+          line(0, h - 2, w, h - 2, first);
+          line(0, h - 1, w, h - 1, second);
+        } else if (shape == "bsLeftLine") {
+          line(0, 0, 0, h, first);
+          line(1, 0, 1, h, second);
+        } else if (shape == "bsRightLine") {
+          line(w - 2, 0, w - 2, h, first);
+          line(w - 1, 0, w - 1, h, second);
+        }
+        break;
+      }
+      default:  // the HTML viewer and the movie frame are empty until a later job fills them
+        break;
+    }
+  }
+};
+
+using Impl = Win32FormView::Impl;
+
+LRESULT CALLBACK Impl::FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // No exception leaves a window procedure.
+  try {
+    return FormProcBody(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+LRESULT Impl::FormProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  Win32FormView* v = static_cast<Win32FormView*>(GetPropA(window, kViewProp));
+  if (!v) return DefWindowProcA(window, message, wparam, lparam);
+  switch (message) {
+    case WM_COMMAND:
+      Impl::OnCommand(*v, wparam, lparam);
+      return 0;
+    case WM_NOTIFY:
+      return Impl::OnNotify(*v, reinterpret_cast<NMHDR*>(lparam));
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (lparam) Impl::OnScroll(*v, reinterpret_cast<HWND>(lparam));
+      return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+      if (LRESULT brush = Impl::OnColor(*v, message, reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam)))
+        return brush;
+      break;
+    case WM_DRAWITEM: {
+      auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lparam);
+      if (Win32FormView::Control* c = Impl::ControlOf(*v, d->hwndItem)) {
+        if (c->kind == Kind::CheckListBox) Impl::DrawCheckItem(*v, *c, *d);
+        else Impl::DrawGlyphButton(*v, *c, *d);
+        return TRUE;
+      }
+      break;
+    }
+    case WM_MEASUREITEM: {
+      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+      const size_t i = m->CtlID - kFirstControlId;
+      if (m->CtlType == ODT_LISTBOX && i < v->model_components()) {
+        const int font = std::abs(Impl::Scale(*v, Impl::Int(*v, i, "Font.Height", -11)));
+        m->itemHeight = static_cast<UINT>(std::max(Impl::Scale(*v, Impl::Int(*v, i, "ItemHeight", 13)), font + 3));
+        return TRUE;
+      }
+      break;
+    }
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT: {  // themed controls ask their parent to paint what lies beneath them
+      RECT r;
+      GetClientRect(window, &r);
+      FillRect(reinterpret_cast<HDC>(wparam), &r, v->form_brush_);
+      return 1;
+    }
+    case WM_NEXTDLGCTL: {
+      // The dialog manager's Tab and mnemonic moves (this window is not a dialog class).
+      HWND target = nullptr;
+      if (LOWORD(lparam)) {
+        target = reinterpret_cast<HWND>(wparam);
+        // A label passes the focus on to its FocusControl, or to the next control created
+        // after it; the dialog manager's following "next" step is then not taken.
+        if (Win32FormView::Control* c = Impl::ControlOf(*v, target); c && c->kind == Kind::Label) {
+          target = v->LabelTarget(c->index);
+          v->skip_next_ = target != nullptr;
+        }
+      } else {
+        if (v->skip_next_) {
+          v->skip_next_ = false;
+          return 0;
+        }
+        target = GetNextDlgTabItem(window, GetFocus(), wparam != 0);
+      }
+      if (target) {
+        SetFocus(target);
+        if (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(target, EM_SETSEL, 0, -1);
+      }
+      return 0;
+    }
+    case DM_GETDEFID:
+      if (Win32FormView::Control* b = Impl::DefaultOrCancel(*v, "Default"))
+        return MAKELRESULT(GetDlgCtrlID(b->hwnd), DC_HASDEFID);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(window, focus)) v->saved_focus_ = focus;
+      } else {
+        v->RestoreFocus();
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      v->RestoreFocus();
+      return 0;
+    case WM_SHOWWINDOW:
+      if (wparam) {
+        // Back to the default system menu, with Close greyed: the close box does nothing.
+        GetSystemMenu(window, TRUE);
+        EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+        if (v->events_) try {
+            v->events_->OnShown();
+          } catch (...) {
+          }
+      }
+      break;
+    case WM_TIMER:
+      if (wparam == kTimerId && v->events_) {
+        try {
+          v->events_->OnTimer();
+        } catch (...) {
+        }
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (!v->CanClose()) return 0;  // refused
+      v->Hide();
+      if (v->events_) try {
+          v->events_->OnClosed();
+        } catch (...) {
+        }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// Panels and group boxes: they paint themselves and pass their children's notifications on
+// to the form, which handles every control.
+LRESULT CALLBACK Impl::ContainerProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // No exception leaves a window procedure.
+  try {
+    return ContainerProcBody(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+LRESULT Impl::ContainerProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+      if (HWND root = GetAncestor(window, GA_ROOT)) return SendMessageA(root, message, wparam, lparam);
+      break;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      if (Win32FormView* v = Impl::From(window))
+        if (Win32FormView::Control* c = Impl::ControlOf(*v, window)) Impl::PaintContainer(*v, *c, dc);
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      if (Win32FormView* v = Impl::From(window))
+        if (Win32FormView::Control* c = Impl::ControlOf(*v, window)) Impl::PaintContainer(*v, *c, reinterpret_cast<HDC>(wparam));
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_STATIC;
+    case WM_SETTEXT:
+    case WM_ENABLE: {
+      const LRESULT r = DefWindowProcA(window, message, wparam, lparam);
+      InvalidateRect(window, nullptr, TRUE);
+      return r;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK Impl::GraphicProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // No exception leaves a window procedure.
+  try {
+    return GraphicProcBody(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+LRESULT Impl::GraphicProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  Win32FormView* v = Impl::From(window);
+  Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      if (c) Impl::PaintGraphic(*v, *c, dc);
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      if (c) Impl::PaintGraphic(*v, *c, reinterpret_cast<HDC>(wparam));
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      if (c && !v->updating_) {
+        const size_t i = c->index;
+        const FormMouseButton b = message == WM_LBUTTONUP   ? FormMouseButton::Left
+                                  : message == WM_RBUTTONUP ? FormMouseButton::Right
+                                                            : FormMouseButton::Middle;
+        if (c->kind == Kind::Shape) Impl::MouseUp(*v, i, b);
+        else if (c->kind == Kind::Image && b == FormMouseButton::Left) Impl::Click(*v, i);
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// A check list box toggles an item's mark on a click in its box or on the space bar.
+LRESULT CALLBACK Impl::CheckListProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // No exception leaves a window procedure.
+  try {
+    return CheckListProcBody(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+LRESULT Impl::CheckListProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  Win32FormView* v = Impl::From(window);
+  Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
+  if (!c || !c->old_proc) return DefWindowProcA(window, message, wparam, lparam);
+  const WNDPROC old = c->old_proc;
+  int toggle = -1;
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+    const LRESULT hit = SendMessageA(window, LB_ITEMFROMPOINT, 0, lparam);
+    const int item = LOWORD(hit);
+    const int box = Impl::Scale(*v, 13) + 4;
+    if (!HIWORD(hit) && static_cast<short>(LOWORD(lparam)) < box) toggle = item;
+  } else if (message == WM_KEYDOWN && wparam == VK_SPACE) {
+    toggle = static_cast<int>(SendMessageA(window, LB_GETCURSEL, 0, 0));
+  } else if (message == WM_CHAR && wparam == ' ') {
+    return 0;
+  }
+  const LRESULT result = CallWindowProcA(old, window, message, wparam, lparam);
+  if (toggle >= 0 && static_cast<size_t>(toggle) < c->checks.size() && IsWindowEnabled(window)) {
+    c->checks[static_cast<size_t>(toggle)] = !c->checks[static_cast<size_t>(toggle)];
+    RECT r;
+    SendMessageA(window, LB_GETITEMRECT, static_cast<WPARAM>(toggle), reinterpret_cast<LPARAM>(&r));
+    InvalidateRect(window, &r, FALSE);
+    Impl::Change(*v, c->index);
+  }
+  return result;
+}
+
+// A masked edit takes typed characters only where its mask allows them, skips literals and
+// blanks what is erased; the window shows the mask's text, and the change notification that
+// setting it sends writes the model.
+LRESULT CALLBACK Impl::MaskEditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  try {
+    return MaskEditProcBody(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+LRESULT Impl::MaskEditProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  Win32FormView* v = Impl::From(window);
+  Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
+  if (!c || !c->old_proc) return DefWindowProcA(window, message, wparam, lparam);
+  const WNDPROC old = c->old_proc;
+  dialogs::EditMask* mask = c->edit_mask.get();
+  if (!mask || (GetWindowLongA(window, GWL_STYLE) & ES_READONLY))
+    return CallWindowProcA(old, window, message, wparam, lparam);
+  DWORD start = 0, end = 0;
+  CallWindowProcA(old, window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  auto show = [&](size_t caret) {
+    const std::string text = mask->Display();
+    CallWindowProcA(old, window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    CallWindowProcA(old, window, EM_SETSEL, caret, static_cast<LPARAM>(caret));
+  };
+  auto type = [&](std::string_view keys) {
+    size_t caret = start;
+    if (end > start) mask->Clear(start, end);
+    bool typed = false;
+    for (char ch : keys)
+      if (auto next = mask->Type(caret, ch)) {
+        caret = *next;
+        typed = true;
+      }
+    if (!typed && end <= start) {
+      MessageBeep(MB_OK);
+      return;
+    }
+    show(caret);
+  };
+  switch (message) {
+    case WM_CHAR: {
+      const char ch = static_cast<char>(wparam);
+      if (ch == '\b') {
+        if (end > start) {
+          mask->Clear(start, end);
+          show(start);
+        } else {
+          show(mask->Backspace(start));
+        }
+        return 0;
+      }
+      if (static_cast<unsigned char>(ch) < 32) break;  // copy, cut, paste and the like
+      type(std::string_view(&ch, 1));
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (wparam == VK_DELETE) {
+        mask->Clear(start, end > start ? end : start + 1);
+        show(start);
+        return 0;
+      }
+      break;
+    case WM_PASTE:
+      if (OpenClipboard(window)) {
+        std::string text;
+        if (HANDLE data = GetClipboardData(CF_TEXT)) {
+          if (const char* p = static_cast<const char*>(GlobalLock(data))) text = p;
+          GlobalUnlock(data);
+        }
+        CloseClipboard();
+        type(text);
+      }
+      return 0;
+    case WM_CUT:
+      CallWindowProcA(old, window, WM_COPY, 0, 0);
+      mask->Clear(start, end);
+      show(start);
+      return 0;
+    default:
+      break;
+  }
+  return CallWindowProcA(old, window, message, wparam, lparam);
+}
+
+namespace {
+void RegisterClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA wc{};
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpfnWndProc = Impl::FormProc;
+  wc.lpszClassName = kFormClass;
+  wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  RegisterClassA(&wc);
+  wc.hIcon = nullptr;
+  wc.lpfnWndProc = Impl::ContainerProc;
+  wc.lpszClassName = kContainerClass;
+  RegisterClassA(&wc);
+  wc.lpfnWndProc = Impl::GraphicProc;
+  wc.lpszClassName = kGraphicClass;
+  wc.style = CS_DBLCLKS;
+  RegisterClassA(&wc);
+  InitCommonControlClasses(ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_TREEVIEW_CLASSES |
+                           ICC_LISTVIEW_CLASSES | ICC_ANIMATE_CLASS | ICC_STANDARD_CLASSES);
+}
+
+}  // namespace
+
+Win32FormView::Win32FormView(dialogs::FormModel& model, FormViewEvents* events) : model_(model), events_(events) {}
+
+Win32FormView::~Win32FormView() { Destroy(); }
+
+size_t Win32FormView::model_components() const { return model_.components.size(); }
+
+std::string Win32FormView::Create() {
+  if (window_) return "";
+  if (model_.Empty()) return "the form has no components";
+  RegisterClasses();
+  if (!com_) com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  HDC screen = GetDC(nullptr);
+  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  design_dpi_ = Impl::Bool(*this, 0, "Scaled") ? std::max(1, Impl::Int(*this, 0, "PixelsPerInch", 96)) : dpi_;
+
+  // A dialog frame with a system menu, its own taskbar button, and child windows that the
+  // dialog manager walks into.
+  const std::string border = Impl::Text(*this, 0, "BorderStyle");
+  const std::string icons = Impl::Text(*this, 0, "BorderIcons");
+  DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
+  DWORD ex = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+  if (icons.find("biSystemMenu") != std::string::npos) style |= WS_SYSMENU;
+  if (border == "bsDialog" || border == "bsNone") {
+    ex |= WS_EX_DLGMODALFRAME;
+  } else {
+    if (border == "bsSizeable" || border == "bsSizeToolWin") style |= WS_THICKFRAME;
+    if (icons.find("biMinimize") != std::string::npos) style |= WS_MINIMIZEBOX;
+    if (icons.find("biMaximize") != std::string::npos && border == "bsSizeable") style |= WS_MAXIMIZEBOX;
+    if (border == "bsToolWindow" || border == "bsSizeToolWin") ex |= WS_EX_TOOLWINDOW;
+  }
+  // The client size: stored ClientWidth/ClientHeight, else the outer size, else the default.
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, style, FALSE, ex);
+  const int frame_w = frame.right - frame.left, frame_h = frame.bottom - frame.top;
+  int client_w = Impl::Scale(*this, Impl::Int(*this, 0, "ClientWidth", 462));
+  int client_h = Impl::Scale(*this, Impl::Int(*this, 0, "ClientHeight", 181));
+  if (!Impl::Has(*this, 0, "ClientWidth") && Impl::Has(*this, 0, "Width"))
+    client_w = Impl::Scale(*this, Impl::Int(*this, 0, "Width")) - frame_w;
+  if (!Impl::Has(*this, 0, "ClientHeight") && Impl::Has(*this, 0, "Height"))
+    client_h = Impl::Scale(*this, Impl::Int(*this, 0, "Height")) - frame_h;
+
+  window_ = CreateWindowExA(ex, kFormClass, Impl::Text(*this, 0, "Caption").c_str(), style,
+                            Impl::Scale(*this, Impl::Int(*this, 0, "Left")), Impl::Scale(*this, Impl::Int(*this, 0, "Top")),
+                            client_w + frame_w, client_h + frame_h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (!window_) return "the form's window could not be created (error " + std::to_string(GetLastError()) + ")";
+  SetPropA(window_, kViewProp, this);
+  const std::string& name = model_.Root().name;
+  if (!name.empty() && (form_atom_ = GlobalAddAtomA(name.c_str())) != 0)
+    SetPropA(window_, kNameProp, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(form_atom_)));
+  form_brush_ = CreateSolidBrush(Impl::Color(*this, 0, "Color", GetSysColor(COLOR_BTNFACE)));
+
+  controls_.clear();
+  controls_.resize(model_.components.size());
+  updating_ = true;
+  Impl::CreateChildren(*this, 0, window_);
+  for (auto& c : controls_)
+    if (c) Impl::UpdateControl(*this, *c);
+  Impl::Layout(*this);
+  // Trees were filled while their windows were small: their selection comes back into view
+  // with the left edge showing.
+  for (auto& c : controls_)
+    if (c && c->kind == Kind::ShellTree) {
+      SendMessageA(c->hwnd, TVM_ENSUREVISIBLE, 0, SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
+      SendMessageA(c->hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    }
+  updating_ = false;
+  SetTimer(window_, kTimerId, 1000, nullptr);
+  return "";
+}
+
+void Win32FormView::Destroy() {
+  if (!window_) return;
+  KillTimer(window_, kTimerId);
+  for (auto& c : controls_)
+    if (c) {
+      RemovePropA(c->hwnd, kIndexProp);
+      RemovePropA(c->hwnd, kNameProp);
+      if (c->name_atom) GlobalDeleteAtom(c->name_atom);
+      if (c->old_proc) SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(c->old_proc));
+    }
+  RemovePropA(window_, kNameProp);
+  if (form_atom_) GlobalDeleteAtom(form_atom_);
+  form_atom_ = 0;
+  RemovePropA(window_, kViewProp);
+  DestroyWindow(window_);
+  window_ = nullptr;
+  controls_.clear();
+  if (form_brush_) DeleteObject(form_brush_);
+  form_brush_ = nullptr;
+  saved_focus_ = nullptr;
+  if (com_) CoUninitialize();
+  com_ = false;
+}
+
+HWND Win32FormView::ControlWindow(size_t component) const {
+  if (component == 0) return window_;
+  return component < controls_.size() && controls_[component] ? controls_[component]->hwnd : nullptr;
+}
+
+void Win32FormView::Show() {
+  if (!window_) return;
+  ShowWindow(window_, SW_SHOW);
+  SetForegroundWindow(window_);
+  RestoreFocus();
+  UpdateWindow(window_);
+}
+
+void Win32FormView::Hide() {
+  if (window_) ShowWindow(window_, SW_HIDE);
+}
+
+bool Win32FormView::Visible() const { return window_ && IsWindowVisible(window_); }
+
+void Win32FormView::CenterOnScreen() {
+  if (!window_) return;
+  RECT r;
+  GetWindowRect(window_, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0,
+               0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32FormView::MoveTo(int left, int top) {
+  if (!window_) return;
+  RECT r;
+  GetWindowRect(window_, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoA(MonitorFromPoint(POINT{left, top}, MONITOR_DEFAULTTONEAREST), &info);
+  const RECT& work = info.rcWork;
+  left = std::max<int>(work.left, std::min<int>(left, work.right - w));
+  top = std::max<int>(work.top, std::min<int>(top, work.bottom - h));
+  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+POINT Win32FormView::Position() const {
+  RECT r{};
+  if (window_) GetWindowRect(window_, &r);
+  return {r.left, r.top};
+}
+
+void Win32FormView::Update(size_t component) {
+  if (!window_ || component >= model_.components.size()) return;
+  const bool was = updating_;
+  updating_ = true;
+  if (component == 0) {
+    Impl::UpdateForm(*this);
+  } else if (Control* c = controls_[component].get()) {
+    Impl::UpdateControl(*this, *c);
+    Impl::Layout(*this);
+  }
+  updating_ = was;
+}
+
+void Win32FormView::UpdateAll() {
+  if (!window_) return;
+  const bool was = updating_;
+  updating_ = true;
+  Impl::UpdateForm(*this);
+  for (auto& c : controls_)
+    if (c) Impl::UpdateControl(*this, *c);
+  Impl::Layout(*this);
+  updating_ = was;
+}
+
+std::string Win32FormView::SelectedText(size_t component) const {
+  const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  if (!c) return "";
+  switch (c->kind) {
+    case Kind::ListBox:
+    case Kind::CheckListBox:
+    case Kind::ComboBox: {
+      const int sel = ItemIndex(component);
+      if (c->kind == Kind::ComboBox && sel < 0) return WindowText(c->hwnd);
+      return sel >= 0 ? Impl::ItemText(*c, sel) : "";
+    }
+    case Kind::FileList: {
+      const int sel = ItemIndex(component);
+      return sel >= 0 ? c->folder + Impl::ItemText(*c, sel) : "";
+    }
+    case Kind::TreeView:
+      return Impl::TreeItemText(*c, reinterpret_cast<HTREEITEM>(SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0)));
+    case Kind::ShellList:
+      return Impl::SelectedPath(*c);
+    case Kind::FilterCombo: {
+      const int sel = ItemIndex(component);
+      return sel >= 0 && static_cast<size_t>(sel) < c->paths.size() ? c->paths[static_cast<size_t>(sel)] : "";
+    }
+    case Kind::DirList:
+    case Kind::DriveCombo:
+    case Kind::ShellTree:
+    case Kind::ShellCombo:
+      return c->folder;
+    default:
+      return "";
+  }
+}
+
+int Win32FormView::ItemIndex(size_t component) const {
+  const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  if (!c) return -1;
+  if (IsComboLike(c->kind)) return static_cast<int>(SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0));
+  if (IsListLike(c->kind)) return static_cast<int>(SendMessageA(c->hwnd, LB_GETCURSEL, 0, 0));
+  if (c->kind == Kind::ShellList)
+    return static_cast<int>(SendMessageA(c->hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  return -1;
+}
+
+bool Win32FormView::ItemChecked(size_t component, int item) const {
+  const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  return c && item >= 0 && static_cast<size_t>(item) < c->checks.size() && c->checks[static_cast<size_t>(item)];
+}
+
+void Win32FormView::SetItemChecked(size_t component, int item, bool checked) {
+  Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  if (!c || item < 0 || static_cast<size_t>(item) >= c->checks.size()) return;
+  c->checks[static_cast<size_t>(item)] = checked;
+  InvalidateRect(c->hwnd, nullptr, FALSE);
+}
+
+std::vector<dialogs::TreeNodeData> Win32FormView::TreeNodes(size_t component) const {
+  std::vector<dialogs::TreeNodeData> nodes;
+  const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  if (!c || c->kind != Kind::TreeView) return nodes;
+  for (HTREEITEM item : c->nodes) {
+    int depth = 0;
+    for (HTREEITEM p = item; (p = reinterpret_cast<HTREEITEM>(
+                                  SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(p))));)
+      ++depth;
+    dialogs::TreeNodeData node;
+    node.text = Impl::TreeItemText(*c, item);
+    node.depth = depth;
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
+void Win32FormView::SetTreeNodes(size_t component, const std::vector<dialogs::TreeNodeData>& nodes) {
+  Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  if (!c || c->kind != Kind::TreeView) return;
+  const bool was = updating_;
+  updating_ = true;
+  Impl::FillTree(*c, nodes);
+  updating_ = was;
+}
+
+int Win32FormView::SelectedTreeNode(size_t component) const {
+  const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  if (!c || c->kind != Kind::TreeView) return -1;
+  const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  for (size_t i = 0; i < c->nodes.size(); ++i)
+    if (c->nodes[i] == item) return static_cast<int>(i);
+  return -1;
+}
+
+std::string Win32FormView::DataError(size_t component) const {
+  const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  return c ? c->data_error : "";
+}
+
+std::string Win32FormView::Folder(size_t component) const {
+  const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  return c ? c->folder : "";
+}
+
+bool Win32FormView::SetFolder(size_t component, const std::string& folder) {
+  Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  if (!c || !FolderExists(folder)) return false;
+  const bool was = updating_;
+  updating_ = true;
+  switch (c->kind) {
+    case Kind::FileList:
+    case Kind::DirList:
+    case Kind::ShellList:
+    case Kind::ShellCombo:
+    case Kind::ShellTree:
+      c->folder = WithBackslash(folder);
+      Impl::FillFolder(*this, *c);
+      Impl::FolderChanged(*this, *c);
+      break;
+    case Kind::DriveCombo:
+      Impl::FillDrives(*this, *c, folder);
+      Impl::FolderChanged(*this, *c);
+      break;
+    default:
+      updating_ = was;
+      return false;
+  }
+  updating_ = was;
+  return true;
+}
+
+HWND Win32FormView::LabelTarget(size_t label) const {
+  auto usable = [](HWND w) {
+    return w && IsWindowVisible(w) && IsWindowEnabled(w) && (GetWindowLongA(w, GWL_STYLE) & WS_TABSTOP);
+  };
+  const dialogs::PropertyResult focus = model_.GetPropertyText(label, "FocusControl");
+  if (focus.ok && !focus.text.empty())
+    if (auto target = model_.FindComponent(focus.text); target && usable(ControlWindow(*target)))
+      return ControlWindow(*target);
+  for (size_t i = label + 1; i < controls_.size(); ++i)
+    if (controls_[i] && usable(controls_[i]->hwnd)) return controls_[i]->hwnd;
+  return nullptr;
+}
+
+void Win32FormView::RestoreFocus() {
+  if (!window_) return;
+  HWND target = saved_focus_ && IsWindow(saved_focus_) && IsWindowVisible(saved_focus_) ? saved_focus_ : nullptr;
+  if (!target) {
+    const dialogs::PropertyResult active = model_.GetPropertyText(0, "ActiveControl");
+    if (active.ok && !active.text.empty())
+      if (auto c = model_.FindComponent(active.text)) target = ControlWindow(*c);
+  }
+  if (!target) target = GetNextDlgTabItem(window_, nullptr, FALSE);
+  if (!target) return;
+  SetFocus(target);
+  // An edit that takes the focus shows its text selected, as the dialog manager does.
+  if (target != saved_focus_ && (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+    SendMessageA(target, EM_SETSEL, 0, -1);
+}
+
+}  // namespace setup

@@ -1,0 +1,148 @@
+// The Win32 view of a dialog form: one hidden top-level window for a FormModel, with one
+// child window per visual component (standard and common controls, or small controls of
+// our own where Windows has none), nested in panels and group boxes. The view keeps the
+// model and the windows in step both ways: Update() brings a window in line with the model,
+// and the user's changes are written into the model before the events that report them.
+//
+// Positions, sizes and font heights are designed at the form's PixelsPerInch and scaled to
+// the system's. The window behaves like a dialog: Tab follows TabOrder, Enter presses the
+// Default button, Esc the Cancel button, "&" mnemonics work (FormViewDialogMessage must see
+// every message before it is dispatched), and closing is refused while CanClose() is false.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/form_model.hpp"
+#include "dialogs/tree_nodes.hpp"
+
+namespace setup {
+
+enum class FormMouseButton { Left, Right, Middle };
+
+// What the view reports; every call comes from a window message on the view's thread. The
+// model already holds the user's change when a call arrives.
+class FormViewEvents {
+ public:
+  virtual ~FormViewEvents() = default;
+  // A button, speed button, label, image, check box, radio button or up-down was clicked,
+  // or a list's or combo box's selection was made with the mouse or keyboard.
+  virtual void OnClick(size_t component) {}
+  // An edit's text, a combo box's text or selection, a track bar's position, a tree's or a
+  // folder control's selection, or a check list box's check mark changed.
+  virtual void OnChange(size_t component) {}
+  // A mouse button went up over a shape or a tree view.
+  virtual void OnMouseUp(size_t component, FormMouseButton button) {}
+  // The form is being shown.
+  virtual void OnShown() {}
+  // The form's one-second timer fired.
+  virtual void OnTimer() {}
+  // The user closed the form (close box, Alt+F4) while CanClose() was true; the view has
+  // hidden it.
+  virtual void OnClosed() {}
+};
+
+class Win32FormView {
+ public:
+  // The model must outlive the view; `events` may be null.
+  Win32FormView(dialogs::FormModel& model, FormViewEvents* events);
+  ~Win32FormView();
+  Win32FormView(const Win32FormView&) = delete;
+  Win32FormView& operator=(const Win32FormView&) = delete;
+
+  // Creates the hidden window and its controls from the model, and starts the timer. Returns
+  // "" or why it failed (the model is empty, a window could not be created). Components of
+  // classes without a window (none of the 33 registered ones) are passed over.
+  std::string Create();
+  void Destroy();
+  HWND Window() const { return window_; }
+  // The window of a component, nullptr when it has none.
+  HWND ControlWindow(size_t component) const;
+
+  void Show();
+  void Hide();
+  bool Visible() const;
+  // Centres the window on the primary screen.
+  void CenterOnScreen();
+  // Moves the window's top-left corner there, then moves it back inside the work area of
+  // the monitor nearest to that point.
+  void MoveTo(int left, int top);
+  POINT Position() const;
+
+  // Brings the component's window in step with the model (texts, items, states, colours,
+  // fonts, bounds, enabled and visible); events are not raised for these changes. The form
+  // itself is component 0.
+  void Update(size_t component);
+  void UpdateAll();
+
+  // The answer to a close request (close box, Alt+F4, the task list); false by default.
+  void SetCanClose(bool can_close) { can_close_ = can_close; }
+  bool CanClose() const { return can_close_; }
+
+  // Values of controls that their published properties do not hold:
+  // the selected item's text of a list box, check list box or combo box, the selected
+  // node's text of a tree view, the selected file's full path of a file list box, the
+  // folder of a directory list box or shell control, "X:\" of a drive combo box, the mask
+  // of a filter combo box; "" when nothing is selected.
+  std::string SelectedText(size_t component) const;
+  // The selected item's index of a list-like control, -1 when none.
+  int ItemIndex(size_t component) const;
+  // A check list box's check marks.
+  bool ItemChecked(size_t component, int item) const;
+  void SetItemChecked(size_t component, int item, bool checked);
+  // A tree view's nodes in depth-first order (text and depth; the designed ones come from
+  // the form), replacing them, and the selected node's place in that order (-1 for none).
+  std::vector<dialogs::TreeNodeData> TreeNodes(size_t component) const;
+  void SetTreeNodes(size_t component, const std::vector<dialogs::TreeNodeData>& nodes);
+  int SelectedTreeNode(size_t component) const;
+  // Why stored data of a component (a picture, a glyph, tree nodes) is not shown; "" when
+  // it is, or when there is none.
+  std::string DataError(size_t component) const;
+  // The folder a folder control shows (file, directory and shell controls, with a trailing
+  // backslash), and setting it; false when the folder does not exist.
+  std::string Folder(size_t component) const;
+  bool SetFolder(size_t component, const std::string& folder);
+
+  // The scale from design pixels to screen pixels: screen DPI and the form's PixelsPerInch.
+  int ScreenDpi() const { return dpi_; }
+  int DesignDpi() const { return design_dpi_; }
+
+  struct Control;  // one component's window and what it needs (form_view_win.cpp)
+  struct Impl;
+
+ private:
+  friend struct Impl;
+  size_t model_components() const;
+  // The control a label's mnemonic moves to: its FocusControl, or the first control that
+  // takes the focus among those created after it.
+  HWND LabelTarget(size_t label) const;
+  // Focus to the control that had it, the form's ActiveControl, or the first in tab order.
+  void RestoreFocus();
+
+  dialogs::FormModel& model_;
+  FormViewEvents* events_;
+  HWND window_ = nullptr;
+  HBRUSH form_brush_ = nullptr;
+  ATOM form_atom_ = 0;
+  HWND saved_focus_ = nullptr;
+  bool skip_next_ = false;   // a label's mnemonic already placed the focus
+  bool updating_ = false;    // the view itself is changing the windows: no events
+  bool com_ = false;         // COM initialised by Create (the picture loader needs it)
+  bool can_close_ = false;
+  int dpi_ = 96, design_dpi_ = 96;
+  std::vector<std::unique_ptr<Control>> controls_;  // by component index; null for none
+};
+
+// The window property that marks a form view's top-level window.
+inline constexpr char kFormViewProperty[] = "OrvFormView";
+
+// Lets a form view handle keyboard navigation: call it for every message before
+// TranslateMessage/DispatchMessage, and skip those two when it returns true. It lives in
+// form_view_message_win.cpp, apart from the view, so that a message loop can call it
+// without linking the view.
+bool FormViewDialogMessage(MSG& message);
+
+}  // namespace setup

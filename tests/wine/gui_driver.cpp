@@ -1,0 +1,336 @@
+// A driver for GUI tests, built for Windows and run under Wine beside the program it drives.
+// It finds a visible top-level window by its title and works its controls. A control is
+// named by its component name (the form view keeps it on the control's window), else by its
+// text, else as CLASS#N (the N-th control of that class, from 1).
+//   gui_driver wait TITLE [SECONDS]          waits for the window (exit 1 when it does not come)
+//   gui_driver gone TITLE [SECONDS]          waits until the window is hidden or gone
+//   gui_driver list TITLE                    one line per control, tab-separated: name, class,
+//                                            "left top width height" in the window's client
+//                                            area, enabled|disabled, state, text
+//   gui_driver window TITLE                  "left top width height client_width client_height"
+//   gui_driver text TITLE CONTROL            the control's text
+//   gui_driver click TITLE CONTROL [X Y]     a left click in the control's middle, or at X,Y of its
+//                                            client area
+//   gui_driver type TITLE CONTROL TEXT       replaces the edit's text by typing TEXT
+//   gui_driver choose TITLE CONTROL ITEM     selects ITEM in a list box or combo box
+//   gui_driver keys TITLE KEY...             keyboard input to the window: Tab, Shift+Tab, Enter,
+//                                            Esc, Space, Up, Down, Alt+F4, Alt+LETTER
+//   gui_driver focus TITLE                   the name of the control with the keyboard focus
+//   gui_driver close TITLE                   asks the window to close (as its close box does)
+//   gui_driver screenshot TITLE FILE.bmp     the window as it is on the screen, 24-bit BMP
+// Exit codes: 0 done, 1 window or control not found, 2 wrong use.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND FindTop(const char* title, int seconds) {
+  for (int i = 0; i <= seconds * 20; ++i) {
+    HWND w = FindWindowA(nullptr, title);
+    if (w && IsWindowVisible(w)) return w;
+    if (i < seconds * 20) Sleep(50);
+  }
+  return nullptr;
+}
+
+std::string Text(HWND w) {
+  char buffer[4096] = {};
+  SendMessageTimeoutA(w, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000, nullptr);
+  return buffer;
+}
+
+std::string ClassOf(HWND w) {
+  char cls[128] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  return cls;
+}
+
+std::string ComponentName(HWND w) {
+  const auto atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(GetPropA(w, "OrvComponent")));
+  char name[256] = {};
+  if (atom) GlobalGetAtomNameA(atom, name, sizeof name);
+  return name;
+}
+
+struct Found {
+  std::vector<HWND> all;
+};
+BOOL CALLBACK Collect(HWND w, LPARAM data) {
+  reinterpret_cast<Found*>(data)->all.push_back(w);
+  return TRUE;
+}
+// Every descendant of a window, parents before their children.
+std::vector<HWND> Controls(HWND top) {
+  Found found;
+  EnumChildWindows(top, Collect, reinterpret_cast<LPARAM>(&found));
+  return found.all;
+}
+
+HWND FindControl(HWND top, const std::string& what) {
+  const std::vector<HWND> all = Controls(top);
+  for (HWND w : all)
+    if (ComponentName(w) == what) return w;
+  for (HWND w : all)
+    if (Text(w) == what) return w;
+  const size_t hash = what.find('#');
+  if (hash != std::string::npos) {
+    const std::string cls = what.substr(0, hash);
+    int n = std::atoi(what.c_str() + hash + 1);
+    for (HWND w : all)
+      if (_stricmp(ClassOf(w).c_str(), cls.c_str()) == 0 && --n == 0) return w;
+  }
+  return nullptr;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string State(HWND w) {
+  const std::string cls = Lower(ClassOf(w));
+  const LONG style = GetWindowLongA(w, GWL_STYLE);
+  if (cls == "button") {
+    const LONG type = style & BS_TYPEMASK;
+    if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ||
+        type == BS_3STATE || type == BS_AUTO3STATE)
+      return SendMessageA(w, BM_GETCHECK, 0, 0) == BST_CHECKED ? "checked" : "unchecked";
+    if (type == BS_DEFPUSHBUTTON) return "default";
+    return "-";
+  }
+  if (cls == "listbox") return "selected=" + std::to_string(SendMessageA(w, LB_GETCURSEL, 0, 0));
+  if (cls == "combobox") return "selected=" + std::to_string(SendMessageA(w, CB_GETCURSEL, 0, 0));
+  if (cls == "msctls_trackbar32") return "position=" + std::to_string(SendMessageA(w, TBM_GETPOS, 0, 0));
+  if (cls == "msctls_progress32") return "position=" + std::to_string(SendMessageA(w, PBM_GETPOS, 0, 0));
+  if (cls == "msctls_updown32") return "position=" + std::to_string(SendMessageA(w, UDM_GETPOS32, 0, 0));
+  return "-";
+}
+
+RECT ClientRectIn(HWND top, HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::string OneLine(std::string s) {
+  for (char& c : s)
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  return s;
+}
+
+void Foreground(HWND top) {
+  SetForegroundWindow(top);
+  for (int i = 0; i < 40 && GetForegroundWindow() != top; ++i) Sleep(25);
+  Sleep(100);
+}
+
+void Key(WORD vk, bool up) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &in, sizeof in);
+  Sleep(30);
+}
+
+// Presses a key with its modifiers, e.g. "Shift+Tab", "Alt+N", "Enter".
+bool Press(const std::string& spec) {
+  std::vector<WORD> modifiers;
+  std::string key = spec;
+  for (size_t plus; (plus = key.find('+')) != std::string::npos && plus + 1 < key.size();) {
+    const std::string m = Lower(key.substr(0, plus));
+    if (m == "shift") modifiers.push_back(VK_SHIFT);
+    else if (m == "alt") modifiers.push_back(VK_MENU);
+    else if (m == "ctrl") modifiers.push_back(VK_CONTROL);
+    else return false;
+    key = key.substr(plus + 1);
+  }
+  const std::string k = Lower(key);
+  WORD vk = 0;
+  if (k == "tab") vk = VK_TAB;
+  else if (k == "enter") vk = VK_RETURN;
+  else if (k == "esc") vk = VK_ESCAPE;
+  else if (k == "space") vk = VK_SPACE;
+  else if (k == "up") vk = VK_UP;
+  else if (k == "down") vk = VK_DOWN;
+  else if (k == "left") vk = VK_LEFT;
+  else if (k == "right") vk = VK_RIGHT;
+  else if (k == "f4") vk = VK_F4;
+  else if (k.size() == 1 && std::isalnum(static_cast<unsigned char>(k[0])))
+    vk = static_cast<WORD>(std::toupper(static_cast<unsigned char>(k[0])));
+  else return false;
+  for (WORD m : modifiers) Key(m, false);
+  Key(vk, false);
+  Key(vk, true);
+  for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) Key(*m, true);
+  return true;
+}
+
+// A press and release in the middle of the control, posted like the mouse's own messages,
+// so that a control that waits for the release in a loop of its own (a tree view's drag
+// detection) finds it in its queue.
+void ClickAt(HWND w, int x = -1, int y = -1) {
+  RECT r;
+  GetClientRect(w, &r);
+  const LPARAM at = MAKELPARAM(x >= 0 ? x : r.right / 2, y >= 0 ? y : r.bottom / 2);
+  PostMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(w, WM_LBUTTONUP, 0, at);
+  Sleep(300);
+}
+
+bool Screenshot(HWND top, const char* file) {
+  Foreground(top);
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  Sleep(300);
+  RECT r;
+  GetWindowRect(top, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = w;
+  info.biHeight = h;  // bottom-up, as BMP files store rows
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  const int stride = (w * 3 + 3) & ~3;
+  std::vector<char> pixels(static_cast<size_t>(stride) * h);
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  BITMAPFILEHEADER header{};
+  header.bfType = 0x4D42;
+  header.bfOffBits = sizeof header + sizeof info;
+  header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
+  FILE* out = std::fopen(file, "wb");
+  if (!out) return false;
+  std::fwrite(&header, sizeof header, 1, out);
+  std::fwrite(&info, sizeof info, 1, out);
+  std::fwrite(pixels.data(), 1, pixels.size(), out);
+  return std::fclose(out) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const std::string command = argv[1];
+  const char* title = argv[2];
+  if (command == "wait") {
+    return FindTop(title, argc >= 4 ? std::atoi(argv[3]) : 20) ? 0 : 1;
+  }
+  if (command == "gone") {
+    const int seconds = argc >= 4 ? std::atoi(argv[3]) : 20;
+    for (int i = 0; i <= seconds * 20; ++i) {
+      HWND w = FindWindowA(nullptr, title);
+      if (!w || !IsWindowVisible(w)) return 0;
+      Sleep(50);
+    }
+    return 1;
+  }
+  HWND top = FindTop(title, 10);
+  if (!top) {
+    std::fprintf(stderr, "no visible window titled '%s'\n", title);
+    return 1;
+  }
+  if (command == "list") {
+    for (HWND w : Controls(top)) {
+      const RECT r = ClientRectIn(top, w);
+      std::printf("%s\t%s\t%ld %ld %ld %ld\t%s\t%s\t%s\n", ComponentName(w).c_str(), ClassOf(w).c_str(), r.left, r.top,
+                  r.right - r.left, r.bottom - r.top, IsWindowEnabled(w) ? "enabled" : "disabled", State(w).c_str(),
+                  OneLine(Text(w)).c_str());
+    }
+    return 0;
+  }
+  if (command == "window") {
+    RECT r, c;
+    GetWindowRect(top, &r);
+    GetClientRect(top, &c);
+    std::printf("%ld %ld %ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top, c.right, c.bottom);
+    return 0;
+  }
+  if (command == "focus") {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info);
+    const std::string name = info.hwndFocus ? ComponentName(info.hwndFocus) : "";
+    std::printf("%s\n", name.empty() && info.hwndFocus ? ClassOf(info.hwndFocus).c_str() : name.c_str());
+    return 0;
+  }
+  if (command == "keys") {
+    Foreground(top);
+    for (int i = 3; i < argc; ++i) {
+      if (!Press(argv[i])) {
+        std::fprintf(stderr, "unknown key '%s'\n", argv[i]);
+        return 2;
+      }
+      Sleep(150);
+    }
+    Sleep(200);
+    return 0;
+  }
+  if (command == "close") {
+    PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Sleep(300);
+    return 0;
+  }
+  if (command == "screenshot" && argc >= 4) return Screenshot(top, argv[3]) ? 0 : 1;
+
+  if (argc < 4) return 2;
+  HWND control = FindControl(top, argv[3]);
+  if (!control) {
+    std::fprintf(stderr, "no control '%s' in '%s'\n", argv[3], title);
+    return 1;
+  }
+  const std::string cls = Lower(ClassOf(control));
+  if (command == "text") {
+    std::printf("%s\n", Text(control).c_str());
+    return 0;
+  }
+  if (command == "click") {
+    if (argc >= 6) ClickAt(control, std::atoi(argv[4]), std::atoi(argv[5]));
+    else if (cls == "button") SendMessageA(control, BM_CLICK, 0, 0);
+    else ClickAt(control);
+    Sleep(100);
+    return 0;
+  }
+  if (command == "type" && argc >= 5) {
+    HWND edit = cls == "combobox" ? GetWindow(control, GW_CHILD) : control;
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    for (const char* p = argv[4]; *p; ++p) SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(*p), 1);
+    Sleep(100);
+    return 0;
+  }
+  if (command == "choose" && argc >= 5) {
+    const bool combo = cls == "combobox";
+    const LRESULT index = SendMessageA(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
+                                       static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(argv[4]));
+    if (index < 0) {
+      std::fprintf(stderr, "no item '%s' in '%s'\n", argv[4], argv[3]);
+      return 1;
+    }
+    SendMessageA(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    // The notification a user's choice sends to the control's parent.
+    SendMessageA(GetParent(control), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(control), combo ? CBN_SELCHANGE : LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(control));
+    Sleep(100);
+    return 0;
+  }
+  return 2;
+}
