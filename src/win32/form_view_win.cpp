@@ -316,6 +316,7 @@ struct Win32FormView::Control {
   std::string data_error;           // why stored data (picture, glyph, nodes) is not shown
   std::vector<HTREEITEM> nodes;     // TTreeView: the nodes in depth-first order
   std::unique_ptr<dialogs::EditMask> edit_mask;  // TMaskEdit with an EditMask
+  std::string animation;            // TAnimate: what was opened, and whether it plays
   std::vector<bool> checks;         // TCheckListBox
   std::vector<std::string> paths;   // folder controls: the path of each item
   std::string folder;               // folder controls: the folder shown, with a backslash
@@ -1199,9 +1200,26 @@ struct Win32FormView::Impl {
         break;
       }
       case Kind::Animate: {
+        // A file, or one of the shell's common animations (resources of shell32.dll where
+        // the system has them).
         const std::string file = Text(v, i, "FileName");
-        if (!file.empty() && SendMessageA(w, ACM_OPENA, 0, reinterpret_cast<LPARAM>(file.c_str())) &&
-            Bool(v, i, "Active"))
+        static const std::pair<const char*, int> common[] = {
+            {"aviFindFolder", 150}, {"aviFindFile", 151},     {"aviFindComputer", 152}, {"aviCopyFiles", 160},
+            {"aviCopyFile", 161},   {"aviRecycleFile", 162}, {"aviEmptyRecycle", 163}, {"aviDeleteFile", 164}};
+        int resource = 0;
+        for (const auto& [name, id] : common)
+          if (Text(v, i, "CommonAVI") == name) resource = id;
+        // Opened and started again only when what to show or whether to play changed.
+        const std::string source = file + "|" + std::to_string(resource) + "|" + Text(v, i, "Active");
+        if (source == c.animation) break;
+        c.animation = source;
+        LRESULT opened = 0;
+        if (!file.empty())
+          opened = SendMessageA(w, ACM_OPENA, 0, reinterpret_cast<LPARAM>(file.c_str()));
+        else if (resource)
+          opened = SendMessageA(w, ACM_OPENA, reinterpret_cast<WPARAM>(GetModuleHandleA("shell32.dll")),
+                                reinterpret_cast<LPARAM>(MAKEINTRESOURCEA(resource)));
+        if (opened && Bool(v, i, "Active"))
           SendMessageA(w, ACM_PLAY, static_cast<WPARAM>(Int(v, i, "Repetitions") == 0 ? -1 : Int(v, i, "Repetitions")),
                        MAKELPARAM(std::max(0, Int(v, i, "StartFrame", 1) - 1),
                                   Int(v, i, "StopFrame") == 0 ? 0xFFFF : Int(v, i, "StopFrame") - 1));

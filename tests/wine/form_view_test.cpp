@@ -124,7 +124,7 @@ class FormApp {
       : values_(dfm.parent_path() / "values.txt") {
     std::vector<std::string> args = {WindowsPath(dfm), WindowsPath(values_)};
     args.insert(args.end(), extra.begin(), extra.end());
-    program_ = std::make_unique<RunningProgram>(WindowsBin() / "form_view_app.exe", args, 120);
+    program_ = std::make_unique<RunningProgram>(WindowsBin() / "form_view_app.exe", args, 60);
     const RunResult r = Driver({"wait", title, "30"});
     EXPECT_EQ(r.exit_code, 0) << title << " did not appear";
   }

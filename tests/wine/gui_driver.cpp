@@ -143,9 +143,9 @@ void Key(WORD vk, bool up) {
 }
 
 // Presses a key with its modifiers, e.g. "Shift+Tab", "Alt+N", "Enter".
-bool Press(const std::string& spec) {
+bool Press(const std::string& chord) {
   std::vector<WORD> modifiers;
-  std::string key = spec;
+  std::string key = chord;
   for (size_t plus; (plus = key.find('+')) != std::string::npos && plus + 1 < key.size();) {
     const std::string m = Lower(key.substr(0, plus));
     if (m == "shift") modifiers.push_back(VK_SHIFT);
