@@ -1,7 +1,12 @@
 #include "parallel_lzma2.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "lzma_decoder.hpp"
 
@@ -30,7 +35,28 @@ class OwnedMemoryStream : public InStream {
   size_t position_ = 0;
 };
 
+// Memory for a decoded block: large and written once. On Linux it is asked for in huge
+// pages, one page fault per 2 MiB instead of one per 4 KiB; the faults of fresh 4 KiB pages
+// cost the second thread most of its gain.
+uint8_t* AllocateBlock(size_t size) {
+  size = std::max<size_t>(size, 1);
+#ifdef __linux__
+  constexpr size_t kHugePage = 2 << 20;
+  if (size >= kHugePage) {
+    size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    if (void* p = std::aligned_alloc(kHugePage, rounded)) {
+      madvise(p, rounded, MADV_HUGEPAGE);
+      return static_cast<uint8_t*>(p);
+    }
+  }
+#endif
+  if (void* p = std::malloc(size)) return static_cast<uint8_t*>(p);
+  throw std::bad_alloc();
+}
+
 }  // namespace
+
+void ParallelLzma2Stream::FreeMemory::operator()(uint8_t* p) const { std::free(p); }
 
 std::vector<Lzma2Block> FindLzma2Blocks(ByteSource& source, uint64_t offset, uint64_t size, uint64_t out_size) {
   std::vector<Lzma2Block> blocks;
@@ -112,7 +138,7 @@ void ParallelLzma2Stream::Decode(size_t index, Slot& slot) {
       source_.ReadAt(offset_ + block.offset, packed.data(), size_t(block.packed));
     }
     size_t size = size_t(block.unpacked);
-    std::unique_ptr<uint8_t[]> out(new uint8_t[std::max<size_t>(size, 1)]);
+    std::unique_ptr<uint8_t[], FreeMemory> out(AllocateBlock(size));
     Lzma2Stream stream(std::make_unique<OwnedMemoryStream>(std::move(packed)), out.get(), size);
     for (size_t done = 0; done < size;) {
       {
