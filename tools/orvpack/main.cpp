@@ -172,11 +172,12 @@ int Assemble(const std::vector<std::string>& args) {
     // An archive of the folder's contents; an empty resource when no folder is given.
     const fs::path dir = opt.count("--res-dir") ? fs::absolute(opt["--res-dir"]) : out / ".empty-res";
     fs::create_directories(dir);
-    // LZMA2 cut into blocks of 32 MiB (the dictionary 7-Zip picks anyway at its default
-    // level), so that the stub decodes a large resource on several threads. Measured on a
-    // 135 MiB payload of text, programs and packed data: 1.6 % larger than one block per
-    // solid folder (16 MiB blocks: 4.7 %, 64 MiB: 0.3 %).
-    Run({sevenzip, "a", "-t7z", "-bd", "-y", "-m0=lzma2:c=32m", res.string(), "."}, dir.string());
+    // LZMA2 cut into blocks of 16 MiB, so that the stub decodes a large resource on several
+    // threads. The price in size, measured against one block per solid folder: 4.7 % on a
+    // 135 MiB payload of text, programs and packed data (32 MiB blocks: 1.6 %), 15 % on a
+    // 215 MB corpus rich in near-duplicate programs (32 MiB: 8.9 %). Two threads extract the
+    // latter in 0.55 of 7-Zip's single-threaded time with 16 MiB blocks, 0.65 with 32 MiB.
+    Run({sevenzip, "a", "-t7z", "-bd", "-y", "-m0=lzma2:c=16m", res.string(), "."}, dir.string());
     if (!opt.count("--res-dir")) fs::remove_all(dir);
   }
 
