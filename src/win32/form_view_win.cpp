@@ -331,12 +331,18 @@ struct Win32FormView::Control {
   }
 };
 
+// A window procedure that lets no exception out: a failure inside falls back to the default
+// processing.
+template <LRESULT (*Body)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK Guarded(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  try {
+    return Body(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
 struct Win32FormView::Impl {
-  static LRESULT CALLBACK FormProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK ContainerProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK GraphicProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK CheckListProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK MaskEditProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT MaskEditProcBody(HWND, UINT, WPARAM, LPARAM);
   static LRESULT FormProcBody(HWND, UINT, WPARAM, LPARAM);
   static LRESULT ContainerProcBody(HWND, UINT, WPARAM, LPARAM);
@@ -769,12 +775,12 @@ struct Win32FormView::Impl {
       if (!mask.Empty()) {
         c->edit_mask = std::make_unique<dialogs::EditMask>(mask);
         c->old_proc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Impl::MaskEditProc)));
+            SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Guarded<Impl::MaskEditProcBody>)));
       }
     }
     if (k == Kind::CheckListBox) {
       c->old_proc = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Impl::CheckListProc)));
+          SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Guarded<Impl::CheckListProcBody>)));
     }
     if (k == Kind::RichEdit) SendMessageA(c->hwnd, EM_SETBKGNDCOLOR, 0, Color(v, i, "Color", GetSysColor(COLOR_WINDOW)));
     if (k == Kind::ShellTree)
@@ -1864,15 +1870,6 @@ struct Win32FormView::Impl {
 
 using Impl = Win32FormView::Impl;
 
-LRESULT CALLBACK Impl::FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  // No exception leaves a window procedure.
-  try {
-    return FormProcBody(window, message, wparam, lparam);
-  } catch (...) {
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-}
-
 LRESULT Impl::FormProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Win32FormView* v = static_cast<Win32FormView*>(GetPropA(window, kViewProp));
   if (!v) return DefWindowProcA(window, message, wparam, lparam);
@@ -1995,15 +1992,6 @@ LRESULT Impl::FormProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 // Panels and group boxes: they paint themselves and pass their children's notifications on
 // to the form, which handles every control.
-LRESULT CALLBACK Impl::ContainerProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  // No exception leaves a window procedure.
-  try {
-    return ContainerProcBody(window, message, wparam, lparam);
-  } catch (...) {
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-}
-
 LRESULT Impl::ContainerProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
@@ -2046,15 +2034,6 @@ LRESULT Impl::ContainerProcBody(HWND window, UINT message, WPARAM wparam, LPARAM
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-LRESULT CALLBACK Impl::GraphicProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  // No exception leaves a window procedure.
-  try {
-    return GraphicProcBody(window, message, wparam, lparam);
-  } catch (...) {
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-}
-
 LRESULT Impl::GraphicProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Win32FormView* v = Impl::From(window);
   Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
@@ -2090,15 +2069,6 @@ LRESULT Impl::GraphicProcBody(HWND window, UINT message, WPARAM wparam, LPARAM l
 }
 
 // A check list box toggles an item's mark on a click in its box or on the space bar.
-LRESULT CALLBACK Impl::CheckListProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  // No exception leaves a window procedure.
-  try {
-    return CheckListProcBody(window, message, wparam, lparam);
-  } catch (...) {
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-}
-
 LRESULT Impl::CheckListProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Win32FormView* v = Impl::From(window);
   Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
@@ -2129,14 +2099,6 @@ LRESULT Impl::CheckListProcBody(HWND window, UINT message, WPARAM wparam, LPARAM
 // A masked edit takes typed characters only where its mask allows them, skips literals and
 // blanks what is erased; the window shows the mask's text, and the change notification that
 // setting it sends writes the model.
-LRESULT CALLBACK Impl::MaskEditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  try {
-    return MaskEditProcBody(window, message, wparam, lparam);
-  } catch (...) {
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-}
-
 LRESULT Impl::MaskEditProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Win32FormView* v = Impl::From(window);
   Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
@@ -2221,15 +2183,15 @@ void RegisterClasses() {
   WNDCLASSA wc{};
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpfnWndProc = Impl::FormProc;
+  wc.lpfnWndProc = Guarded<Impl::FormProcBody>;
   wc.lpszClassName = kFormClass;
   wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   RegisterClassA(&wc);
   wc.hIcon = nullptr;
-  wc.lpfnWndProc = Impl::ContainerProc;
+  wc.lpfnWndProc = Guarded<Impl::ContainerProcBody>;
   wc.lpszClassName = kContainerClass;
   RegisterClassA(&wc);
-  wc.lpfnWndProc = Impl::GraphicProc;
+  wc.lpfnWndProc = Guarded<Impl::GraphicProcBody>;
   wc.lpszClassName = kGraphicClass;
   wc.style = CS_DBLCLKS;
   RegisterClassA(&wc);
