@@ -6,6 +6,8 @@
 #include <string>
 
 #include "base/path_text.hpp"
+#include "dialog_view_win.hpp"
+#include "dialogs/dialog_pool.hpp"
 #include "file_system_win.hpp"
 #include "installer_api_win.hpp"
 #include "platform_win.hpp"
@@ -62,8 +64,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                 GetCommandLineA(),
                                 setup::SystemInformation().GetFileVersionNumbers(setup::SystemFolderPath() + "comctl32.dll"),
                                 {}, {}, {}};
+  // Every dialog of the script is loaded hidden at start-up and shown by the dialog commands.
+  setup::Win32DialogView dialog_view(script_ui);
+  setup::dialogs::DialogPool dialogs(dialog_view, setup::SystemFileSystem(), script_ui);
+  env.init_dialog_pool = [&](const std::string& support_dir, bool silent) { dialogs.InitDialogPool(support_dir, silent); };
+  env.load_dialog = [&](const std::string& key, const std::string& definition) { dialogs.LoadDialog(key, definition); };
   env.run_script = [&](const setup::SetupProject& project, const setup::StartupState& state) {
-    return setup::RunSetupScript(project, state, platform);
+    return setup::RunSetupScript(project, state, platform, &dialogs);
   };
   return setup::RunStartup(env);
 }

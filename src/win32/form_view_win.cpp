@@ -2449,6 +2449,25 @@ void Win32FormView::SetTreeNodes(size_t component, const std::vector<dialogs::Tr
   updating_ = was;
 }
 
+void Win32FormView::SelectTreeNode(size_t component, int node) {
+  Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  if (!c || c->kind != Kind::TreeView) return;
+  HTREEITEM item = node >= 0 && static_cast<size_t>(node) < c->nodes.size() ? c->nodes[static_cast<size_t>(node)] : nullptr;
+  const bool was = updating_;
+  updating_ = true;
+  SendMessageA(c->hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  updating_ = was;
+}
+
+void Win32FormView::SetItemIndex(size_t component, int item) {
+  Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
+  if (!c || (c->kind != Kind::ListBox && c->kind != Kind::CheckListBox)) return;
+  const bool was = updating_;
+  updating_ = true;
+  SendMessageA(c->hwnd, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
+  updating_ = was;
+}
+
 int Win32FormView::SelectedTreeNode(size_t component) const {
   const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
   if (!c || c->kind != Kind::TreeView) return -1;

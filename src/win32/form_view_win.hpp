@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,9 +79,11 @@ class Win32FormView {
   void Update(size_t component);
   void UpdateAll();
 
-  // The answer to a close request (close box, Alt+F4, the task list); false by default.
+  // The answer to a close request (close box, Alt+F4, the task list); false by default. A
+  // close query, when set, is asked instead at each request.
   void SetCanClose(bool can_close) { can_close_ = can_close; }
-  bool CanClose() const { return can_close_; }
+  void SetCloseQuery(std::function<bool()> query) { close_query_ = std::move(query); }
+  bool CanClose() const { return close_query_ ? close_query_() : can_close_; }
 
   // Values of controls that their published properties do not hold:
   // the selected item's text of a list box, check list box or combo box, the selected
@@ -93,11 +96,15 @@ class Win32FormView {
   // A check list box's check marks.
   bool ItemChecked(size_t component, int item) const;
   void SetItemChecked(size_t component, int item, bool checked);
+  // Selects an item of a list box or check list box (-1: none), without raising events.
+  void SetItemIndex(size_t component, int item);
   // A tree view's nodes in depth-first order (text and depth; the designed ones come from
   // the form), replacing them, and the selected node's place in that order (-1 for none).
   std::vector<dialogs::TreeNodeData> TreeNodes(size_t component) const;
   void SetTreeNodes(size_t component, const std::vector<dialogs::TreeNodeData>& nodes);
   int SelectedTreeNode(size_t component) const;
+  // Selects the node at that place (-1: none), without raising events.
+  void SelectTreeNode(size_t component, int node);
   // Why stored data of a component (a picture, a glyph, tree nodes) is not shown; "" when
   // it is, or when there is none.
   std::string DataError(size_t component) const;
@@ -132,6 +139,7 @@ class Win32FormView {
   bool updating_ = false;    // the view itself is changing the windows: no events
   bool com_ = false;         // COM initialised by Create (the picture loader needs it)
   bool can_close_ = false;
+  std::function<bool()> close_query_;
   int dpi_ = 96, design_dpi_ = 96;
   std::vector<std::unique_ptr<Control>> controls_;  // by component index; null for none
 };

@@ -1,0 +1,45 @@
+// The Windows dialog view of the dialog runtime: each dialog becomes a Win32FormView, and
+// the control state that published properties do not hold (list selections, check marks,
+// folders, tree nodes) is carried between the model and the windows in both directions.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "form_view_win.hpp"
+#include "platform/dialog_view.hpp"
+#include "platform/ui.hpp"
+
+namespace setup {
+
+class Win32DialogView : public DialogView {
+ public:
+  // `ui` provides the shell's folder browser.
+  explicit Win32DialogView(Ui& ui);
+  ~Win32DialogView() override;
+
+  // Throws std::runtime_error when the window cannot be created.
+  uintptr_t Create(dialogs::FormModel& form, DialogEvents& events) override;
+  void Destroy(uintptr_t window) override;
+  void Show(uintptr_t window) override;
+  void Hide(uintptr_t window) override;
+  void HideWindow(uintptr_t window) override;
+  void LockDrawing(uintptr_t window) override;
+  void CenterOnScreen(uintptr_t window) override;
+  void MoveTo(uintptr_t window, int left, int top) override;
+  Rect Position(uintptr_t window) override;
+  void Update(dialogs::FormModel& form, size_t component) override;
+  int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type, uintptr_t owner) override;
+  bool BrowseForFolder(std::string& folder) override;
+
+  // The form view of a window created here, nullptr for any other.
+  Win32FormView* ViewOf(uintptr_t window);
+
+ private:
+  struct Dialog;
+  Ui& ui_;
+  std::map<uintptr_t, std::unique_ptr<Dialog>> dialogs_;
+};
+
+}  // namespace setup
