@@ -4,6 +4,7 @@
 // compare them with what was done on the screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <thread>
 
@@ -188,6 +189,9 @@ TEST_F(Wizard, KeyboardAloneDrivesTheWizardAndCancelAsksFirst) {
   ASSERT_TRUE(Wait(kWelcome)) << kWelcome << " did not appear";
   Keys(kWelcome, {"Enter"});  // the Default button
   ASSERT_TRUE(Wait(kOptions)) << kOptions << " did not appear";
+  // Wine passes the activation of a page on from the X server a moment after the page is
+  // shown, and activation puts the focus back where it was: no key before that.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(Trimmed(Driver({"focus", kOptions}).output), "NameEdit") << "the first control in tab order";
   Keys(kOptions, {"Tab"});
   EXPECT_EQ(Trimmed(Driver({"focus", kOptions}).output), "LockCheck");
@@ -225,8 +229,8 @@ TEST_F(Wizard, SilentRunShowsNothingAndKeepsTheScriptsValues) {
   EXPECT_EQ(v["NAV"], "NEXT") << "every modal display answers Next";
   EXPECT_EQ(v["TARGETDIR"], kTarget);
   EXPECT_EQ(v["LEVEL"], "Standard");
-  EXPECT_EQ(v["USERNAME2"], "") << "no dialog wrote anything";
-  EXPECT_EQ(v["ANSWER"], "");
+  EXPECT_EQ(v["USERNAME2"], "$USERNAME2$") << "no dialog defined it";
+  EXPECT_EQ(v["ANSWER"], "$ANSWER$") << "no message box answered";
   EXPECT_EQ(v["PROGRESSNAV"], "NOTMODAL");
 }
 
