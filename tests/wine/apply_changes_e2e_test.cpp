@@ -81,7 +81,7 @@ void BuildMsi(const fs::path& folder) {
          "Value=\"[MSINTEMP]\"/>"
       << "</Component></Directory></Directory></Directory>\n"
       << "<Feature Id=\"F\" Level=\"1\"><ComponentRef Id=\"Main\"/></Feature>\n</Product>\n</Wix>\n";
-  std::ofstream(folder / "build.sh") << R"(set -e
+  std::ofstream(folder / "build.sh") << R"SH(set -e
 wixl -o product.msi product.wxs
 q() { msibuild product.msi -q "$1"; }
 q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('SetInstallDir', 51, 'INSTALLDIR', '[PARAMETER4_1]')"
@@ -89,7 +89,7 @@ q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence
 q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('FailOnPurpose', 19, '', 'The test package fails on purpose')"
 q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('FailOnPurpose', 'PARAMETER5_1 = \"FAILNOW\" AND NOT REMOVE', 4001)"
 q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('ScheduleReboot', 'PARAMETER5_1 = \"WANTREBOOT\" AND NOT REMOVE', 6601)"
-)" << "msibuild product.msi -s '" << kTitle << "' 'Test Makers' 'Intel;1033' '" << kRevision << "'\n";
+)SH" << "msibuild product.msi -s '" << kTitle << "' 'Test Makers' 'Intel;1033' '" << kRevision << "'\n";
   const std::string commands = "cd '" + folder.string() + "' && sh build.sh";
   ASSERT_EQ(std::system(commands.c_str()), 0) << commands;
 }
@@ -149,6 +149,7 @@ class ApplyChangesE2E : public ::testing::Test {
   // Runs `exe` silently with `args`; returns what its script wrote.
   Values RunSetup(const fs::path& exe, std::vector<std::string> args, int expected_exit) {
     fs::remove(Drive() / "corvane-msi-results/results.txt");
+    fs::create_directories(Drive() / "corvane-msi-results");  // Write to Text File makes no folders
     args.insert(args.begin(), "/s");
     const RunResult r = RunWindowsProgram(exe, args, 240, SOURCE_DIR);
     EXPECT_EQ(r.exit_code, expected_exit & 0xFF) << r.output;
@@ -218,14 +219,17 @@ TEST_F(ApplyChangesE2E, InstallChangeRepairRemove) {
   EXPECT_FALSE(RegValue(kUninstallKey, "DisplayName").has_value());
   EXPECT_FALSE(RegValue(kIdentKey, "").has_value());
   EXPECT_FALSE(fs::exists(Info()));
-  // Under Wine the running setup's files can be deleted, so the folder goes at once; where
-  // they cannot (Windows), it is moved to "~0" and scheduled for deletion at restart.
-  if (fs::exists(ProductInfo() / "~0")) {
-    const std::optional<std::string> pending =
-        RegValue("HKLM\\System\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations");
-    ASSERT_TRUE(pending.has_value());
-    EXPECT_NE(pending->find("~0"), std::string::npos) << *pending;
-  }
+  // The running setup and orv.dll cannot be deleted: the folder is moved to "~0" and they
+  // and the folder are scheduled for deletion at restart.
+  EXPECT_EQ(FilesBelow(ProductInfo()), (std::vector<std::string>{"~0/orv.dll", "~0/setup.exe"}));
+  const std::optional<std::string> pending =
+      RegValue("HKLM\\System\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations");
+  ASSERT_TRUE(pending.has_value());
+  const std::string moved = "C:\\users\\Public\\Application Data\\Brenmoor\\Installation Information\\" +
+                            std::string(kProduct) + "\\~0";
+  EXPECT_NE(pending->find(moved + "\\setup.exe\\0\\0"), std::string::npos) << *pending;
+  EXPECT_NE(pending->find(moved + "\\orv.dll\\0\\0"), std::string::npos) << *pending;
+  EXPECT_NE(pending->find(moved + "\\0"), std::string::npos) << *pending;
 }
 
 TEST_F(ApplyChangesE2E, AFailingCustomActionIsAnError) {

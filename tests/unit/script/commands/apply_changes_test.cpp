@@ -157,7 +157,7 @@ TEST_F(ApplyChanges, RestartFailureAndCancel) {
   EXPECT_EQ(h.Var("RESULT"), "REBOOT");
   EXPECT_EQ(h.Var("REBOOTCOMPUTER"), "TRUE");
   EXPECT_EQ(ExitCode(), 3010);
-  EXPECT_TRUE(h.files.Exists(kMachineFolder + "setup.dat"));  // bookkeeping still runs
+  EXPECT_TRUE(h.files.Exists(kUserFolder + "setup.dat"));  // bookkeeping still runs (ALLUSERS FALSE)
 
   Harness quiet;
   quiet.installer.packages[kPackage] = {};
