@@ -63,14 +63,16 @@ show_state() {
   local info_root
   info_root=$(ls -d "$prefix"/drive_c/users/*/"Application Data/Brenmoor/Installation Information/$product" 2>/dev/null | head -1 || true)
   if [ -n "$info_root" ]; then
-    (cd "$info_root" && find . -printf "  Installation Information\\$product\\%P\t%y\n" | sed 's|/|\\|g' | grep -v "\\\\	d$" | sort)
+    echo "  ${info_root#$prefix/drive_c/}:"
+    (cd "$info_root" && find . -type f -printf '    %P\t%s bytes\n' | sort)
   else
     echo "  (no Installation Information folder for the product)"
   fi
   echo "-- In the registry"
+  local key text
   for key in "$uninstall_key" "$ident_key"; do
-    if out=$(run reg query "$key" 2>/dev/null); then
-      echo "$out" | tr -d '\r' | sed '/^$/d; s/^/  /'
+    if text=$(run reg query "$key" 2>/dev/null); then
+      echo "$text" | tr -d '\r' | sed '/^$/d; s/^/  /'
     else
       echo "  $key: (none)"
     fi
