@@ -38,6 +38,53 @@ echo
 echo "== Its project, read back from demo-setup.exe"
 "$root/dist/orvpack" dump "$out/package/demo-setup.exe"
 echo
+product="{5B7C2E1A-3D4F-4A6B-9C8D-1E2F3A4B5C6D}"
+revision="{C3D4E5F6-0718-4293-A4B5-C6D7E8F90A1B}"
+# wixl draws a fresh package code; the package code of the product is the setup's revision
+# code, which is how a later run of this setup knows it is a maintenance run.
+msibuild "$out/package/demo-setup.msi" -s "Demo Product" "Demo Makers" "Intel;1033" "$revision"
+prefix="$root/build/wine-prefix-$arch"
+run() { "$root/tests/wine/wine-run" "$@"; }
+uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Demo Product'
+ident_key="HKLM\\SOFTWARE\\Brenmoor\\Corvane\\Ident.Cache\\$product"
+
+# What the runs leave: the product's files, the Installation Information folder and the two
+# registry keys.
+show_state() {
+  echo "-- On disk"
+  local found=0
+  for dir in "$prefix/drive_c/Program Files/Demo Product" "$prefix/drive_c/Program Files (x86)/Demo Product"; do
+    if [ -d "$dir" ]; then
+      found=1
+      (cd "$dir" && find . -type f -printf "  C:/${dir#$prefix/drive_c/}/%P\t%s bytes\n" | sort)
+    fi
+  done
+  [ $found -eq 1 ] || echo "  (no Demo Product folder under Program Files)"
+  local info_root
+  info_root=$(ls -d "$prefix"/drive_c/users/*/"Application Data/Brenmoor/Installation Information/$product" 2>/dev/null | head -1 || true)
+  if [ -n "$info_root" ]; then
+    echo "  ${info_root#$prefix/drive_c/}:"
+    (cd "$info_root" && find . -type f -printf '    %P\t%s bytes\n' | sort)
+  else
+    echo "  (no Installation Information folder for the product)"
+  fi
+  echo "-- In the registry"
+  local key text
+  for key in "$uninstall_key" "$ident_key"; do
+    if text=$(run reg query "$key" 2>/dev/null); then
+      echo "$text" | tr -d '\r' | sed '/^$/d; s/^/  /'
+    else
+      echo "  $key: (none)"
+    fi
+  done
+}
+
+# A clean start: the product of an earlier demo run goes.
+run --timeout 120 msiexec /x "$product" /qn >/dev/null 2>&1 || true
+rm -rf "$prefix"/drive_c/users/*/"Application Data/Brenmoor/Installation Information/$product"
+run reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
+run reg delete "$ident_key" /f >/dev/null 2>&1 || true
+
 echo "== Running the $arch demo-setup.exe under Wine"
 # wine-run gives the prefix a virtual display (Xvfb) when there is no real one.
 set +e
@@ -50,15 +97,49 @@ if [ -f "$out/package/demo-result.txt" ]; then
   echo "== What the script wrote (demo-result.txt)"
   cat "$out/package/demo-result.txt"
 fi
-if [ "$rc" -ne 0 ]; then
+fail() {
+  echo "make demo: FAILED: $1" >&2
+  exit 1
+}
+reason_of() {
   # The host sees the low byte of a Windows exit code: 67 is 1603, the installation failure.
-  reason="exited with code $rc"
+  local rc=$1 reason="exited with code $1"
   [ "$rc" -eq 67 ] && reason="failed (exit code 1603, seen by the host as 67)"
+  [ "$rc" -eq 66 ] && reason="was cancelled (exit code 1602, seen by the host as 66)"
   [ "$rc" -eq 124 ] && reason="ran past its time limit"
-  echo "make demo: FAILED: the $arch demo-setup.exe $reason" >&2
-  exit 1
-fi
-if [ ! -f "$out/package/demo-result.txt" ]; then
-  echo "make demo: FAILED: the $arch demo-setup.exe exited with 0 but wrote no demo-result.txt" >&2
-  exit 1
-fi
+  echo "$reason"
+}
+[ "$rc" -eq 0 ] || fail "the $arch demo-setup.exe $(reason_of $rc)"
+[ -f "$out/package/demo-result.txt" ] ||
+  fail "the $arch demo-setup.exe exited with 0 but wrote no demo-result.txt"
+echo
+echo "== After the installation"
+show_state
+
+echo
+echo "== Running demo-setup.exe again: a maintenance run that changes the installed product"
+rm -f "$out/package/demo-result.txt"
+set +e
+"$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@" 2>/dev/null
+rc=$?
+set -e
+echo "demo-setup.exe exited with code $rc"
+[ -f "$out/package/demo-result.txt" ] && grep -a "Apply Changes\|maintenance" "$out/package/demo-result.txt" | tr -d '\r'
+[ "$rc" -eq 0 ] || fail "the maintenance run $(reason_of $rc)"
+echo
+echo "== After the maintenance run"
+show_state
+
+echo
+echo "== Removing the product with the kept setup, as its uninstall entry does"
+kept=$(ls -d "$prefix"/drive_c/users/*/"Application Data/Brenmoor/Installation Information/$product/$revision/demo-setup.exe" 2>/dev/null | head -1 || true)
+[ -n "$kept" ] || fail "the installation left no demo-setup.exe in its Installation Information folder"
+set +e
+"$root/tests/wine/wine-run" --timeout 120 "$kept" "$@" REMOVE=TRUE MODIFY=FALSE 2>/dev/null
+rc=$?
+set -e
+echo "demo-setup.exe REMOVE=TRUE MODIFY=FALSE exited with code $rc"
+[ "$rc" -eq 0 ] || fail "the removal $(reason_of $rc)"
+echo
+echo "== After the removal"
+show_state

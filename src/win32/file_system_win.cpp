@@ -85,6 +85,23 @@ std::string Win32FileSystem::ShortPath(const std::string& path) {
   return (n == 0 || n >= MAX_PATH) ? "" : std::string(buffer, n);
 }
 
+bool Win32FileSystem::MovePath(const std::string& source, const std::string& destination) {
+  return MoveFileA(source.c_str(), destination.c_str()) != 0;
+}
+
+std::string Win32FileSystem::CurrentFolder() {
+  char buffer[MAX_PATH + 1] = {};
+  DWORD n = GetCurrentDirectoryA(MAX_PATH, buffer);
+  if (n == 0 || n > MAX_PATH) return "";
+  std::string folder(buffer, n);
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+bool Win32FileSystem::SetCurrentFolder(const std::string& path) {
+  return SetCurrentDirectoryA(path.c_str()) != 0;
+}
+
 bool Win32FileSystem::DelayDeleteUntilReboot(const std::string& path) {
   return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }

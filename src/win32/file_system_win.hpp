@@ -12,6 +12,9 @@ class Win32FileSystem : public FileSystem {
   bool CreateFolder(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
+  bool MovePath(const std::string& source, const std::string& destination) override;
+  std::string CurrentFolder() override;
+  bool SetCurrentFolder(const std::string& path) override;
   int64_t DriveFreeSpace(char letter) override;
   std::string ShortPath(const std::string& path) override;
   bool DelayDeleteUntilReboot(const std::string& path) override;

@@ -1,8 +1,11 @@
 // System information and Windows Installer answers for native tests.
 #pragma once
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/installer_api.hpp"
 #include "platform/system_info.hpp"
@@ -53,6 +56,9 @@ class FakeSystemInfo : public SystemInfo {
   std::string GetSystemFolder() override { return system_folder; }
 };
 
+// Windows Installer for native tests: packages are Property tables in memory (a package
+// that is not listed cannot be opened), installations and removals are recorded, and a
+// test can play installer messages to the handler from inside the installation.
 class FakeInstaller : public InstallerApi {
  public:
   int state = 2;  // unknown product
@@ -68,6 +74,126 @@ class FakeInstaller : public InstallerApi {
     value = package_code;
     return true;
   }
+
+  // Property tables by package path.
+  std::map<std::string, std::map<std::string, std::string>> packages;
+  unsigned commit_result = 0;
+  unsigned OpenDatabaseTransacted(const std::string& path, MsiHandle& database) override {
+    calls.push_back("OpenDatabase " + path);
+    if (missing) throw std::runtime_error("no installer");
+    if (!packages.count(path)) return 110;  // ERROR_OPEN_FAILED
+    database = NewHandle();
+    databases[database] = {path, packages[path]};
+    return 0;
+  }
+  unsigned OpenView(MsiHandle database, const std::string& query, MsiHandle& view) override {
+    if (!databases.count(database)) return 6;  // ERROR_INVALID_HANDLE
+    view = NewHandle();
+    views[view] = {database, query};
+    return 0;
+  }
+  unsigned ExecuteView(MsiHandle view, const std::vector<std::string>& p) override {
+    auto it = views.find(view);
+    if (it == views.end() || p.size() != 2) return 6;
+    auto& table = databases[it->second.first].second;
+    const std::string& query = it->second.second;
+    if (query.rfind("INSERT", 0) == 0) {
+      if (table.count(p[0])) return 1627;  // ERROR_FUNCTION_FAILED: the row exists
+      table[p[0]] = p[1];
+      return 0;
+    }
+    if (query.rfind("UPDATE", 0) == 0) {
+      if (table.count(p[1])) table[p[1]] = p[0];
+      return 0;
+    }
+    return 1627;
+  }
+  unsigned CloseView(MsiHandle view) override { return views.count(view) ? 0 : 6; }
+  unsigned CommitDatabase(MsiHandle database) override {
+    calls.push_back("Commit");
+    if (commit_result != 0) return commit_result;
+    auto it = databases.find(database);
+    if (it == databases.end()) return 6;
+    packages[it->second.first] = it->second.second;
+    return 0;
+  }
+  unsigned CloseHandle(MsiHandle handle) override {
+    views.erase(handle);
+    databases.erase(handle);
+    return 0;
+  }
+
+  InstallerMessageSink* sink = nullptr;
+  uint32_t filter = 0;
+  uint32_t ui_level = 0;
+  void SetInternalUI(uint32_t level) override { ui_level = level; }
+  void SetExternalUI(InstallerMessageSink* s, uint32_t f) override {
+    sink = s;
+    filter = f;
+    calls.push_back(s ? "SetExternalUI" : "ClearExternalUI");
+  }
+  std::string log_path;
+  uint32_t log_mode = 0, log_attributes = 0;
+  unsigned EnableLog(uint32_t mode, const std::string& path, uint32_t attributes) override {
+    log_mode = mode;
+    log_path = path;
+    log_attributes = attributes;
+    return 0;
+  }
+
+  // Installations: the package and command line of each; `during_install` runs inside (on the
+  // installer thread) with the handler, and its result (or `install_result`) is returned.
+  std::vector<std::pair<std::string, std::string>> installs;
+  unsigned install_result = 0;
+  std::function<unsigned(InstallerMessageSink&)> during_install;
+  std::vector<int> answers;  // what the handler answered to Play
+  int Play(uint32_t type, const std::string& text) {
+    const int answer = sink->OnInstallerMessage(type, text.c_str());
+    answers.push_back(answer);
+    return answer;
+  }
+  unsigned InstallProduct(const std::string& package, const std::string& command_line) override {
+    if (missing) throw std::runtime_error("no installer");
+    installs.emplace_back(package, command_line);
+    if (during_install) return during_install(*sink);
+    return install_result;
+  }
+
+  // Removals: the package, the properties set and the actions done.
+  std::vector<std::string> opened_packages;
+  std::vector<std::pair<std::string, std::string>> removal_properties;
+  std::vector<std::string> actions;
+  unsigned action_result = 0;
+  bool reboot_at_end = false;
+  unsigned OpenPackage(const std::string& package, MsiHandle& handle) override {
+    opened_packages.push_back(package);
+    handle = NewHandle();
+    return 0;
+  }
+  unsigned SetProperty(MsiHandle, const std::string& name, const std::string& value) override {
+    removal_properties.emplace_back(name, value);
+    return 0;
+  }
+  unsigned DoAction(MsiHandle, const std::string& action) override {
+    actions.push_back(action);
+    if (during_install) return during_install(*sink);
+    return action_result;
+  }
+  bool GetMode(MsiHandle, int mode) override { return reboot_at_end && mode == 6; }
+
+  std::map<unsigned, std::string> error_texts;
+  std::string SystemErrorText(unsigned code) override {
+    auto it = error_texts.find(code);
+    return it == error_texts.end() ? "" : it->second;
+  }
+
+  std::vector<std::string> calls;
+
+ private:
+  MsiHandle NewHandle() { return ++last_handle_; }
+  MsiHandle last_handle_ = 0;
+  std::map<MsiHandle, std::pair<std::string, std::map<std::string, std::string>>> databases;
+  std::map<MsiHandle, std::pair<MsiHandle, std::string>> views;
 };
 
 // What start-up establishes for a silent run of C:\pkg\setup.exe with TEMP C:\Temp\ and

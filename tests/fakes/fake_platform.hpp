@@ -66,6 +66,10 @@ class FakeUi : public Ui {
     if (browse_answers.empty()) return false;
     bool answer = browse_answers.front();
     browse_answers.erase(browse_answers.begin());
+    if (answer && !browse_folders.empty()) {
+      folder = browse_folders.front();
+      browse_folders.erase(browse_folders.begin());
+    }
     return answer;
   }
   void ProcessOneMessage() override { ++messages; }
@@ -73,6 +77,7 @@ class FakeUi : public Ui {
   std::vector<Box> boxes;
   std::vector<std::string> browse_captions;
   std::vector<bool> browse_answers;
+  std::vector<std::string> browse_folders;  // the folder each accepted prompt gives, in order
   std::function<void()> on_browse;
   int messages = 0;
   std::atomic<int> wakes{0};

@@ -147,6 +147,7 @@ bool HostFileSystem::RemoveFile(const std::string& path) {
   uint32_t attributes = 0;
   // Windows refuses to delete a read-only file; so does this file system.
   if (!Attributes(path, attributes) || (attributes & (kAttrReadOnly | kAttrDirectory))) return false;
+  if (in_use.count(path)) return false;
   return ::unlink(HostPath(path).c_str()) == 0;
 }
 
@@ -160,6 +161,11 @@ std::string HostFileSystem::ShortPath(const std::string& path) {
   if (!Attributes(path, attributes)) return "";
   auto it = short_paths_.find(path);
   return it == short_paths_.end() ? UpperAscii(path) : it->second;
+}
+
+bool HostFileSystem::MovePath(const std::string& source, const std::string& destination) {
+  if (Exists(destination)) return false;
+  return ::rename(HostPath(source).c_str(), HostPath(destination).c_str()) == 0;
 }
 
 bool HostFileSystem::DelayDeleteUntilReboot(const std::string& path) {

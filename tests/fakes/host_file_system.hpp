@@ -2,6 +2,7 @@
 // (root/C/dir/file), so the core's path logic runs unchanged in native tests.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/file_system.hpp"
@@ -30,6 +31,14 @@ class HostFileSystem : public FileSystem {
   bool CreateFolder(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
+  bool MovePath(const std::string& source, const std::string& destination) override;
+  // The current folder is only recorded: "C:\\" at first.
+  std::string CurrentFolder() override { return current_folder; }
+  bool SetCurrentFolder(const std::string& path) override {
+    current_folder = path;
+    return true;
+  }
+  std::string current_folder = "C:\\";
   int64_t DriveFreeSpace(char letter) override;
   std::string ShortPath(const std::string& path) override;
   bool DelayDeleteUntilReboot(const std::string& path) override;
@@ -44,6 +53,8 @@ class HostFileSystem : public FileSystem {
   // trimmed and cut to 259 characters.
   std::string ReadIniString(const std::string& file, const std::string& section, const std::string& key) override;
 
+  // Files that RemoveFile refuses, as a running program's image is refused.
+  std::set<std::string> in_use;
   // What WindowsFolder answers.
   std::string windows_folder = "C:\\WINDOWS\\";
   // When not "", every CopyFileOver fails with this reason.

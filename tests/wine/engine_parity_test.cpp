@@ -64,7 +64,7 @@ TEST(EngineParity, NativeAndStubUnderWineWriteTheSameLines) {
   SetupProject project;
   ParseSetupProject(tools::CompileScriptSource(Script("C:\\out.txt"), tools::NewGuid), project);
   const StartupState state = testing::SampleStartupState();
-  EXPECT_EQ(RunSetupScript(project, state, {&files, &registry, &shell, &ui, &system, &installer}), RunEnd::Terminated);
+  EXPECT_EQ(RunSetupScript(project, state, {&files, &registry, &shell, &ui, &system, &installer}).end, RunEnd::Terminated);
   std::string native;
   ASSERT_TRUE(files.ReadFile("C:\\out.txt", native));
 

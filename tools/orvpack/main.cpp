@@ -190,8 +190,15 @@ int Assemble(const std::vector<std::string>& args) {
     throw std::runtime_error("give --msi, --wxs or --no-msi");
   }
   if (opt.count("--bmp")) fs::copy_file(opt["--bmp"], out / "setup.bmp", fs::copy_options::overwrite_existing);
-  if (opt.count("--data"))
+  if (opt.count("--data")) {
     fs::copy(opt["--data"], out / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // The source marker: an empty file named by the product code, which shows Apply Changes
+    // in a maintenance run that the data folder holds this product's sources.
+    setup::SetupProject parsed;
+    setup::ParseSetupProject(project, parsed);
+    if (!parsed.ProductCode.empty() && parsed.ProductCode.find_first_of("\\/:") == std::string::npos)
+      Write((out / "data" / parsed.ProductCode).string(), "");
+  }
   return 0;
 }
 

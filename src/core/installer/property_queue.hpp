@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/installer_api.hpp"
+
 namespace setup {
 
 struct InstallerProperty {
@@ -18,10 +20,24 @@ class InstallerPropertyQueue {
     items_.push_back({std::move(name), std::move(value)});
   }
   const std::vector<InstallerProperty>& Items() const { return items_; }
+  bool Empty() const { return items_.empty(); }
   void Clear() { items_.clear(); }
 
  private:
   std::vector<InstallerProperty> items_;
 };
+
+// The two statements that write one pair: the insert fails when the row exists, and the
+// update then sets its value.
+inline constexpr const char* kInsertPropertyQuery = "INSERT INTO `Property` (`Property`, `Value`) VALUES (?, ?)";
+inline constexpr const char* kUpdatePropertyQuery = "UPDATE `Property` SET `Value` = ? WHERE `Property` = ?";
+
+// Writes the queued pairs into the package's Property table in queue order (for each pair the
+// insert with (name, value), then the update with (value, name)), commits, and empties the
+// queue. An empty queue leaves the package alone. False with `error` when the package cannot
+// be opened, a pair can be neither inserted nor updated, or the commit fails: the package
+// then lacks the script's decisions (the queue is emptied all the same).
+bool ApplyQueuedProperties(InstallerApi& installer, InstallerPropertyQueue& queue, const std::string& package,
+                           std::string& error);
 
 }  // namespace setup

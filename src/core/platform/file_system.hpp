@@ -39,6 +39,11 @@ class FileSystem {
   // Copies a file, replacing an existing destination; false with the system's reason when it
   // cannot.
   virtual bool CopyFileOver(const std::string& source, const std::string& destination, std::string& reason) = 0;
+  // Moves (renames) a file or folder within its volume; false when it cannot.
+  virtual bool MovePath(const std::string& source, const std::string& destination) = 0;
+  // The process's current directory (with trailing backslash), and changing it.
+  virtual std::string CurrentFolder() = 0;
+  virtual bool SetCurrentFolder(const std::string& path) = 0;
   // Free bytes for the caller on drive `letter` ('A'..'Z'); -1 when it cannot be queried.
   virtual int64_t DriveFreeSpace(char letter) = 0;
   // The short (8.3) form of an existing path; "" when it cannot be had or would not fit in

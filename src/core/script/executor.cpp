@@ -361,6 +361,7 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
     result = {RunEnd::RuntimeError, run.current, "Unknown error"};
   }
   if (result.end == RunEnd::RuntimeError && !run.Silent()) ReportRuntimeError(*options.platform.ui, result);
+  result.last_apply = run.last_apply;
 
   run.read_file.Close();
   if (options.dialogs) options.dialogs->FreeDialogPool();

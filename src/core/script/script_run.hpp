@@ -119,6 +119,7 @@ struct RunResult {
   RunEnd end = RunEnd::Completed;
   size_t line = 0;      // statement number of a runtime error, or the 0-based fault position
   std::string message;  // the error or fault text
+  ApplyOutcome last_apply = ApplyOutcome::None;  // what the last Apply Changes came to
 };
 
 struct RunScriptOptions {
@@ -197,6 +198,9 @@ class ScriptRun {
   // into a result variable by "Display Dialog" or "MessageBox" ("" at the start).
   std::string dialog_to_restore;
   std::string dialog_result_text;
+
+  // What the last Apply Changes came to (the exit code follows it).
+  ApplyOutcome last_apply = ApplyOutcome::None;
 
   // Wizard direction: +1 NEXT, -1 BACK, 0 CANCEL. The dialog command sets it.
   int wizard_direction = 1;

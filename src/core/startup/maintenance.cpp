@@ -22,17 +22,6 @@ InstalledState DetectInstalledState(InstallerApi& installer, const std::string& 
   return state;
 }
 
-std::string InstallInfoRoot(SystemInfo& system, bool all_users) {
-  if (!system.IsNtFamily()) return IncludeTrailingBackslash(system.GetSpecialFolder(kCsidlProgramFilesCommon));
-  const std::string desktop = ExcludeTrailingBackslash(system.GetSpecialFolder(all_users ? kCsidlCommonDesktop : kCsidlDesktop));
-  return ExtractFilePath(desktop) + "Application Data\\";
-}
-
-std::string InstallInfoFolder(const std::string& root, const std::string& product_code,
-                              const std::string& revision_code) {
-  return root + "Brenmoor\\Installation Information\\" + product_code + "\\" + revision_code + "\\";
-}
-
 std::string DefaultTargetBase(SystemInfo& system, bool administrator) {
   if (system.IsNtFamily() && !administrator)
     return ExtractFilePath(ExcludeTrailingBackslash(system.GetSpecialFolder(kCsidlPersonal)));

@@ -7,6 +7,7 @@
 #include "platform/installer_api.hpp"
 #include "platform/system_info.hpp"
 #include "project/setup_project.hpp"
+#include "support/install_info.hpp"
 
 namespace setup {
 
@@ -18,15 +19,6 @@ struct InstalledState {
 // Asks the installer about the product; any failure reads as "not installed".
 InstalledState DetectInstalledState(InstallerApi& installer, const std::string& product_code,
                                     const std::string& revision_code);
-
-// The root below which Installation Information folders live, with trailing backslash: on
-// the NT family the parent of the (all-users or own) desktop folder + "Application Data\";
-// on the 9x family the Common Files folder.
-std::string InstallInfoRoot(SystemInfo& system, bool all_users);
-
-// root + "Brenmoor\Installation Information\" + product code + "\" + revision code + "\".
-std::string InstallInfoFolder(const std::string& root, const std::string& product_code,
-                              const std::string& revision_code);
 
 // The folder the default TARGETDIR lies in, with trailing backslash: Program Files, or the
 // profile folder (parent of My Documents) for a user who is not an administrator on NT.

@@ -71,7 +71,7 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
   return v;
 }
 
-RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, const ScriptPlatform& platform,
+ScriptEnd RunSetupScript(const SetupProject& project, const StartupState& state, const ScriptPlatform& platform,
                       DialogRuntime* dialogs) {
   RunSettings settings{state.command_line.silent, state.command_line.log_path};
   PlugInCommands plugins;
@@ -87,7 +87,8 @@ RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, co
     if (!settings.silent) ReportRuntimeError(*platform.ui, failure);
     return failure.end;
   }
-  return RunScript(project, options).end;
+  const RunResult result = RunScript(project, options);
+  return {result.end, result.last_apply};
 }
 
 }  // namespace setup

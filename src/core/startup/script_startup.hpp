@@ -23,7 +23,7 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
 // dialog runtime that start-up loaded the dialogs into; null: a run that shows no dialog). A
 // failure while gathering ends the run before its first statement, reported (unless silent)
 // as a runtime error of statement 0.
-RunEnd RunSetupScript(const SetupProject& project, const StartupState& state, const ScriptPlatform& platform,
+ScriptEnd RunSetupScript(const SetupProject& project, const StartupState& state, const ScriptPlatform& platform,
                       DialogRuntime* dialogs = nullptr);
 
 }  // namespace setup

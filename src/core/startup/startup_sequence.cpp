@@ -124,8 +124,8 @@ int RunStartup(StartupEnvironment& env) {
     }
     if (!silent) env.ui.CloseStartupWindows();
 
-    const RunEnd end = env.run_script ? env.run_script(project, s) : RunEnd::Completed;
-    exit_code = EndedWell(end) ? kExitSuccess : kExitFailure;
+    const ScriptEnd end = env.run_script ? env.run_script(project, s) : ScriptEnd{};
+    exit_code = ExitCodeOf(end);
   } catch (const StartupFailure& failure) {
     if (!silent) env.ui.ErrorBox(failure.text, failure.owned);
     exit_code = kExitFailure;

@@ -16,9 +16,6 @@
 
 namespace setup {
 
-constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1603;  // the installer's "fatal error during installation"
-
 // Everything start-up establishes; later stages read it.
 struct StartupState {
   std::string exe_path;       // the running stub
@@ -44,12 +41,12 @@ struct StartupEnvironment {
   // the script run.
   std::function<void(const std::string& support_dir, bool silent)> init_dialog_pool;
   std::function<void(const std::string& key, const std::string& definition)> load_dialog;
-  std::function<RunEnd(const SetupProject&, const StartupState&)> run_script;
+  std::function<ScriptEnd(const SetupProject&, const StartupState&)> run_script;
 };
 
-// Runs the whole sequence and returns the process exit code: 0 when the script ran to its
-// end, to "Terminate Install" or to a restart request, 1603 when start-up failed or the
-// script ended otherwise.
+// Runs the whole sequence and returns the process exit code: 1603 when start-up failed,
+// otherwise the script run's (ExitCodeOf: 0, or 1602, 1603 and 3010 by how it and its last
+// Apply Changes ended).
 int RunStartup(StartupEnvironment& env);
 
 // Creates TEMP + "orv" + N for the first N from 1 whose creation succeeds; a name that is

@@ -141,7 +141,7 @@ TEST(Executor, BlocksAndChains) {
         {"set variable", {"TRACE", "lower-case name is not the command"}}, Mark("b")},
        "ab"},
       {"built-in commands without an action are passed over",
-       {Mark("a"), {"Apply Changes", {"", ""}}, Mark("b")},
+       {Mark("a"), {"Web Media Block", {"", ""}}, Mark("b")},
        "ab"},
   });
 }

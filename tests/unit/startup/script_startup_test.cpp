@@ -31,7 +31,7 @@ class StartupState_ : public ::testing::Test {
       source += "statement: Write to Text File\n  | C:\\out.txt\n  | " + name + "=$" + name + "$\n  | FALSE\n";
     SetupProject project;
     ParseSetupProject(tools::CompileScriptSource(source, tools::NewGuid), project);
-    end = RunSetupScript(project, state, {&files, &registry, &shell, &ui, &system, &installer});
+    end = RunSetupScript(project, state, {&files, &registry, &shell, &ui, &system, &installer}).end;
     std::string text;
     files.ReadFile("C:\\out.txt", text);
     files.RemoveFile("C:\\out.txt");

@@ -47,7 +47,7 @@ class Orvpack : public ::testing::Test {
     std::ofstream(dir_ / "data/deep/payload.bin") << "payload";
     std::ofstream(dir_ / "lang.txt", std::ios::binary) << "Line one\r\n Two \r\n";
     std::ofstream(dir_ / "script.src", std::ios::binary)
-        << "title: Packaged\nstatement: Set Variable\n  id: {S1}\n  | X\n  |  y \n";
+        << "product-code: {P-1}\ntitle: Packaged\nstatement: Set Variable\n  id: {S1}\n  | X\n  |  y \n";
     std::ofstream(dir_ / "fake.exe", std::ios::binary) << "not an image";
     const fs::path wxs = fs::path(SOURCE_DIR) / "samples/demo/product.wxs";
     fs::copy_file(wxs, dir_ / "product.wxs");
@@ -73,6 +73,9 @@ TEST_F(Orvpack, AssemblesAPackageAsShippedAndDumpsItsProject) {
   const fs::path pkg = dir_ / "pkg";
   for (const char* name : {"product.exe", "orv.dll", "product.res", "product.msi", "setup.bmp", "data/deep/payload.bin"})
     EXPECT_TRUE(fs::exists(pkg / name)) << name;
+  // The source marker: an empty file named by the product code in the data folder.
+  EXPECT_TRUE(fs::exists(pkg / "data/{P-1}"));
+  EXPECT_EQ(fs::file_size(pkg / "data/{P-1}"), 0u);
 
   // The stub file is the stub followed by the project; the library carries the language file.
   const std::string exe = Slurp(pkg / "product.exe");

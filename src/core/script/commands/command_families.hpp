@@ -43,6 +43,9 @@ void TerminateProgram(ScriptRun& run);
 void RecordSystemChange(ScriptRun& run);
 void DeleteRegistry(ScriptRun& run);
 
+// Apply Changes (apply_changes.cpp).
+void ApplyChangesCommand(ScriptRun& run);
+
 // Dialogs (dialog_commands.cpp).
 void DisplayDialogCommand(ScriptRun& run);
 void HideDialogCommand(ScriptRun& run);

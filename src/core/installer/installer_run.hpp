@@ -1,0 +1,125 @@
+// One run of Windows Installer on the product package (Part 4.2): what the installer thread
+// is given, the folders and texts it derives from that, the command line or removal
+// properties, and the thread's body. The main-thread side that waits for it (RunInstaller)
+// is with the Apply Changes command, which owns the dialogs it reports to.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "installer/installer_messages.hpp"
+#include "installer/property_queue.hpp"
+#include "platform/file_system.hpp"
+#include "platform/installer_api.hpp"
+
+namespace setup {
+
+// The run description, written on the main thread before the thread starts.
+struct InstallerRunDescription {
+  std::string package_path;         // the package copy in the support folder (MSIFILE)
+  std::string variables;            // the variables as comma text
+  std::string actions;              // the statement states as comma text ("SKIP", "FALSE", "TRUE")
+  std::string previous_parameters;  // the earlier run's ".par" list as comma text
+  std::string product_code;
+  bool install = true;              // false: remove the product
+  std::string data_folder;          // the internal data folder, with trailing backslash
+  std::string temp_folder;          // the system temporary folder (the property file's home)
+  std::string log_path;             // the installer log ("" for none)
+  bool nt_family = true;            // the log header is UTF-16 on NT, ANSI on 9x
+  std::string log_time;             // date and time for the log banner
+};
+
+// The folders the thread derives from the description.
+struct InstallerPaths {
+  std::string package_folder;  // short form when possible, with trailing backslash
+  bool package_quoted = false;
+  std::string data_folder;     // short form when it exists and converts
+  bool data_quoted = false;
+  std::string media_folder;    // parent of the data folder without its drive part
+  std::string source_list;     // data folder ";" package folder, quoted when either needs it
+};
+
+// Folder rules of Part 4.2 (the data folder is created first).
+InstallerPaths DeriveInstallerPaths(FileSystem& files, const std::string& package_path, const std::string& data_folder);
+
+// The installer property file (TEMP + product code): lines ended by CR LF.
+std::string InstallerPropertyFileText(const InstallerPaths& paths, const std::vector<std::string>& actions,
+                                      const std::vector<std::string>& previous_parameters,
+                                      const std::vector<std::string>& variables);
+
+// The log header's text (8-bit, CR LF line ends), and as written: UTF-16 little-endian
+// without a byte-order mark on NT (the 8-bit characters taken as Windows-1252/Latin-1), as
+// is on 9x.
+std::string InstallerLogHeader(const InstallerRunDescription& description, const InstallerPaths& paths);
+std::string EncodeLogHeader(const std::string& header, bool nt_family);
+
+// ALLUSERS as the thread tests it: the value after the name "ALLUSERS" in the variables list
+// is exactly "TRUE".
+bool AllUsersTest(const std::vector<std::string>& variables);
+
+// The command line of an installation ("REINSTALL=ALL REINSTALLMODE=vomus " in front when
+// the product is installed, "ADDLOCAL=ALL " otherwise).
+std::string InstallCommandLine(bool all_users, bool installed, const InstallerPaths& paths);
+// The properties a removal sets on the opened package, in order.
+std::vector<InstallerProperty> RemovalProperties(bool all_users, const InstallerPaths& paths);
+
+// Error codes of the installer.
+constexpr unsigned kErrorSuccessRebootInitiated = 1641;
+constexpr unsigned kErrorSuccessRebootRequired = 3010;
+constexpr int kRunModeRebootAtEnd = 6;
+constexpr int kRunModeRebootNow = 7;
+constexpr uint32_t kInstallUiLevel = 0x102;  // INSTALLUILEVEL_NONE | INSTALLUILEVEL_SOURCERESONLY
+constexpr uint32_t kLogAttributes = 3;       // append, flush each line
+
+// The state the thread shares with the main thread: its results (read after done), the
+// cancel request (written by the main thread) and the progress state (under its lock).
+class InstallerRunState : public InstallerMessageHost {
+ public:
+  InstallerRunState(InstallerProgress& progress) : progress(progress) {}
+
+  std::atomic<bool> cancelled{false};
+  bool error = false;
+  bool reboot = false;
+  std::string error_text;
+  std::string last_installer_error;
+  InstallerProgress& progress;  // the handler's tracking, kept between runs
+
+  // Message boxes of the handler: silent flag and caption set by the thread, owner and the
+  // box function by the main thread (no function: the silent answers).
+  bool silent = false;
+  std::string caption;
+  uintptr_t owner = 0;
+  std::function<int(const std::string&, const std::string&, uint32_t, uintptr_t)> message_box;
+
+  // The progress state the main thread publishes.
+  struct Published {
+    std::string text;
+    int32_t position = 0, maximum = 0, minimum = 0;
+  };
+  void Publish(const std::string& text, int32_t position, int32_t maximum, int32_t minimum);
+  Published Read() const;
+
+  // InstallerMessageHost.
+  int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type, uintptr_t owner) override;
+  bool ReportInstallerProgress(const std::string& text, int32_t position, int32_t maximum, int32_t minimum) override;
+
+ private:
+  mutable std::mutex lock_;
+  Published published_;
+};
+
+// The thread's body (TMSIThread.Execute): derives the folders, writes the property file and
+// the log header, writes the queue into the package, runs the installation or removal with
+// the handler installed, and records the result in `state`. It never throws: an unexpected
+// error becomes an error with its text. A package whose Property table cannot be written
+// fails the run without starting the installer.
+void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, InstallerPropertyQueue& queue,
+                         const InstallerRunDescription& description, InstallerRunState& state);
+
+// The outcome: 0 cancelled, -1 error, 2 success with restart, 1 success.
+int InstallerOutcome(const InstallerRunState& state);
+
+}  // namespace setup

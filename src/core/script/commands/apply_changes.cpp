@@ -1,0 +1,300 @@
+// "Apply Changes" (Part 4.1): the source check, the offline data, the installer run on its
+// thread with the main thread waiting (RunInstaller, Part 4.2), the result variable, and
+// the maintenance bookkeeping and registration that later runs rely on.
+#include <chrono>
+#include <ctime>
+
+#include "base/comma_text.hpp"
+#include "base/path_text.hpp"
+#include "base/text.hpp"
+#include "installer/installer_run.hpp"
+#include "script/commands/command_families.hpp"
+#include "script/executor.hpp"
+#include "script/script_run.hpp"
+#include "script/worker.hpp"
+#include "support/file_utils.hpp"
+#include "support/install_info.hpp"
+#include "support/message_table.hpp"
+
+namespace setup {
+
+namespace {
+
+// The handler's progress tracking, kept from one installer run to the next.
+InstallerProgress& ProgressTracking() {
+  static InstallerProgress progress;
+  return progress;
+}
+
+std::string LocalTimeText() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char buffer[64] = {};
+  std::strftime(buffer, sizeof buffer, "%x %X", &local);
+  return buffer;
+}
+
+// Step 1: a maintenance run that changes the product needs its sources. True when they are
+// in the internal data folder or the user pointed at them.
+bool LocateSources(ScriptRun& run, const std::string& marker) {
+  FileSystem& files = *run.Platform().files;
+  for (;;) {
+    std::string folder;
+    if (run.Silent() || !run.Platform().ui->BrowseForFolder(Msg(msg::LocateSources), run.OwnerWindow(), folder))
+      return false;
+    folder = IncludeTrailingBackslash(folder);
+    if (FileExists(files, folder + marker)) {
+      run.internal_data_folder = folder;
+      return true;
+    }
+    if (FileExists(files, folder + "data\\" + marker)) {
+      run.internal_data_folder = folder + "data\\";
+      return true;
+    }
+  }
+}
+
+std::string ActionsText(const ChangeStates& states) {
+  std::vector<std::string> items;
+  items.reserve(states.size());
+  for (ChangeState state : states) items.push_back(ChangeStateText(state));
+  return ToCommaText(items);
+}
+
+ApplyOutcome OutcomeOf(int outcome) {
+  switch (outcome) {
+    case 0: return ApplyOutcome::Cancelled;
+    case 1: return ApplyOutcome::Succeeded;
+    case 2: return ApplyOutcome::RestartNeeded;
+    default: return ApplyOutcome::Failed;
+  }
+}
+
+const char* OutcomeWord(int outcome) {
+  switch (outcome) {
+    case 0: return "CANCEL";
+    case 1: return "COMPLETE";
+    case 2: return "REBOOT";
+    default: return "ERROR";
+  }
+}
+
+void CopyInto(FileSystem& files, const std::string& source, const std::string& target) {
+  (void)files.SetAttributesNormal(target);
+  std::string reason;
+  (void)files.CopyFileOver(source, target, reason);
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The kept copy of the setup, its package and data for later maintenance runs.
+void KeepMaintenanceData(ScriptRun& run, const std::string& folder) {
+  FileSystem& files = *run.Platform().files;
+  const std::string& exe = run.options.startup.exe_file;
+  const std::string setup_folder = ExtractFilePath(exe);
+  const std::string file_name = ExtractFileName(exe);
+  const std::string base = FileBaseName(exe);
+  ForceFolders(files, folder);
+  CopyInto(files, exe, folder + file_name);
+  CopyInto(files, setup_folder + base + ".msi", folder + base + ".msi");
+  CopyInto(files, setup_folder + base + ".res", folder + base + ".res");
+  CopyInto(files, setup_folder + "orv.dll", folder + "orv.dll");
+  CopyInto(files, setup_folder + "setup.bmp", folder + "setup.bmp");
+
+  std::vector<std::string> dat;
+  for (const Component& c : run.components.Items()) dat.push_back(c.name);
+  dat.push_back("$");
+  for (const Component& c : run.components.Items()) dat.push_back(c.selected);
+  dat.push_back("$");
+  dat.push_back(run.variables.GetOr("TARGETDIR"));
+  dat.push_back(run.variables.GetOr("ALLUSERS"));
+  dat.push_back(run.variables.GetOr("STARTMENU"));
+  dat.push_back(files.ShortPath(run.internal_data_folder));
+  (void)files.WriteFile(folder + base + ".dat", JoinLines(dat));
+  (void)files.WriteFile(folder + base + ".par", JoinLines(run.parameter_records));
+}
+
+// The removal's end of the kept data: the folder emptied and removed, or, when files in it
+// are in use (the removal was started from it), moved aside as "~N" and deleted at restart.
+void EraseMaintenanceData(ScriptRun& run, const std::string& folder) {
+  FileSystem& files = *run.Platform().files;
+  const bool nt = run.Platform().system->IsNtFamily();
+  const std::string file_name = ExtractFileName(run.options.startup.exe_file);
+  EmptyFolder(files, folder, true);
+  (void)files.RemoveFolder(ExcludeTrailingBackslash(folder));
+  if (!FolderExists(files, folder)) return;
+  const std::string product_folder = ExtractFilePath(ExcludeTrailingBackslash(folder));
+  unsigned n = 0;
+  while (FolderExists(files, product_folder + "~" + std::to_string(n))) ++n;
+  const std::string moved = product_folder + "~" + std::to_string(n);
+  if (!files.MovePath(ExcludeTrailingBackslash(folder), moved)) return;
+  DeleteAtRestart(files, nt, moved + "\\" + file_name);
+  DeleteAtRestart(files, nt, moved + "\\orv.dll");
+  DeleteAtRestart(files, nt, moved);
+}
+
+const char* const kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const char* const kIdentCacheKey = "SOFTWARE\\Brenmoor\\Corvane\\Ident.Cache\\";
+
+void Register(ScriptRun& run, const std::string& folder, const std::string& title) {
+  Registry& registry = *run.Platform().registry;
+  const bool machine = IsTrueText(run.variables.GetOr("ALLUSERS")) || !run.Platform().system->IsNtFamily();
+  const RegistryRoot root = machine ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
+  const std::string setup = folder + ExtractFileName(run.options.startup.exe_file);
+  const SetupProject& project = run.project;
+  const std::string key = kUninstallKey + title;
+  const std::pair<const char*, std::string> values[] = {
+      {"DisplayIcon", setup},
+      {"DisplayName", title},
+      {"UninstallString", "\"" + setup + "\" REMOVE=TRUE MODIFY=FALSE"},
+      {"ModifyPath", setup},
+      {"Publisher", project.Publisher},
+      {"Contact", project.Contact},
+      {"HelpLink", project.HelpLink},
+      {"URLUpdateInfo", project.UrlUpdateInfo},
+      {"Comments", project.Comments},
+  };
+  for (const auto& [name, value] : values) (void)registry.WriteString(root, key, name, value);
+  (void)registry.WriteString(root, kIdentCacheKey + project.ProductCode, "", folder);
+}
+
+// An empty title or product code deletes nothing: it would name the parent key itself.
+void Unregister(ScriptRun& run, const std::string& title, const std::string& product_code) {
+  Registry& registry = *run.Platform().registry;
+  const bool code_ok = !product_code.empty() && product_code.find('\\') == std::string::npos;
+  for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
+    if (!title.empty()) (void)registry.DeleteKeyTree(root, kUninstallKey + title);
+    if (code_ok) (void)registry.DeleteKeyTree(root, kIdentCacheKey + product_code);
+  }
+}
+
+// The waiting side of the installer run: the thread runs ExecuteInstallerRun while this
+// thread keeps the windows alive, publishes the progress and hands the cancel request on.
+int RunInstaller(ScriptRun& run, const InstallerRunDescription& description, const std::string& working_folder,
+                 std::string& error_text) {
+  FileSystem& files = *run.Platform().files;
+  DialogRuntime* dialogs = run.options.dialogs;
+  const std::string previous_folder = files.CurrentFolder();
+  (void)files.SetCurrentFolder(working_folder);
+
+  InstallerRunState state(ProgressTracking());
+  state.owner = run.OwnerWindow();
+  if (dialogs && !run.Silent())
+    state.message_box = [dialogs](const std::string& text, const std::string& caption, uint32_t type,
+                                  uintptr_t owner) { return dialogs->ShowMessageBox(text, caption, type, owner); };
+  if (dialogs) dialogs->SetBusy(true);
+  struct Restore {
+    DialogRuntime* dialogs;
+    FileSystem& files;
+    const std::string& folder;
+    ~Restore() {
+      if (dialogs) dialogs->SetBusy(false);
+      if (!folder.empty()) (void)files.SetCurrentFolder(folder);
+    }
+  } restore{dialogs, files, previous_folder};
+
+  InstallerApi& installer = *run.Platform().installer;
+  InstallerPropertyQueue& queue = run.property_queue;
+  auto publish = [&] {
+    if (!dialogs) return;
+    const InstallerRunState::Published p = state.Read();
+    dialogs->SetProgressState(p.text, p.position, p.maximum, p.minimum);
+  };
+  RunOnWorker(
+      run, [&] { ExecuteInstallerRun(installer, files, queue, description, state); }, publish,
+      [&] {
+        if (dialogs && dialogs->CheckCancel() == -1) state.cancelled = true;
+      });
+  publish();  // the installer's last state stays on display
+  error_text = state.error_text;
+  return InstallerOutcome(state);
+}
+
+}  // namespace
+
+void ApplyChangesCommand(ScriptRun& run) {
+  const std::string result_name = RefOrName(run.Param(2));
+  const bool has_result = !run.Param(2).empty();
+  const bool install = IsTrueText(run.Param(3));
+  ScriptPlatform& platform = run.Platform();
+  FileSystem& files = *platform.files;
+  const SetupProject& project = run.project;
+  const StartupValues& startup = run.options.startup;
+
+  // 1. The sources of a product being changed.
+  const std::string& marker = project.ProductCode;
+  if (install && project.DataLocationMode != 2 && IsTrueText(run.variables.GetOr("MAINTENANCE")) &&
+      !FileExists(files, run.internal_data_folder + marker) && !LocateSources(run, marker)) {
+    run.variables.Define("LASTERROR", Msg(msg::SourcesNotFound));
+    if (has_result) run.variables.SetResult(result_name, "CANCEL");
+    run.last_apply = ApplyOutcome::Cancelled;
+    return;
+  }
+
+  // 2. The offline copy of the installation data.
+  if (project.DataLocationMode == 2 && run.options.media) {
+    std::string error;
+    if (!run.options.media->EnsureMediaAvailable("OFFLINE", error)) {
+      if (!run.Silent()) platform.ui->ErrorBox(kErrorBoxTitle, error, run.OwnerWindow());
+      run.Stop(RunEnd::MediaUnavailable);
+      return;
+    }
+  }
+
+  // 3. The temporary folder for the package's custom actions.
+  run.property_queue.QueueInstallerProperty("MSINTEMP", startup.temp_dir);
+  run.parameter_records.push_back("MSINTEMP");
+  run.parameter_records.push_back(startup.temp_dir);
+
+  // 4. The installer run.
+  InstallerRunDescription d;
+  d.package_path = startup.msi_file;
+  d.variables = run.variables.ToText();
+  d.actions = ActionsText(run.change_states);
+  d.previous_parameters = ToCommaText(run.previous_parameters);
+  d.product_code = project.ProductCode;
+  d.install = install;
+  d.data_folder = run.internal_data_folder;
+  d.temp_folder = startup.temp_dir;
+  d.log_path = run.options.settings->installer_log_path;
+  d.nt_family = platform.system->IsNtFamily();
+  d.log_time = LocalTimeText();
+  const std::string dialog_file = startup.support_dir + run.Param(1) + ".dfm";
+  std::string error_text;
+  const int outcome = RunInstaller(run, d, ExtractFilePath(dialog_file), error_text);
+  run.last_apply = OutcomeOf(outcome);
+
+  // 5, 6. What the script sees.
+  if (!error_text.empty()) run.variables.Define("LASTERROR", error_text);
+  if (has_result) {
+    if (outcome == 2) run.variables.Define("REBOOTCOMPUTER", "TRUE");
+    run.variables.SetResult(result_name, OutcomeWord(outcome));
+  }
+  if (outcome != 1 && outcome != 2) return;
+
+  // 7, 8. Maintenance data and registration.
+  const std::string root = InstallInfoRoot(*platform.system, IsTrueText(run.variables.GetOr("ALLUSERS")));
+  const std::string folder = InstallInfoFolder(root, project.ProductCode, project.RevisionCode);
+  const bool safe_folder = IsRemovableInstallInfoFolder(folder, root, project.ProductCode, project.RevisionCode);
+  // An empty title would name the Uninstall key itself.
+  const std::string title = run.variables.GetOr("TITLE");
+  const bool safe_title = !title.empty() && title.find('\\') == std::string::npos;
+  if (install) {
+    if (safe_folder) KeepMaintenanceData(run, folder);
+    if (safe_folder && safe_title) Register(run, folder, title);
+  } else {
+    if (safe_folder) EraseMaintenanceData(run, folder);
+    Unregister(run, safe_title ? title : "", project.ProductCode);
+  }
+}
+
+}  // namespace setup
