@@ -1,4 +1,4 @@
-// The installer's external user interface (Part 4.3): the handler Windows Installer calls
+// The installer's external user interface: the handler Windows Installer calls
 // with every message of an installation, the progress arithmetic it keeps, and the answers
 // it gives (message boxes, or in a silent run the silent answers).
 #pragma once
@@ -43,7 +43,7 @@ constexpr uint32_t kMbIconError = 0x10;
 constexpr uint32_t kMbIconQuestion = 0x20;
 constexpr uint32_t kMbIconExclamation = 0x30;
 
-// The progress tracking of Part 4.3; it lives from one installer run to the next.
+// The progress tracking of the installer's messages; it lives from one installer run to the next.
 struct InstallerProgress {
   int32_t position = 0;
   int32_t maximum = 0;

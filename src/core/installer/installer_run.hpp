@@ -1,4 +1,4 @@
-// One run of Windows Installer on the product package (Part 4.2): what the installer thread
+// One run of Windows Installer on the product package: what the installer thread
 // is given, the folders and texts it derives from that, the command line or removal
 // properties, and the thread's body. The main-thread side that waits for it (RunInstaller)
 // is with the Apply Changes command, which owns the dialogs it reports to.
@@ -42,7 +42,7 @@ struct InstallerPaths {
   std::string source_list;     // data folder ";" package folder, quoted when either needs it
 };
 
-// Folder rules of Part 4.2 (the data folder is created first).
+// The run's folder rules (the data folder is created first).
 InstallerPaths DeriveInstallerPaths(FileSystem& files, const std::string& package_path, const std::string& data_folder);
 
 // The installer property file (TEMP + product code): lines ended by CR LF.

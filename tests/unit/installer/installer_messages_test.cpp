@@ -1,4 +1,4 @@
-// The installer message handler (Part 4.3): the progress arithmetic, the action texts, the
+// The installer message handler: the progress arithmetic, the action texts, the
 // answers with and without message boxes, and the cancel.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The installer run (Part 4.2) against a fake msi.dll: the property queue written into the
+// The installer run against a fake msi.dll: the property queue written into the
 // package, the derived folders and their quoting, the command lines, the property file and
 // log header, and the thread's outcomes.
 #include <gtest/gtest.h>

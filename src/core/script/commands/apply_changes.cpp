@@ -1,5 +1,5 @@
-// "Apply Changes" (Part 4.1): the source check, the offline data, the installer run on its
-// thread with the main thread waiting (RunInstaller, Part 4.2), the result variable, and
+// "Apply Changes": the source check, the offline data, the installer run on its
+// thread with the main thread waiting (RunInstaller), the result variable, and
 // the maintenance bookkeeping and registration that later runs rely on.
 #include <chrono>
 #include <ctime>
