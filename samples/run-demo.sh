@@ -26,6 +26,13 @@ bmp_args=()
 mkdir -p "$out/resource"
 cp -r "$demo/resource/." "$out/resource/"
 cp "$root/dist/$arch/orvsample.dll" "$out/resource/"
+# The wizard's pages, written as text (docs/dialog-format.md), compiled into definition files
+# beside their rules files.
+for page in "$demo"/dialogs/*.dfm.txt; do
+  name=$(basename "$page" .txt)
+  "$root/dist/orvpack" form "$page" "$out/resource/$name"
+  cp "$demo/dialogs/$name.orvf" "$out/resource/"
+done
 
 "$root/dist/orvpack" assemble --stub "$root/dist/$arch/setup.exe" --orv "$root/dist/$arch/orv.dll" \
   --out "$out/package" --base demo-setup --source "$demo/setup.src" \
@@ -86,10 +93,22 @@ run reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
 run reg delete "$ident_key" /f >/dev/null 2>&1 || true
 
 echo "== Running the $arch demo-setup.exe under Wine"
-# wine-run gives the prefix a virtual display (Xvfb) when there is no real one.
+# wine-run gives the prefix a virtual display (Xvfb) when there is no real one. Nobody sits
+# at a virtual display, so there the demo works the wizard itself with the GUI driver of the
+# tests, as a user would, and keeps a screenshot of each page in build/demo/screens.
+autopilot=0
+if [ -z "${DISPLAY:-}" ] && [[ " $* " != *" /s "* ]] && [[ " $* " != *" /S "* ]]; then autopilot=1; fi
 set +e
-"$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@" 2>/dev/null
-rc=$?
+if [ "$autopilot" -eq 1 ]; then
+  "$root/tests/wine/wine-run" --timeout 180 "$out/package/demo-setup.exe" "$@" 2>/dev/null &
+  setup_pid=$!
+  bash "$root/samples/demo-autopilot.sh" "$arch" "$out/screens" || echo "make demo: the autopilot could not finish the wizard" >&2
+  wait "$setup_pid"
+  rc=$?
+else
+  "$root/tests/wine/wine-run" --timeout 180 "$out/package/demo-setup.exe" "$@" 2>/dev/null
+  rc=$?
+fi
 set -e
 echo "demo-setup.exe exited with code $rc"
 if [ -f "$out/package/demo-result.txt" ]; then

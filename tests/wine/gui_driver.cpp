@@ -2,6 +2,7 @@
 // It finds a visible top-level window by its title and works its controls. A control is
 // named by its component name (the form view keeps it on the control's window), else by its
 // text, else as CLASS#N (the N-th control of that class, from 1).
+//   gui_driver windows                       the visible top-level windows: title, class, rectangle
 //   gui_driver wait TITLE [SECONDS]          waits for the window (exit 1 when it does not come)
 //   gui_driver gone TITLE [SECONDS]          waits until the window is hidden or gone
 //   gui_driver list TITLE                    one line per control, tab-separated: name, class,
@@ -31,10 +32,25 @@
 
 namespace {
 
+// The first visible top-level window with the title, in Z order: a setup keeps the hidden
+// pages of its wizard, which may carry the same title.
+struct TitleSearch {
+  const char* title;
+  HWND found;
+};
+BOOL CALLBACK MatchTitle(HWND w, LPARAM data) {
+  auto* search = reinterpret_cast<TitleSearch*>(data);
+  char text[512] = {};
+  if (!IsWindowVisible(w) || !GetWindowTextA(w, text, sizeof text) || std::strcmp(text, search->title) != 0) return TRUE;
+  search->found = w;
+  return FALSE;
+}
+
 HWND FindTop(const char* title, int seconds) {
   for (int i = 0; i <= seconds * 20; ++i) {
-    HWND w = FindWindowA(nullptr, title);
-    if (w && IsWindowVisible(w)) return w;
+    TitleSearch search{title, nullptr};
+    EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
     if (i < seconds * 20) Sleep(50);
   }
   return nullptr;
@@ -227,7 +243,18 @@ bool Screenshot(HWND top, const char* file) {
 
 }  // namespace
 
+BOOL CALLBACK PrintTop(HWND w, LPARAM) {
+  if (IsWindowVisible(w)) {
+    RECT r;
+    GetWindowRect(w, &r);
+    std::printf("%s\t%s\t%ld %ld %ld %ld\n", Text(w).c_str(), ClassOf(w).c_str(), r.left, r.top, r.right - r.left,
+                r.bottom - r.top);
+  }
+  return TRUE;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "windows") return EnumWindows(PrintTop, 0) ? 0 : 1;
   if (argc < 3) return 2;
   const std::string command = argv[1];
   const char* title = argv[2];
@@ -237,8 +264,7 @@ int main(int argc, char** argv) {
   if (command == "gone") {
     const int seconds = argc >= 4 ? std::atoi(argv[3]) : 20;
     for (int i = 0; i <= seconds * 20; ++i) {
-      HWND w = FindWindowA(nullptr, title);
-      if (!w || !IsWindowVisible(w)) return 0;
+      if (!FindTop(title, 0)) return 0;
       Sleep(50);
     }
     return 1;
