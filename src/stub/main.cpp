@@ -8,6 +8,7 @@
 #include "base/path_text.hpp"
 #include "file_system_win.hpp"
 #include "installer_api_win.hpp"
+#include "media_win.hpp"
 #include "platform_win.hpp"
 #include "session_win.hpp"
 #include "setup_library_win.hpp"
@@ -55,6 +56,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   setup::Win32Shell shell;
   setup::Win32Ui script_ui;
   setup::Win32Session session;
+  setup::Win32Media media(library);
   const setup::ScriptPlatform platform{&setup::SystemFileSystem(), &registry,  &shell,    &script_ui,
                                       &setup::SystemInformation(),  &installer, &session};
 
@@ -63,7 +65,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                 setup::SystemInformation().GetFileVersionNumbers(setup::SystemFolderPath() + "comctl32.dll"),
                                 {}, {}, {}};
   env.run_script = [&](const setup::SetupProject& project, const setup::StartupState& state) {
-    return setup::RunSetupScript(project, state, platform);
+    return setup::RunSetupScript(project, state, platform, nullptr, &media.Layer());
   };
   return setup::RunStartup(env);
 }

@@ -158,10 +158,11 @@ std::vector<CommandRecord> MakeCommands() {
       R{"MessageBox", MessageBoxCommand, {{5, true}}},
       InWizardLoop(R{"Display Dialog", DisplayDialogCommand, {{2, true}}, CheckDialog}, true),
       R{"Hide Dialog", HideDialogCommand},
+      // Web media.
+      R{"Web Media Block", WebMediaBlockCommand, {}, CheckWebMediaBlock},
       // Commands whose action the stub does not carry out yet: their statements are passed
       // over, and the validator still checks them.
       R{"Apply Changes", nullptr, {{2, true}}},
-      R{"Web Media Block", nullptr, {}, CheckWebMediaBlock},
   };
   return commands;
 }

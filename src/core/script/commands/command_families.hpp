@@ -43,6 +43,9 @@ void TerminateProgram(ScriptRun& run);
 void RecordSystemChange(ScriptRun& run);
 void DeleteRegistry(ScriptRun& run);
 
+// Web media (web_media_commands.cpp).
+void WebMediaBlockCommand(ScriptRun& run);
+
 // Dialogs (dialog_commands.cpp).
 void DisplayDialogCommand(ScriptRun& run);
 void HideDialogCommand(ScriptRun& run);
