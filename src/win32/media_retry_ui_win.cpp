@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,18 @@ void CreateControls(HWND window, Showing& s) {
       case Kind::kDefaultButton: cls = "BUTTON"; style |= BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP; break;
     }
     const std::string text = c.text ? Msg(c.text) : "";
-    HWND w = CreateWindowExA(ex_style, cls, text.c_str(), style, c.x, c.y, c.width, c.height, window,
+    int height = c.height;
+    if (c.kind == Kind::kWrappedLabel) {
+      // A word-wrapped label grows to show all of its text (a translation may be longer).
+      HDC measure = GetDC(window);
+      HGDIOBJ old = SelectObject(measure, s.font);
+      RECT r{0, 0, c.width, 0};
+      DrawTextA(measure, text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+      SelectObject(measure, old);
+      ReleaseDC(window, measure);
+      height = std::max(height, static_cast<int>(r.bottom));
+    }
+    HWND w = CreateWindowExA(ex_style, cls, text.c_str(), style, c.x, c.y, c.width, height, window,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), GetModuleHandleA(nullptr), nullptr);
     SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
     const ATOM atom = GlobalAddAtomA(c.name);
