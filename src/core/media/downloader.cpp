@@ -22,7 +22,8 @@ std::string Trim(std::string text) {
   return text.substr(first, last - first + 1);
 }
 
-// The Content-Length of an answer's header lines; 0 when it is missing or no integer.
+}  // namespace
+
 int64_t ContentLength(const std::vector<std::string>& header_lines) {
   int64_t length = 0;
   for (const std::string& line : header_lines) {
@@ -38,6 +39,8 @@ int64_t ContentLength(const std::vector<std::string>& header_lines) {
   }
   return length;
 }
+
+namespace {
 
 // Writes a GET's body into the target file from the resume offset on.
 class FileBody : public HttpBody {

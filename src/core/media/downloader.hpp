@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.hpp"
 #include "platform/web_transport.hpp"
@@ -26,6 +27,9 @@ int TransferPercentage(int64_t position, int64_t maximum);
 // Where a transfer continues a partial file of `partial_size` bytes: 2,048 bytes before its
 // end when resuming a file of more than 2,048 bytes, otherwise 0 (from the start).
 int64_t ResumeOffset(int64_t partial_size, bool resume);
+// The Content-Length of an answer's header lines (the last one given, names ignoring case);
+// 0 when it is missing or not a decimal integer of at most 18 digits.
+int64_t ContentLength(const std::vector<std::string>& header_lines);
 // The status text of a transfer that has received `received` bytes: the grouped count and
 // "bytes received", followed by ", N% complete" when the total is known.
 std::string ReceivedText(int64_t received, int64_t total);
