@@ -21,6 +21,7 @@ packages=(
   7zip
   xvfb xauth x11-utils imagemagick
   python3 procps psmisc
+  nginx-light tinyproxy-bin
 )
 # The start-up benchmark's peer installer is built with makensis.
 [ $bench -eq 0 ] || packages+=(nsis)
@@ -47,7 +48,18 @@ fi
 $SUDO apt-get update -qq
 if [ ${#missing[@]} -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
+  # The web server is for tests that start it themselves on loopback ports: its package must
+  # not start a system service on port 80. A policy that refuses every start does that, kept
+  # only for the length of the install when the machine has none of its own.
+  policy=/usr/sbin/policy-rc.d
+  own_policy=0
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+    own_policy=1
+  fi
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  [ $own_policy -eq 0 ] || $SUDO rm -f "$policy"
 fi
 if [ ${#missing_optional[@]} -gt 0 ]; then
   echo "install-deps: installing ${missing_optional[*]} (this machine runs 32-bit code)"

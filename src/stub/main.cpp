@@ -10,6 +10,7 @@
 #include "dialogs/dialog_pool.hpp"
 #include "file_system_win.hpp"
 #include "installer_api_win.hpp"
+#include "media_win.hpp"
 #include "platform_win.hpp"
 #include "session_win.hpp"
 #include "setup_library_win.hpp"
@@ -57,6 +58,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   setup::Win32Shell shell;
   setup::Win32Ui script_ui;
   setup::Win32Session session;
+  setup::Win32Media media(library);
   const setup::ScriptPlatform platform{&setup::SystemFileSystem(), &registry,  &shell,    &script_ui,
                                       &setup::SystemInformation(),  &installer, &session};
 
@@ -70,7 +72,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   env.init_dialog_pool = [&](const std::string& support_dir, bool silent) { dialogs.InitDialogPool(support_dir, silent); };
   env.load_dialog = [&](const std::string& key, const std::string& definition) { dialogs.LoadDialog(key, definition); };
   env.run_script = [&](const setup::SetupProject& project, const setup::StartupState& state) {
-    return setup::RunSetupScript(project, state, platform, &dialogs);
+    return setup::RunSetupScript(project, state, platform, &dialogs, &media.Layer());
   };
   return setup::RunStartup(env);
 }

@@ -127,6 +127,54 @@ std::unique_ptr<ByteSource> Win32FileSystem::OpenForReading(const std::string& p
 
 std::FILE* Win32FileSystem::CreateForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
 
+namespace {
+
+// A file handle that others may read while it is written (a download in progress).
+class Win32OutputFile : public OutputFile {
+ public:
+  explicit Win32OutputFile(HANDLE file) : file_(file) {}
+  ~Win32OutputFile() override { CloseHandle(file_); }
+  bool Truncate(uint64_t size) override {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    return SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) && SetEndOfFile(file_);
+  }
+  bool Write(const void* data, size_t size) override {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+      const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+      DWORD written = 0;
+      if (!::WriteFile(file_, p, piece, &written, nullptr) || written == 0) return false;
+      p += written;
+      size -= written;
+    }
+    return true;
+  }
+  uint64_t Size() override {
+    LARGE_INTEGER size;
+    return GetFileSizeEx(file_, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
+  }
+
+ private:
+  HANDLE file_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> Win32FileSystem::OpenForUpdate(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  LARGE_INTEGER zero{};
+  SetFilePointerEx(file, zero, nullptr, FILE_END);
+  return std::make_unique<Win32OutputFile>(file);
+}
+
+bool Win32FileSystem::MoveFileTo(const std::string& source, const std::string& destination) {
+  // Across drives the system copies and deletes; an existing destination is never replaced.
+  return MoveFileExA(source.c_str(), destination.c_str(), MOVEFILE_COPY_ALLOWED) != 0;
+}
+
 bool Win32FileSystem::ReadFile(const std::string& path, std::string& contents) {
   return ReadWholeFile(path, contents);
 }

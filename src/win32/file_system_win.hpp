@@ -22,6 +22,8 @@ class Win32FileSystem : public FileSystem {
   bool CopyFileOver(const std::string& source, const std::string& destination, std::string& reason) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   std::FILE* CreateForWriting(const std::string& path) override;
+  std::unique_ptr<OutputFile> OpenForUpdate(const std::string& path) override;
+  bool MoveFileTo(const std::string& source, const std::string& destination) override;
   bool ReadFile(const std::string& path, std::string& contents) override;
   bool WriteFile(const std::string& path, std::string_view contents) override;
   std::string CreateTempFile(const std::string& folder, const std::string& prefix) override;

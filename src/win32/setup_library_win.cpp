@@ -5,9 +5,23 @@
 namespace setup {
 
 namespace {
-using ExtractArchiveFn = BOOLEAN(WINAPI*)(LPCSTR, DWORD, LPCSTR, DWORD, DWORD, DWORD, DWORD, DWORD, void*, DWORD, DWORD);
+using ProgressFn = BOOL(WINAPI*)(LPCSTR, ULONGLONG, ULONGLONG);
+using ExtractArchiveFn = BOOLEAN(WINAPI*)(LPCSTR, DWORD, LPCSTR, DWORD, DWORD, DWORD, DWORD, DWORD, ProgressFn, DWORD,
+                                          DWORD);
 using ExtractArchiveErrorFn = const char*(WINAPI*)();
+
+// The library's callback has no context argument: the report of the extraction running on
+// this thread.
+thread_local const SetupLibrary::ExtractProgress* current_progress = nullptr;
+
+BOOL WINAPI ReportProgress(LPCSTR entry, ULONGLONG done, ULONGLONG total) {
+  try {
+    return (*current_progress)(entry ? entry : "", done, total) ? TRUE : FALSE;
+  } catch (...) {
+    return FALSE;
+  }
 }
+}  // namespace
 
 Win32SetupLibrary::~Win32SetupLibrary() {
   if (module_) FreeLibrary(module_);
@@ -15,6 +29,11 @@ Win32SetupLibrary::~Win32SetupLibrary() {
 
 bool Win32SetupLibrary::ExtractArchive(const std::string& archive, const std::string& destination,
                                        std::string& reason) {
+  return ExtractArchive(archive, destination, reason, nullptr);
+}
+
+bool Win32SetupLibrary::ExtractArchive(const std::string& archive, const std::string& destination,
+                                       std::string& reason, const ExtractProgress& progress) {
   reason.clear();
   if (!module_) module_ = LoadLibraryExA(path_.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!module_) {
@@ -26,7 +45,11 @@ bool Win32SetupLibrary::ExtractArchive(const std::string& archive, const std::st
     reason = path_ + " has no ExtractArchive export";
     return false;
   }
-  if (extract(archive.c_str(), 0, destination.c_str(), 0, 2, 0, 0, 0, nullptr, 0, 0)) return true;
+  current_progress = progress ? &progress : nullptr;
+  const bool extracted =
+      extract(archive.c_str(), 0, destination.c_str(), 0, 2, 0, 0, 0, progress ? ReportProgress : nullptr, 0, 0);
+  current_progress = nullptr;
+  if (extracted) return true;
   // The reason of the failure on this thread, kept by the library until its next call.
   auto last_error = reinterpret_cast<ExtractArchiveErrorFn>(
       reinterpret_cast<void*>(GetProcAddress(module_, "ExtractArchiveError")));

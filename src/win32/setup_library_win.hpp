@@ -13,6 +13,8 @@ class Win32SetupLibrary : public SetupLibrary {
   explicit Win32SetupLibrary(std::string library_path) : path_(std::move(library_path)) {}
   ~Win32SetupLibrary() override;
   bool ExtractArchive(const std::string& archive, const std::string& destination, std::string& reason) override;
+  bool ExtractArchive(const std::string& archive, const std::string& destination, std::string& reason,
+                      const ExtractProgress& progress) override;
 
  private:
   std::string path_;

@@ -197,6 +197,54 @@ std::unique_ptr<ByteSource> HostFileSystem::OpenForReading(const std::string& pa
   return file;
 }
 
+namespace {
+
+class HostOutputFile : public OutputFile {
+ public:
+  explicit HostOutputFile(std::string path) : path_(std::move(path)) {}
+  bool Open() {
+    file_ = std::fopen(path_.c_str(), "r+b");
+    if (!file_) file_ = std::fopen(path_.c_str(), "w+b");
+    return file_ && std::fseek(file_, 0, SEEK_END) == 0;
+  }
+  ~HostOutputFile() override {
+    if (file_) std::fclose(file_);
+  }
+  bool Truncate(uint64_t size) override {
+    std::fflush(file_);
+    std::error_code ec;
+    std::filesystem::resize_file(path_, size, ec);
+    return !ec && std::fseek(file_, static_cast<long>(size), SEEK_SET) == 0;
+  }
+  bool Write(const void* data, size_t size) override { return std::fwrite(data, 1, size, file_) == size; }
+  uint64_t Size() override {
+    std::fflush(file_);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path_, ec);
+    return ec ? 0 : size;
+  }
+
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> HostFileSystem::OpenForUpdate(const std::string& path) {
+  auto file = std::make_unique<HostOutputFile>(HostPath(path));
+  if (!file->Open()) return nullptr;
+  return file;
+}
+
+bool HostFileSystem::MoveFileTo(const std::string& source, const std::string& destination) {
+  std::error_code ec;
+  const std::string to = HostPath(destination);
+  if (std::filesystem::exists(to, ec)) return false;
+  std::filesystem::rename(HostPath(source), to, ec);
+  return !ec;
+}
+
 std::FILE* HostFileSystem::CreateForWriting(const std::string& path) {
   return std::fopen(HostPath(path).c_str(), "wb");
 }

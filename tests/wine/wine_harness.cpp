@@ -172,6 +172,8 @@ fs::path BuildPackage(const fs::path& folder, const PackageSpec& spec) {
   }
   if (!spec.bmp.empty()) argv.insert(argv.end(), {"--bmp", spec.bmp.string()});
   if (!spec.data_dir.empty()) argv.insert(argv.end(), {"--data", spec.data_dir.string()});
+  for (const auto& [name, contents] : spec.web_media) argv.insert(argv.end(), {"--web", name + "=" + contents.string()});
+  if (!spec.web_out.empty()) argv.insert(argv.end(), {"--web-out", spec.web_out.string()});
   RunResult r = Spawn(argv, folder);
   fs::remove(script);
   if (!lang.empty()) fs::remove(lang);

@@ -78,6 +78,10 @@ struct PackageSpec {
   std::string language_file;          // text appended to orv.dll ("" = none)
   std::filesystem::path bmp;          // setup.bmp
   std::filesystem::path data_dir;     // data\ folder
+  // Web media archives built by orvpack (block name, folder of its contents) into web_out,
+  // their digests written into the script's Web Media Blocks.
+  std::vector<std::pair<std::string, std::filesystem::path>> web_media;
+  std::filesystem::path web_out;
 };
 
 // Lays out a package in `folder` with orvpack assemble from the built stub and library.

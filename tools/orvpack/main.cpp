@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/byte_source.hpp"
+#include "base/sha256.hpp"
 #include "dialogs/form_stream.hpp"
 #include "dialogs/form_text.hpp"
 #include "project/pe_overlay.hpp"
@@ -40,7 +41,11 @@ const char* kUsage =
     "                   (--source SCRIPT | --project PROJECT) [--base NAME]\n"
     "                   [--lang LANGFILE] [--res-dir FOLDER | --res ARCHIVE | --no-res]\n"
     "                   [--msi PACKAGE | --wxs SOURCE | --no-msi] [--bmp PICTURE] [--data FOLDER]\n"
-    "                   [--sevenzip PROGRAM]\n"
+    "                   [--sevenzip PROGRAM] [--web NAME=FOLDER ...] [--web-out FOLDER]\n"
+    "                   --web builds the web media archive NAME.7zip (in --web-out, default\n"
+    "                   FOLDER/web) holding FOLDER's contents below a top-level folder NAME,\n"
+    "                   and writes its digest as the integrity line \"sha256:<hex>\" (the third\n"
+    "                   line) of the script's Web Media Block NAME\n"
     "                   SETUP.EXE and ORV.DLL come from one build, x86 (dist/x86) or x64\n"
     "                   (dist/x64). Plug-in libraries in the setup resource or the data must\n"
     "                   be built for the same architecture as the stub: a 64-bit stub cannot\n"
@@ -136,10 +141,35 @@ int FormDump(const std::vector<std::string>& args) {
   return 0;
 }
 
+// A web media archive: the folder's contents below one top-level folder named like the block.
+// Returns the archive's SHA-256 as hex.
+std::string BuildWebArchive(const std::string& name, const fs::path& folder, const fs::path& archive,
+                            const std::string& sevenzip) {
+  if (!fs::is_directory(folder)) throw std::runtime_error("no folder " + folder.string());
+  const fs::path stage = fs::temp_directory_path() / ("orvpack-web-" + std::to_string(getpid()));
+  fs::remove_all(stage);
+  fs::create_directories(stage / name);
+  fs::copy(folder, stage / name, fs::copy_options::recursive);
+  fs::remove(archive);
+  try {
+    Run({sevenzip, "a", "-t7z", "-bd", "-y", "-m0=lzma2", archive.string(), name}, stage.string());
+  } catch (...) {
+    fs::remove_all(stage);
+    throw;
+  }
+  fs::remove_all(stage);
+  FileByteSource source(archive.string());
+  if (!source.IsOpen()) throw std::runtime_error("cannot read " + archive.string());
+  return Sha256Hex(source);
+}
+
 int Assemble(const std::vector<std::string>& args) {
   std::map<std::string, std::string> opt;
+  std::vector<std::string> web;  // NAME=FOLDER of every --web
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--no-res" || args[i] == "--no-msi") {
+    if (args[i] == "--web" && i + 1 < args.size()) {
+      web.push_back(args[++i]);
+    } else if (args[i] == "--no-res" || args[i] == "--no-msi") {
       opt[args[i]] = "1";
     } else if (args[i].rfind("--", 0) == 0 && i + 1 < args.size()) {
       opt[args[i]] = args[i + 1];
@@ -157,15 +187,28 @@ int Assemble(const std::vector<std::string>& args) {
   const std::string base = opt.count("--base") ? opt["--base"] : "setup";
   fs::create_directories(out);
 
+  const std::string sevenzip = opt.count("--sevenzip") ? opt["--sevenzip"] : "7zz";
+  std::map<std::string, std::string> digests;
+  if (!web.empty()) {
+    if (!opt.count("--source")) throw std::runtime_error("--web needs --source");
+    const fs::path web_out = opt.count("--web-out") ? fs::absolute(opt["--web-out"]) : out / "web";
+    fs::create_directories(web_out);
+    for (const std::string& item : web) {
+      const size_t eq = item.find('=');
+      if (eq == std::string::npos || eq == 0) throw std::runtime_error("--web is NAME=FOLDER: " + item);
+      const std::string name = item.substr(0, eq);
+      const fs::path archive = web_out / (name + ".7zip");
+      digests[name] = BuildWebArchive(name, fs::absolute(item.substr(eq + 1)), archive, sevenzip);
+    }
+  }
   const std::string project = opt.count("--source")
-                                  ? tools::CompileScriptSource(Read(opt["--source"]), tools::NewGuid)
+                                  ? tools::CompileScriptSource(Read(opt["--source"]), tools::NewGuid, digests)
                                   : Read(opt["--project"]);
   Write((out / (base + ".exe")).string(), Read(opt["--stub"]) + project);
   Write((out / "orv.dll").string(), Read(opt["--orv"]) + (opt.count("--lang") ? Read(opt["--lang"]) : ""));
 
   const fs::path res = out / (base + ".res");
   fs::remove(res);
-  const std::string sevenzip = opt.count("--sevenzip") ? opt["--sevenzip"] : "7zz";
   if (opt.count("--res")) {
     fs::copy_file(opt["--res"], res, fs::copy_options::overwrite_existing);
   } else if (!opt.count("--no-res")) {

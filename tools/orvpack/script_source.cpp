@@ -149,10 +149,18 @@ std::string NewGuid() {
   return g + "}";
 }
 
-std::string CompileScriptSource(const std::string& text, const std::function<std::string()>& new_id) {
+std::string CompileScriptSource(const std::string& text, const std::function<std::string()>& new_id,
+                                const std::map<std::string, std::string>& web_media_digests) {
   Source src = Parse(text);
   StringList commands, ids, flags, media;
   for (auto& s : src.statements) {
+    if (s.command == "Web Media Block" && !s.params.empty()) {
+      for (const auto& [name, digest] : web_media_digests) {
+        if (!SameTextIgnoringCase(name, s.params[0])) continue;
+        if (s.params.size() < 3) s.params.resize(3);
+        s.params[2] = "sha256:" + digest;
+      }
+    }
     if (s.id.empty()) s.id = new_id();
     commands.push_back(s.command);
     ids.push_back(s.id);

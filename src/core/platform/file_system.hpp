@@ -16,6 +16,16 @@ namespace setup {
 constexpr uint32_t kAttrReadOnly = 0x01;
 constexpr uint32_t kAttrDirectory = 0x10;
 
+// A file open for writing at its end, for transfers that continue a partial file.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Cuts (or extends) the file to `size` bytes and moves the write position there.
+  virtual bool Truncate(uint64_t size) = 0;
+  virtual bool Write(const void* data, size_t size) = 0;
+  virtual uint64_t Size() = 0;
+};
+
 struct DirEntry {
   std::string name;
   bool is_folder = false;
@@ -57,6 +67,18 @@ class FileSystem {
   virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path) = 0;
   // A file created (or replaced) for writing in binary mode; nullptr when it cannot be.
   virtual std::FILE* CreateForWriting(const std::string& path) = 0;
+  // An existing file opened for writing without losing its contents (created when missing),
+  // others may read it meanwhile; nullptr when it cannot be opened.
+  virtual std::unique_ptr<OutputFile> OpenForUpdate(const std::string& path) { return nullptr; }
+  // Moves a file to a path where nothing exists yet (false when something does, or the move
+  // fails). The default copies and deletes the source.
+  virtual bool MoveFileTo(const std::string& source, const std::string& destination) {
+    uint32_t attributes = 0;
+    std::string reason;
+    if (Attributes(destination, attributes) || !CopyFileOver(source, destination, reason)) return false;
+    RemoveFile(source);
+    return true;
+  }
   // Whole small files (INI files); false when they cannot be read or written.
   virtual bool ReadFile(const std::string& path, std::string& contents) = 0;
   virtual bool WriteFile(const std::string& path, std::string_view contents) = 0;

@@ -351,6 +351,7 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
     run.current = 0;
     EstablishStartup(run);
     run.internal_data_folder = run.media_base_folder = DataFolder(options.startup);
+    if (options.media) options.media->BeginRun(run);
     run.flow = &executor;
     executor.Prepare();
     executor.Loop();
@@ -360,6 +361,7 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
   } catch (...) {
     result = {RunEnd::RuntimeError, run.current, "Unknown error"};
   }
+  if (options.media) options.media->EndRun();
   if (result.end == RunEnd::RuntimeError && !run.Silent()) ReportRuntimeError(*options.platform.ui, result);
   result.last_apply = run.last_apply;
 

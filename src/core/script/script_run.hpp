@@ -21,6 +21,7 @@
 #include "script/startup_values.hpp"
 #include "script/statement_table.hpp"
 #include "script/variable_store.hpp"
+#include "script/web_media_settings.hpp"
 
 namespace setup {
 
@@ -85,9 +86,15 @@ class DialogRuntime {
 
 // Makes the installation data of a statement's media folder present (downloading or
 // copying it when needed).
+class ScriptRun;
+
 class MediaAvailability {
  public:
   virtual ~MediaAvailability() = default;
+  // The run whose variables, settings and dialogs the calls of a run use, handed over as the
+  // run starts (after the start-up state is established) and taken back as it ends.
+  virtual void BeginRun(ScriptRun& run) {}
+  virtual void EndRun() {}
   // False with a message for the user when the data cannot be made available.
   virtual bool EnsureMediaAvailable(const std::string& media_folder, std::string& error) = 0;
 };
@@ -179,6 +186,8 @@ class ScriptRun {
   // media folders lie; both start as the data folder of the start-up values.
   std::string internal_data_folder;
   std::string media_base_folder;
+  // The web-media settings of the run ("Web Media Block", the retry dialogs).
+  WebMediaSettings web_media;
 
   // Parameter k (from 1) of the current statement, raw.
   const std::string& Param(long long k) const { return statements.Param(current, k); }

@@ -72,7 +72,7 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
 }
 
 ScriptEnd RunSetupScript(const SetupProject& project, const StartupState& state, const ScriptPlatform& platform,
-                      DialogRuntime* dialogs) {
+                         DialogRuntime* dialogs, MediaAvailability* media) {
   RunSettings settings{state.command_line.silent, state.command_line.log_path};
   PlugInCommands plugins;
   RunScriptOptions options;
@@ -80,6 +80,7 @@ ScriptEnd RunSetupScript(const SetupProject& project, const StartupState& state,
   options.settings = &settings;
   options.plugins = &plugins;
   options.dialogs = dialogs;
+  options.media = media;
   try {
     options.startup = GatherStartupValues(project, state, platform);
   } catch (const std::exception& e) {

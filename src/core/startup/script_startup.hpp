@@ -20,10 +20,11 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
                                   const ScriptPlatform& platform);
 
 // Gathers the start-up values and runs the project's script from them, with `dialogs` (the
-// dialog runtime that start-up loaded the dialogs into; null: a run that shows no dialog). A
-// failure while gathering ends the run before its first statement, reported (unless silent)
-// as a runtime error of statement 0.
+// dialog runtime that start-up loaded the dialogs into; null: a run that shows no dialog) and
+// `media` (the media layer; null: every media folder counts as present). A failure while
+// gathering ends the run before its first statement, reported (unless silent) as a runtime
+// error of statement 0.
 ScriptEnd RunSetupScript(const SetupProject& project, const StartupState& state, const ScriptPlatform& platform,
-                      DialogRuntime* dialogs = nullptr);
+                         DialogRuntime* dialogs = nullptr, MediaAvailability* media = nullptr);
 
 }  // namespace setup

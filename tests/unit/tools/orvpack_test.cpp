@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/byte_source.hpp"
+#include "base/sha256.hpp"
 #include "dialogs/form_stream.hpp"
 #include "dialogs/form_text.hpp"
 #include "project/pe_overlay.hpp"
@@ -102,6 +103,32 @@ TEST_F(Orvpack, AssemblesAPackageAsShippedAndDumpsItsProject) {
   ASSERT_EQ(Shell(std::string(ORVPACK_PATH) + " dump " + (pkg / "product.exe").string(), &out), 0) << out;
   EXPECT_NE(out.find("title: Packaged\n"), std::string::npos) << out;
   EXPECT_NE(out.find("statement: Set Variable\n  id: {S1}\n  | X\n  |  y \n"), std::string::npos) << out;
+}
+
+TEST_F(Orvpack, BuildsAWebMediaArchiveAndWritesItsDigestIntoTheBlock) {
+  std::ofstream(dir_ / "web.src", std::ios::binary)
+      << "title: Web\nstatement: Web Media Block\n  id: {W1}\n  | Web1\n  | http://host/web1.7zip\n"
+         "statement: Web Media Block\n  id: {W2}\n  | other\n  | http://host/other.7zip\n";
+  std::string out;
+  const std::string command = std::string(ORVPACK_PATH) + " assemble --stub " + (dir_ / "fake.exe").string() +
+                              " --orv " + (dir_ / "fake.exe").string() + " --out " + (dir_ / "pkg").string() +
+                              " --no-msi --no-res --source " + (dir_ / "web.src").string() + " --web WEB1=" +
+                              (dir_ / "data").string();
+  ASSERT_EQ(Shell(command, &out), 0) << out;
+  const fs::path archive = dir_ / "pkg/web/WEB1.7zip";
+  ASSERT_TRUE(fs::exists(archive));
+  ASSERT_EQ(Shell("7zz l -slt " + archive.string(), &out), 0) << out;
+  EXPECT_NE(out.find("Path = WEB1/deep/payload.bin"), std::string::npos) << out;  // below the block's folder
+
+  // The stub here is a stand-in without headers: the project is what follows its bytes.
+  const std::string exe = Slurp(dir_ / "pkg/setup.exe");
+  const std::string stub = Slurp(dir_ / "fake.exe");
+  ASSERT_TRUE(WriteWholeFile((dir_ / "orv.tmp").string(), exe.substr(stub.size())));
+  SetupProject project;
+  LoadSetupProject((dir_ / "orv.tmp").string(), project);
+  EXPECT_EQ(GetStatementParam(project, "{W1}", 3), "sha256:" + Sha256Hex(Slurp(archive)));
+  // The other block, whose archive was not built, keeps its two lines.
+  EXPECT_EQ(exe.find("sha256:"), exe.rfind("sha256:"));
 }
 
 TEST_F(Orvpack, ReportsFaultsClearly) {

@@ -160,9 +160,8 @@ std::vector<CommandRecord> MakeCommands() {
       R{"Hide Dialog", HideDialogCommand},
       // Windows Installer.
       R{"Apply Changes", ApplyChangesCommand, {{2, true}}},
-      // Commands whose action the stub does not carry out yet: their statements are passed
-      // over, and the validator still checks them.
-      R{"Web Media Block", nullptr, {}, CheckWebMediaBlock},
+      // Web media.
+      R{"Web Media Block", WebMediaBlockCommand, {}, CheckWebMediaBlock},
   };
   return commands;
 }

@@ -46,6 +46,9 @@ void DeleteRegistry(ScriptRun& run);
 // Apply Changes (apply_changes.cpp).
 void ApplyChangesCommand(ScriptRun& run);
 
+// Web media (web_media_commands.cpp).
+void WebMediaBlockCommand(ScriptRun& run);
+
 // Dialogs (dialog_commands.cpp).
 void DisplayDialogCommand(ScriptRun& run);
 void HideDialogCommand(ScriptRun& run);

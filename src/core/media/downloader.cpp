@@ -1,0 +1,193 @@
+#include "media/downloader.hpp"
+
+#include <algorithm>
+
+#include "base/int_text.hpp"
+#include "base/path_text.hpp"
+#include "base/text.hpp"
+#include "support/file_utils.hpp"
+#include "support/message_table.hpp"
+
+namespace setup {
+
+namespace {
+
+constexpr uint32_t kStatusTransferringData = 5;
+constexpr uint32_t kStatusCacheFileName = 14;
+
+std::string Trim(std::string text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+int64_t ContentLength(const std::vector<std::string>& header_lines) {
+  int64_t length = 0;
+  for (const std::string& line : header_lines) {
+    const std::string lower = LowerAscii(line);
+    const size_t at = lower.find("content-length:");
+    if (at == std::string::npos) continue;
+    const std::string value = Trim(line.substr(at + 15));
+    length = 0;
+    if (value.empty() || value.size() > 18) continue;
+    bool digits = true;
+    for (char c : value) digits = digits && c >= '0' && c <= '9';
+    if (digits) length = std::stoll(value);
+  }
+  return length;
+}
+
+namespace {
+
+// Writes a GET's body into the target file from the resume offset on.
+class FileBody : public HttpBody {
+ public:
+  FileBody(OutputFile& file, int64_t offset, int64_t total, bool ranged, const DownloadReport& report)
+      : file_(file), received_(offset), total_(total), ranged_(ranged), report_(report) {}
+
+  bool Begin(int status) override {
+    if (status >= 400) return false;  // an error page never goes into the archive
+    if (ranged_ && status != 206) {
+      // The server ignored the range and sends the whole resource: start the file afresh.
+      if (!file_.Truncate(0)) return Fail();
+      received_ = 0;
+    }
+    return true;
+  }
+
+  bool Data(const char* data, size_t size) override {
+    if (!file_.Write(data, size)) return Fail();
+    received_ += static_cast<int64_t>(size);
+    if (report_ && !report_(TransferPercentage(received_, total_), ReceivedText(received_, total_))) {
+      stopped_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  int64_t Received() const { return received_; }
+  bool Failed() const { return failed_ || stopped_; }
+
+ private:
+  bool Fail() {
+    failed_ = true;
+    return false;
+  }
+  OutputFile& file_;
+  int64_t received_;
+  int64_t total_;
+  bool ranged_;
+  const DownloadReport& report_;
+  bool failed_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+std::string GroupThousands(int64_t value) {
+  const bool negative = value < 0;
+  std::string digits = std::to_string(negative ? -value : value);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+  return negative ? "-" + digits : digits;
+}
+
+int TransferPercentage(int64_t position, int64_t maximum) {
+  if (maximum <= 0) return 1;
+  const int64_t percentage = position * 100 / maximum + 1;
+  return static_cast<int>(std::clamp<int64_t>(percentage, 1, 100));
+}
+
+int64_t ResumeOffset(int64_t partial_size, bool resume) {
+  return resume && partial_size > kResumeOverlap ? partial_size - kResumeOverlap : 0;
+}
+
+std::string ReceivedText(int64_t received, int64_t total) {
+  std::string text = GroupThousands(received) + " " + Msg(msg::BytesReceived);
+  if (total > 0) text += ", " + std::to_string(TransferPercentage(received, total)) + Msg(msg::PercentComplete);
+  return text;
+}
+
+std::string MonikerStatusText(uint32_t position, uint32_t maximum, uint32_t status, const std::string& extra) {
+  if (status >= static_cast<uint32_t>(kDownloadStatusCount)) status = 0;
+  const std::string& shown = DownloadStatusText(static_cast<int>(status));
+  std::string text = shown.empty() ? extra : extra.empty() ? shown : shown + " " + extra;
+  const std::string& transferring = DownloadStatusText(kStatusTransferringData);
+  if (text.compare(0, transferring.size(), transferring) == 0) {
+    text = GroupThousands(position) + " " + Msg(msg::BytesReceived);
+    if (maximum != 0) text += ", " + std::to_string(TransferPercentage(position, maximum)) + Msg(msg::PercentComplete);
+  }
+  return text;
+}
+
+bool Downloader::DownloadFile(const std::string& url, const std::string& path, const ProxySettings& proxy,
+                              bool resume, const DownloadReport& report) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (monikers_available_) {
+    bool missing = false;
+    const bool received = DownloadThroughMonikers(url, path, resume, report, missing);
+    if (!missing) return received;
+    monikers_available_ = false;
+  }
+  if (!http_) return false;
+  return DownloadThroughHttp(url, path, proxy, resume, report);
+}
+
+bool Downloader::DownloadThroughMonikers(const std::string& url, const std::string& path, bool resume,
+                                         const DownloadReport& report, bool& missing) {
+  // Without resume the cache of an earlier attempt is dropped, so the transfer starts anew.
+  if (!resume && !cache_file_.empty()) files_.RemoveFile(cache_file_);
+  std::string reported_cache;
+  const auto progress = [&](uint32_t position, uint32_t maximum, uint32_t status, const std::string& extra) {
+    if (status == kStatusCacheFileName) reported_cache = extra;
+    const std::string text = MonikerStatusText(position, maximum, status, extra);
+    return !report || report(TransferPercentage(position, maximum), text);
+  };
+  std::string returned;
+  const UrlMonikers::Result result = monikers_->DownloadToCache(url, progress, returned);
+  if (result == UrlMonikers::Result::kMissing) {
+    missing = true;
+    return false;
+  }
+  // The file the call returns is the cache's final file; the name reported while the data
+  // arrived may be a different, temporary one.
+  cache_file_ = !returned.empty() ? returned : reported_cache;
+  if (result != UrlMonikers::Result::kOk || cache_file_.empty()) return false;
+  if (UpperAscii(cache_file_) == UpperAscii(path)) return true;
+  files_.RemoveFile(path);
+  ForceFolders(files_, ExtractFilePath(path));
+  std::string reason;
+  return files_.CopyFileOver(cache_file_, path, reason);
+}
+
+bool Downloader::DownloadThroughHttp(const std::string& url, const std::string& path, const ProxySettings& proxy,
+                                     bool resume, const DownloadReport& report) {
+  int64_t partial = 0;
+  if (FileExists(files_, path)) {
+    const std::unique_ptr<ByteSource> existing = files_.OpenForReading(path);
+    if (existing) partial = static_cast<int64_t>(existing->Size());
+  }
+
+  const HttpClient::Answer head = http_->Head(url, proxy);
+  if (head.status >= 400) return false;
+  // The HEAD answer's length is the whole resource's: progress counts against it, so a
+  // resumed transfer ends at 100 percent too.
+  const int64_t total = ContentLength(head.header_lines);
+
+  int64_t offset = ResumeOffset(partial, resume);
+  // A partial file longer than the resource is not a part of it.
+  if (total > 0 && partial > total) offset = 0;
+  ForceFolders(files_, ExtractFilePath(path));
+  std::unique_ptr<OutputFile> file = files_.OpenForUpdate(path);
+  if (!file || !file->Truncate(static_cast<uint64_t>(offset))) return false;
+
+  FileBody body(*file, offset, total, offset > 0, report);
+  const int status = http_->Get(url, proxy, offset > 0 ? offset : -1, body);
+  if (status <= 0 || status >= 400 || body.Failed()) return false;
+  // A body that ended early (the connection closed) is no complete file.
+  return total <= 0 || body.Received() == total;
+}
+
+}  // namespace setup

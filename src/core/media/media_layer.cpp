@@ -1,0 +1,198 @@
+#include "media/media_layer.hpp"
+
+#include "base/path_text.hpp"
+#include "base/text.hpp"
+#include "media/media_workers.hpp"
+#include "script/worker.hpp"
+#include "startup/maintenance.hpp"
+#include "support/file_utils.hpp"
+#include "support/message_table.hpp"
+
+namespace setup {
+
+namespace {
+
+// Clears the dialogs' busy flag however the operation ends.
+class BusyScope {
+ public:
+  explicit BusyScope(DialogRuntime* dialogs) : dialogs_(dialogs) {
+    if (dialogs_) dialogs_->SetBusy(true);
+  }
+  ~BusyScope() {
+    if (dialogs_) dialogs_->SetBusy(false);
+  }
+
+ private:
+  DialogRuntime* dialogs_;
+};
+
+void EmptyAndRemove(FileSystem& files, const std::string& folder) {
+  for (int pass = 0; pass < 3; ++pass) EmptyFolder(files, folder, true);
+  files.RemoveFolder(ExcludeTrailingBackslash(folder));
+}
+
+// Runs `work` on a worker; until it is done, the progress state shows `title` and the
+// worker's status, and a confirmed Cancel is handed to the worker. True when a cancel was
+// handed over.
+template <typename Work>
+bool RunWithProgress(ScriptRun& run, MediaProgress& progress, const std::string& title, Work work) {
+  DialogRuntime* dialogs = run.options.dialogs;
+  bool cancelled = false;
+  RunOnWorker(
+      run, work,
+      [&] {
+        int percentage = 0;
+        std::string status;
+        progress.Get(percentage, status);
+        if (dialogs) dialogs->SetProgressState(title + status, percentage, 100, 0);
+      },
+      [&] {
+        if (dialogs && dialogs->CheckCancel() == -1) {
+          cancelled = true;
+          progress.Cancel();
+        }
+      });
+  return cancelled;
+}
+
+std::string WithoutBackslash(const std::string& folder) { return ExcludeTrailingBackslash(folder); }
+
+}  // namespace
+
+bool MediaLayer::EnsureMediaAvailable(const std::string& media_folder, std::string& error) {
+  if (!run_) {
+    error = Msg(msg::GeneralSetupFailure);
+    return false;
+  }
+  try {
+    BusyScope busy(run_->options.dialogs);
+    return Ensure(*run_, media_folder);
+  } catch (const MediaFailure& failure) {
+    error = failure.text;
+    return false;
+  }
+}
+
+bool MediaLayer::Ensure(ScriptRun& run, const std::string& media_folder) {
+  ScriptPlatform& platform = run.Platform();
+  FileSystem& files = *platform.files;
+  if (run.project.DataLocationMode == 2) {
+    const bool all_users = IsTrueText(run.variables.Get("ALLUSERS"));
+    run.internal_data_folder = run.media_base_folder = InstallInfoFolder(
+        InstallInfoRoot(*platform.system, all_users), run.project.ProductCode, run.project.RevisionCode);
+  }
+  if (IsTrueText(run.variables.Get("REMOVE"))) return true;
+
+  const std::string on_disk = run.internal_data_folder + media_folder;
+  const std::string marker = on_disk + run.variables.Get("REVISIONCODE");
+  if (FolderExists(files, on_disk)) {
+    if (FileExists(files, marker)) return true;
+    for (int pass = 0; pass < 3; ++pass) EmptyFolder(files, on_disk, true);
+  }
+
+  if (media_folder == kOfflineMediaFolder) {
+    if (!CopyOffline(run, media_folder)) throw MediaFailure{Msg(msg::CopyFailed)};
+    ForceFolders(files, on_disk);
+    files.WriteFile(marker, "");
+    return true;
+  }
+
+  // A local archive beside the setup (or beside the outer package) unless the user asked
+  // for a fresh copy of it.
+  const std::string sfx = run.variables.Get("SFXPATH");
+  const std::string local_folder = sfx.empty() ? run.variables.Get("EXEDIR") : sfx;
+  const std::string local = IncludeTrailingBackslash(local_folder) + ExtractFileName(run.web_media.archive_path);
+  if (FileExists(files, local) && !redownload_.count(UpperAscii(local))) return Extract(run, media_folder, local, true);
+
+  if (!Download(run, media_folder)) throw MediaFailure{Msg(msg::DownloadFailed)};
+  return Extract(run, media_folder, run.web_media.archive_path, false);
+}
+
+bool MediaLayer::CopyOffline(ScriptRun& run, const std::string& media_folder) {
+  FileSystem& files = *run.Platform().files;
+  Ui& ui = *run.Platform().ui;
+  MediaProgress progress;
+  bool copied = false;
+  const std::string source = ExtractFilePath(run.options.startup.exe_file) + "data\\";
+  const std::string destination = run.internal_data_folder;
+  const bool cancelled = RunWithProgress(run, progress, Msg(msg::Copying), [&] {
+    copied = CopyMedia(files, ui, source, destination, progress);
+  });
+  if (cancelled) return false;
+  if (!copied) EmptyAndRemove(files, run.internal_data_folder + media_folder);
+  return copied;
+}
+
+bool MediaLayer::Download(ScriptRun& run, const std::string& media_folder) {
+  FileSystem& files = *run.Platform().files;
+  Ui& ui = *run.Platform().ui;
+  WebMediaSettings& settings = run.web_media;
+  const std::string title = Msg(msg::DownloadingWebMedia) + WithoutBackslash(media_folder) + "\r";
+  for (;;) {
+    MediaProgress progress;
+    bool downloaded = false;
+    const GrabJob job{settings.url, settings.archive_path, settings.proxy, settings.resume, settings.sha256};
+    const bool cancelled = RunWithProgress(run, progress, title, [&] {
+      downloaded = GrabMedia(*services_.downloader, files, ui, job, progress);
+    });
+    if (cancelled) return false;
+    if (downloaded) return true;
+    if (run.Silent() || !services_.retry) return false;
+    if (services_.downloader->UrlMonikersAvailable()) {
+      bool resume = true;
+      if (!services_.retry->AskRetryDownload(run.OwnerWindow(), resume)) return false;
+      settings.resume = resume;
+    } else if (!services_.retry->AskRetryWithProxy(run.OwnerWindow(), settings.proxy)) {
+      return false;
+    }
+  }
+}
+
+bool MediaLayer::Extract(ScriptRun& run, const std::string& media_folder, const std::string& archive, bool local) {
+  FileSystem& files = *run.Platform().files;
+  Ui& ui = *run.Platform().ui;
+  const std::string title = Msg(msg::ExtractingWebMedia) + WithoutBackslash(media_folder) + "\r";
+  const std::string on_disk = run.internal_data_folder + media_folder;
+  for (;;) {
+    MediaProgress progress;
+    ExtractJob job;
+    job.archive = archive;
+    job.local_archive = local;
+    job.destination = run.internal_data_folder;
+    job.work_folder = run.options.startup.support_dir + "webmedia\\";
+    job.folder_mappings = run.project.FolderMappings;
+    job.sha256 = run.web_media.sha256;
+    ExtractOutcome outcome = ExtractOutcome::kFailed;
+    const bool cancelled = RunWithProgress(run, progress, title, [&] {
+      outcome = ExtractMedia(*services_.library, files, ui, job, progress);
+    });
+    if (outcome == ExtractOutcome::kExtracted && !cancelled) {
+      files.WriteFile(on_disk + run.variables.Get("REVISIONCODE"), "");
+      return true;
+    }
+    EmptyAndRemove(files, on_disk);
+    if (outcome == ExtractOutcome::kDigestMismatch && !cancelled) {
+      // A local archive that is not the block's archive is passed over for a download; a
+      // downloaded one was checked when it arrived, so this one changed since: fetch it anew.
+      if (local) {
+        redownload_.insert(UpperAscii(archive));
+      } else {
+        files.RemoveFile(archive);
+      }
+      return Ensure(run, media_folder);
+    }
+    bool fresh = true;
+    if (run.Silent() || !services_.retry || !services_.retry->AskRetryExtraction(run.OwnerWindow(), fresh))
+      throw MediaFailure{Msg(msg::ExtractFailed)};
+    if (fresh) {
+      if (local) {
+        redownload_.insert(UpperAscii(archive));
+      } else {
+        files.RemoveFile(archive);
+      }
+      return Ensure(run, media_folder);
+    }
+  }
+}
+
+}  // namespace setup

@@ -1,0 +1,140 @@
+#include "media/media_workers.hpp"
+
+#include <algorithm>
+
+#include "base/path_text.hpp"
+#include "base/sha256.hpp"
+#include "support/file_utils.hpp"
+#include "support/message_table.hpp"
+
+namespace setup {
+
+namespace {
+
+// The digest of a file, "" when it cannot be read.
+std::string FileDigest(FileSystem& files, const std::string& path) {
+  const std::unique_ptr<ByteSource> source = files.OpenForReading(path);
+  return source ? Sha256Hex(*source) : "";
+}
+
+void EmptyAndRemove(FileSystem& files, const std::string& folder) {
+  for (int pass = 0; pass < 3; ++pass) EmptyFolder(files, folder, true);
+  files.RemoveFolder(ExcludeTrailingBackslash(folder));
+}
+
+}  // namespace
+
+std::string FileProgressText(const std::string& file_name, int percentage) {
+  return file_name + ", " + std::to_string(percentage) + Msg(msg::PercentComplete);
+}
+
+int ExtractionPercentage(uint64_t done, uint64_t total) {
+  if (total == 0) return 1;
+  return static_cast<int>(std::min<uint64_t>(done * 100 / total + 1, 100));
+}
+
+bool GrabMedia(Downloader& downloader, FileSystem& files, Ui& ui, const GrabJob& job, MediaProgress& progress) {
+  ForceFolders(files, ExtractFilePath(job.archive_path));
+  const DownloadReport report = [&](int percentage, const std::string& text) {
+    progress.Set(percentage, text);
+    if (progress.Cancelled()) return false;
+    ui.WakeWaitingLoop();
+    return true;
+  };
+  if (!downloader.DownloadFile(job.url, job.archive_path, job.proxy, job.resume, report)) return false;
+  if (job.sha256.empty() || FileDigest(files, job.archive_path) == job.sha256) return true;
+  // Not the archive the setup was built with: it must never be extracted nor resumed.
+  files.RemoveFile(job.archive_path);
+  return false;
+}
+
+ExtractOutcome ExtractMedia(SetupLibrary& library, FileSystem& files, Ui& ui, const ExtractJob& job,
+                            MediaProgress& progress) {
+  if (!job.sha256.empty() && FileDigest(files, job.archive) != job.sha256) return ExtractOutcome::kDigestMismatch;
+  ForceFolders(files, job.destination);
+  const std::string work = IncludeTrailingBackslash(job.work_folder);
+  EmptyAndRemove(files, work);
+  ForceFolders(files, work);
+
+  const SetupLibrary::ExtractProgress report = [&](const std::string& entry, uint64_t done, uint64_t total) {
+    const int percentage = ExtractionPercentage(done, total);
+    progress.Set(percentage, FileProgressText(ExtractFileName(entry), percentage));
+    ui.WakeWaitingLoop();
+    return !progress.Cancelled();
+  };
+  std::string reason;
+  if (!library.ExtractArchive(job.archive, work, reason, report)) return ExtractOutcome::kFailed;
+
+  if (!job.local_archive) files.RemoveFile(job.archive);
+  std::string base = ExtractFileName(job.archive);
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos) base.erase(dot);
+  const std::string unpacked = work + base + "\\";
+  const std::string target = IncludeTrailingBackslash(job.destination) + base + "\\";
+
+  for (size_t i = 0; i < job.folder_mappings.size(); ++i) {
+    const std::string mapped = unpacked + job.folder_mappings[i];
+    for (const std::string& file : FindFiles(files, IncludeTrailingBackslash(mapped) + "*.*", false)) {
+      const std::string folder = target + std::to_string(i) + "\\";
+      ForceFolders(files, folder);
+      if (!files.MoveFileTo(file, folder + ExtractFileName(file))) return ExtractOutcome::kFailed;
+    }
+  }
+  if (!TransferFolderTree(files, unpacked, target, true)) return ExtractOutcome::kFailed;
+  EmptyAndRemove(files, work);
+  return ExtractOutcome::kExtracted;
+}
+
+bool TransferFolderTree(FileSystem& files, const std::string& source, const std::string& destination, bool move) {
+  const std::string from = IncludeTrailingBackslash(source);
+  const std::string to = IncludeTrailingBackslash(destination);
+  for (const std::string& file : FindFiles(files, from + "*.*", true)) {
+    const std::string relative = ExtractFilePath(file).substr(from.size());
+    const std::string folder = to + relative;
+    ForceFolders(files, folder);
+    const std::string target = folder + ExtractFileName(file);
+    std::string reason;
+    if (move) {
+      if (!files.MoveFileTo(file, target)) return false;
+    } else if (!files.CopyFileOver(file, target, reason)) {
+      return false;
+    }
+  }
+  if (move) EmptyAndRemove(files, from);
+  return true;
+}
+
+bool CopyMedia(FileSystem& files, Ui& ui, const std::string& source_folder, const std::string& destination,
+               MediaProgress& progress) {
+  progress.Set(0, "");
+  std::string source = IncludeTrailingBackslash(source_folder);
+  if (!FolderExists(files, source + "offline")) source = ExtractFilePath(ExcludeTrailingBackslash(source));
+  const std::string to = IncludeTrailingBackslash(destination);
+
+  std::vector<std::string> list = FindFiles(files, source + "offline\\*.*", true);
+  const size_t offline = list.size();
+  for (const std::string& file : FindFiles(files, source + "mergemod\\*.*", true)) list.push_back(file);
+
+  for (size_t j = 0; j < list.size(); ++j) {
+    const bool merge = j >= offline;
+    const std::string relative_base = source + (merge ? "mergemod\\" : "offline\\");
+    const std::string target_base = merge ? to : to + "offline\\";
+    const int percentage = static_cast<int>(j * 100 / list.size() + 1);
+    if (progress.Cancelled()) return false;
+    const std::string& file = list[j];
+    const std::string folder = target_base + ExtractFilePath(file).substr(relative_base.size());
+    ForceFolders(files, folder);
+    const std::string name = ExtractFileName(file);
+    progress.Set(percentage, FileProgressText(name, percentage));
+    const std::string target = folder + name;
+    if (!FileExists(files, target) && !files.MoveFileTo(file, target)) {
+      std::string reason;
+      if (!FileExists(files, target)) files.CopyFileOver(file, target, reason);
+    }
+    if (!FileExists(files, target)) return false;
+    ui.WakeWaitingLoop();
+  }
+  return true;
+}
+
+}  // namespace setup

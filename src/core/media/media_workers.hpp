@@ -1,0 +1,93 @@
+// The work of the three media workers (download, extraction, copy), each run on a worker
+// thread by the media layer while the main thread shows their progress and forwards a cancel.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "media/downloader.hpp"
+#include "platform/file_system.hpp"
+#include "platform/setup_library.hpp"
+#include "platform/ui.hpp"
+
+namespace setup {
+
+// What a worker hands to the main thread: percentage and status text, always together under
+// one lock; the cancel request goes the other way.
+class MediaProgress {
+ public:
+  void Set(int percentage, const std::string& status) {
+    std::lock_guard<std::mutex> guard(lock_);
+    percentage_ = percentage;
+    status_ = status;
+  }
+  void Get(int& percentage, std::string& status) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    percentage = percentage_;
+    status = status_;
+  }
+  void Cancel() { cancel_ = true; }
+  bool Cancelled() const { return cancel_.load(); }
+
+ private:
+  mutable std::mutex lock_;
+  int percentage_ = 0;
+  std::string status_;
+  std::atomic<bool> cancel_{false};
+};
+
+// "name, N% complete": the status text of copying and extraction.
+std::string FileProgressText(const std::string& file_name, int percentage);
+// done * 100 / total + 1, at most 100; 1 when the total is 0.
+int ExtractionPercentage(uint64_t done, uint64_t total);
+
+struct GrabJob {
+  std::string url;
+  std::string archive_path;
+  ProxySettings proxy;
+  bool resume = true;
+  std::string sha256;  // expected digest, "" for none
+};
+
+// Downloads the archive (its folder created first). With an expected digest, a received
+// archive whose digest differs is deleted and counts as not downloaded. True when the
+// archive is there and sound.
+bool GrabMedia(Downloader& downloader, FileSystem& files, Ui& ui, const GrabJob& job, MediaProgress& progress);
+
+struct ExtractJob {
+  std::string archive;
+  bool local_archive = false;    // beside the setup: kept after the extraction
+  std::string destination;       // the internal data folder
+  std::string work_folder;       // a private folder to unpack into, emptied first and removed after
+  std::vector<std::string> folder_mappings;  // the project's folder-mapping list
+  std::string sha256;            // expected digest of the archive, "" for none
+};
+
+enum class ExtractOutcome {
+  kExtracted,
+  kFailed,          // the archive could not be unpacked or arranged (or a cancel stopped it)
+  kDigestMismatch,  // the archive is not the one the web media block names; nothing unpacked
+};
+
+// Unpacks the archive into the work folder, deletes a downloaded archive, and arranges the
+// content below destination + base name (base name: the archive's name without extension):
+// the files lying directly in the folder of mapping entry i go to folder i, every other file
+// keeps its relative folder.
+ExtractOutcome ExtractMedia(SetupLibrary& library, FileSystem& files, Ui& ui, const ExtractJob& job,
+                            MediaProgress& progress);
+
+// Moves (or, with move false, copies over) every file below `source` to the same relative
+// folder below `destination`; with move, the emptied source folder is removed. False at the
+// first file that cannot be moved or copied.
+bool TransferFolderTree(FileSystem& files, const std::string& source, const std::string& destination, bool move);
+
+// Copies offline media: the files below source + "offline\" to destination + "offline\",
+// and those below source + "mergemod\" straight into the destination. When the source has no
+// "offline" folder, its parent folder is taken instead. A file already at its target stays;
+// the others are moved (a read-only medium: copied). True when every file arrived.
+bool CopyMedia(FileSystem& files, Ui& ui, const std::string& source, const std::string& destination,
+               MediaProgress& progress);
+
+}  // namespace setup

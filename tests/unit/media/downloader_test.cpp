@@ -1,0 +1,248 @@
+// The downloader's two transports over fake ones: the HTTP path's resume arithmetic against
+// a server that honours or ignores ranges, and the URL moniker path's cache hand-over.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_file_system.hpp"
+#include "media/downloader.hpp"
+#include "media_fakes.hpp"
+
+namespace setup {
+namespace {
+
+using testing::FakeHttp;
+using testing::HostFileSystem;
+
+std::string Pattern(size_t size) {
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return s;
+}
+
+struct Reports {
+  std::vector<int> percentages;
+  std::vector<std::string> texts;
+  DownloadReport Sink() {
+    return [this](int p, const std::string& t) {
+      percentages.push_back(p);
+      texts.push_back(t);
+      return true;
+    };
+  }
+};
+
+const std::string kTarget = "C:\\Info\\WEB1.7zip";
+
+TEST(DownloadTexts, CountsPercentagesAndStatusTexts) {
+  EXPECT_EQ(GroupThousands(0), "0");
+  EXPECT_EQ(GroupThousands(999), "999");
+  EXPECT_EQ(GroupThousands(1000), "1,000");
+  EXPECT_EQ(GroupThousands(1234567), "1,234,567");
+  EXPECT_EQ(GroupThousands(200000000000), "200,000,000,000");
+  EXPECT_EQ(TransferPercentage(5, 0), 1);
+  EXPECT_EQ(TransferPercentage(0, 200), 1);
+  EXPECT_EQ(TransferPercentage(99, 100), 100);
+  EXPECT_EQ(TransferPercentage(100, 100), 100);
+  EXPECT_EQ(TransferPercentage(50, 200), 26);
+  EXPECT_EQ(ReceivedText(7952, 0), "7,952 bytes received");
+  EXPECT_EQ(ReceivedText(5000, 10000), "5,000 bytes received, 51% complete");
+
+  struct Case {
+    uint32_t position, maximum, status;
+    std::string extra, text;
+  } cases[] = {
+      {1234567, 0, 5, "", "1,234,567 bytes received"},
+      {50, 100, 5, "http://host/a", "50 bytes received, 51% complete"},
+      {0, 0, 99, "only the extra text", "only the extra text"},
+      {0, 0, 0, "", ""},
+      {0, 0, 2, "127.0.0.1", "Connecting to 127.0.0.1"},
+      {0, 0, 10, "", "Resuming broken download"},
+      {0, 0, 14, "C:\\cache\\a.7zip", "Saving download information C:\\cache\\a.7zip"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MonikerStatusText(c.position, c.maximum, c.status, c.extra), c.text) << "status " << c.status;
+}
+
+TEST(HttpDownload, ResumesTenThousandBytesFrom7952AndEndsAtFullLength) {
+  HostFileSystem files;
+  FakeHttp http;
+  http.content = Pattern(30000);
+  // A partial file whose last 2,048 bytes are damaged: they are fetched again.
+  std::string partial = http.content.substr(0, 10000);
+  for (size_t i = 7952; i < 10000; ++i) partial[i] = 'x';
+  files.MakeFile(kTarget, partial);
+  Downloader downloader(files, nullptr, &http);
+  Reports reports;
+  ASSERT_TRUE(downloader.DownloadFile("http://h/WEB1.7zip", kTarget, {}, true, reports.Sink()));
+  EXPECT_EQ(http.ranges, std::vector<int64_t>{7952});
+  std::string got;
+  ASSERT_TRUE(files.ReadFile(kTarget, got));
+  EXPECT_TRUE(got == http.content);
+  ASSERT_FALSE(reports.texts.empty());
+  EXPECT_EQ(reports.texts.front(), "8,952 bytes received, 30% complete");  // 7,952 + one block
+  EXPECT_EQ(reports.texts.back(), "30,000 bytes received, 100% complete");
+  EXPECT_EQ(reports.percentages.back(), 100);
+}
+
+TEST(HttpDownload, StartsOverWithoutResumeOrUsefulPartial) {
+  struct Case {
+    size_t partial;
+    bool resume;
+  } cases[] = {{2048, true}, {1000, true}, {0, true}, {10000, false}};
+  for (const Case& c : cases) {
+    HostFileSystem files;
+    FakeHttp http;
+    http.content = Pattern(5000);
+    if (c.partial) files.MakeFile(kTarget, std::string(c.partial, 'x'));
+    Downloader downloader(files, nullptr, &http);
+    ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, c.resume, nullptr))
+        << c.partial << " gets " << http.ranges.size() << " exists " << files.Exists(kTarget);
+    EXPECT_EQ(http.ranges, std::vector<int64_t>{-1}) << c.partial;
+    std::string got;
+    files.ReadFile(kTarget, got);
+    EXPECT_TRUE(got == http.content) << c.partial << " " << c.resume << " size " << got.size();
+  }
+}
+
+TEST(HttpDownload, ServerIgnoringTheRangeGivesTheWholeFileNotAnAppendedOne) {
+  HostFileSystem files;
+  FakeHttp http;
+  http.content = Pattern(20000);
+  http.honour_range = false;
+  files.MakeFile(kTarget, http.content.substr(0, 10000));
+  Downloader downloader(files, nullptr, &http);
+  Reports reports;
+  ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, true, reports.Sink()));
+  EXPECT_EQ(http.ranges, std::vector<int64_t>{7952});
+  std::string got;
+  files.ReadFile(kTarget, got);
+  EXPECT_EQ(got.size(), http.content.size());
+  EXPECT_TRUE(got == http.content);
+  EXPECT_EQ(reports.texts.front(), "1,000 bytes received, 6% complete");  // counted from 0 again
+}
+
+TEST(HttpDownload, FailuresLeaveNoErrorPageAndKeepThePartialForTheNextRun) {
+  {  // HEAD 404: no GET, no file
+    HostFileSystem files;
+    FakeHttp http;
+    http.content = Pattern(100);
+    http.head_status = 404;
+    Downloader downloader(files, nullptr, &http);
+    EXPECT_FALSE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr));
+    EXPECT_TRUE(http.ranges.empty());
+    EXPECT_FALSE(files.Exists(kTarget));
+  }
+  {  // GET 500: the error page is not written into the partial archive
+    HostFileSystem files;
+    FakeHttp http;
+    http.content = Pattern(20000);
+    http.get_status = 500;
+    files.MakeFile(kTarget, http.content.substr(0, 10000));
+    Downloader downloader(files, nullptr, &http);
+    EXPECT_FALSE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr));
+    std::string got;
+    files.ReadFile(kTarget, got);
+    EXPECT_TRUE(got == http.content.substr(0, 7952)) << got.size();
+  }
+  {  // a broken connection: failure, and the next attempt continues what arrived
+    HostFileSystem files;
+    FakeHttp http;
+    http.content = Pattern(50000);
+    http.cut_after = 20000;
+    Downloader downloader(files, nullptr, &http);
+    EXPECT_FALSE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr));
+    std::string got;
+    files.ReadFile(kTarget, got);
+    EXPECT_TRUE(got == http.content.substr(0, 20000)) << got.size();
+    http.cut_after = std::string::npos;
+    EXPECT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr));
+    EXPECT_EQ(http.ranges.back(), 20000 - 2048);
+    files.ReadFile(kTarget, got);
+    EXPECT_TRUE(got == http.content) << got.size();
+  }
+  {  // a cancel stops the transfer and reports failure
+    HostFileSystem files;
+    FakeHttp http;
+    http.content = Pattern(50000);
+    Downloader downloader(files, nullptr, &http);
+    int calls = 0;
+    EXPECT_FALSE(downloader.DownloadFile("http://h/a", kTarget, {}, true, [&](int, const std::string&) {
+      return ++calls < 3;
+    }));
+    EXPECT_EQ(calls, 3);
+  }
+}
+
+TEST(HttpDownload, HandsTheProxySettingsToTheClient) {
+  HostFileSystem files;
+  FakeHttp http;
+  http.content = Pattern(10);
+  Downloader downloader(files, nullptr, &http);
+  const ProxySettings proxy{"proxy.lan", "3128", "ann", "secret"};
+  ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, proxy, true, nullptr));
+  EXPECT_EQ(http.last_proxy.server, "proxy.lan");
+  EXPECT_EQ(http.last_proxy.port, "3128");
+  EXPECT_EQ(http.last_proxy.user, "ann");
+  EXPECT_EQ(http.last_proxy.password, "secret");
+}
+
+// URL monikers that "download" into a cache file of the host file system.
+class FakeMonikers : public UrlMonikers {
+ public:
+  explicit FakeMonikers(HostFileSystem& files) : files_(files) {}
+  Result result = Result::kOk;
+  std::string content = "archive bytes";
+  std::vector<std::string> urls;
+  Result DownloadToCache(const std::string& url, const Progress& progress, std::string& cache_file) override {
+    urls.push_back(url);
+    if (result == Result::kMissing) return result;
+    // The name reported while the data arrives differs from the final cache file.
+    progress(0, 0, 14, "C:\\Cache\\temp-name.tmp");
+    progress(static_cast<uint32_t>(content.size()), static_cast<uint32_t>(content.size()), 5, "");
+    progress(0, 0, 6, "");
+    if (result != Result::kOk) return result;
+    files_.MakeFile("C:\\Cache\\final[1].7zip", content);
+    cache_file = "C:\\Cache\\final[1].7zip";
+    return result;
+  }
+
+ private:
+  HostFileSystem& files_;
+};
+
+TEST(MonikerDownload, CopiesTheFileTheCallReturnsAndFallsBackToHttpWhenMissing) {
+  HostFileSystem files;
+  FakeMonikers monikers(files);
+  FakeHttp http;
+  http.content = "over http";
+  Downloader downloader(files, &monikers, &http);
+  Reports reports;
+  ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, true, reports.Sink()));
+  std::string got;
+  files.ReadFile(kTarget, got);
+  EXPECT_EQ(got, "archive bytes");
+  EXPECT_TRUE(http.ranges.empty());
+  EXPECT_EQ(reports.texts[1], "13 bytes received, 100% complete");
+  EXPECT_TRUE(downloader.UrlMonikersAvailable());
+
+  // Without resume, the cache file of the earlier attempt is dropped first.
+  monikers.result = UrlMonikers::Result::kFailed;
+  EXPECT_FALSE(downloader.DownloadFile("http://h/a", kTarget, {}, false, nullptr));
+  EXPECT_FALSE(files.Exists("C:\\Cache\\final[1].7zip"));
+  EXPECT_TRUE(downloader.UrlMonikersAvailable());
+
+  // Missing monikers: the HTTP path, now and for every later download.
+  monikers.result = UrlMonikers::Result::kMissing;
+  ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, false, nullptr));
+  EXPECT_FALSE(downloader.UrlMonikersAvailable());
+  files.ReadFile(kTarget, got);
+  EXPECT_EQ(got, "over http");
+  const size_t asked = monikers.urls.size();
+  ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, false, nullptr));
+  EXPECT_EQ(monikers.urls.size(), asked);
+}
+
+}  // namespace
+}  // namespace setup

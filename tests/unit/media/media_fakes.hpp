@@ -1,0 +1,155 @@
+// Fakes of the media layer's machine: an HTTP resource, an archive extractor and the retry
+// windows, for the native tests of downloads, workers and media availability.
+#pragma once
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "base/text.hpp"
+#include "project/setup_project.hpp"
+#include "host_file_system.hpp"
+#include "platform/media_ui.hpp"
+#include "platform/setup_library.hpp"
+#include "platform/web_transport.hpp"
+
+namespace setup::testing {
+
+// A pretend resource that answers HEAD with its length and GET with its bytes, honouring a
+// range unless told not to, delivering at most `cut_after` bytes before the connection breaks.
+class FakeHttp : public HttpClient {
+ public:
+  int gets = 0;
+  std::string content;
+  int head_status = 200;
+  int get_status = 200;
+  bool honour_range = true;
+  int fail_gets = 0;  // GETs that break off before any answer
+  std::function<void()> on_data;  // runs before each block is delivered
+  size_t cut_after = std::string::npos;
+  size_t block = 1000;
+  std::vector<int64_t> ranges;  // range_from of every GET
+  int heads = 0;
+  ProxySettings last_proxy;
+
+  Answer Head(const std::string&, const ProxySettings& proxy) override {
+    ++heads;
+    last_proxy = proxy;
+    return {head_status, {"Server: fake", "Content-Length: " + std::to_string(content.size())}};
+  }
+  int Get(const std::string&, const ProxySettings& proxy, int64_t range_from, HttpBody& body) override {
+    ++gets;
+    ranges.push_back(range_from);
+    if (fail_gets > 0) {
+      --fail_gets;
+      return 0;
+    }
+    last_proxy = proxy;
+    const bool ranged = range_from >= 0 && honour_range && get_status < 400;
+    const int status = ranged ? 206 : get_status;
+    if (!body.Begin(status)) return 0;
+    const std::string payload = get_status >= 400 ? "<html>error page</html>"
+                                                  : content.substr(ranged ? static_cast<size_t>(range_from) : 0);
+    const size_t deliver = std::min(payload.size(), cut_after);
+    for (size_t at = 0; at < deliver; at += block) {
+      if (on_data) on_data();
+      if (!body.Data(payload.data() + at, std::min(block, deliver - at))) return 0;
+    }
+    return deliver < payload.size() ? 0 : status;
+  }
+};
+
+
+// "Archives" are text: one "relative\\path|contents" line per file. Extraction writes the
+// files below the destination, or fails while `failures` is above 0 or for a line without "|".
+class FakeArchiveLibrary : public SetupLibrary {
+ public:
+  explicit FakeArchiveLibrary(HostFileSystem& files) : files_(files) {}
+  int failures = 0;
+  std::vector<std::string> extracted;  // archives, in order
+  // Runs after each progress report with the count `published` held before it.
+  std::function<void(int)> after_progress;
+  std::atomic<int>* published = nullptr;
+
+  static std::string Archive(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string text;
+    for (const auto& [path, contents] : entries) text += path + "|" + contents + "\n";
+    return text;
+  }
+
+  bool ExtractArchive(const std::string& archive, const std::string& destination, std::string& reason) override {
+    return ExtractArchive(archive, destination, reason, nullptr);
+  }
+  bool ExtractArchive(const std::string& archive, const std::string& destination, std::string& reason,
+                      const ExtractProgress& progress) override {
+    extracted.push_back(archive);
+    std::string text;
+    if (failures > 0) {
+      --failures;
+      reason = "damaged";
+      return false;
+    }
+    if (!files_.ReadFile(archive, text)) return false;
+    const StringList lines = SplitLines(text);
+    uint64_t done = 0;
+    for (const std::string& line : lines) {
+      const size_t bar = line.find('|');
+      if (bar == std::string::npos) return false;
+      const std::string path = destination + line.substr(0, bar);
+      const int before = published ? published->load() : 0;
+      if (progress && !progress(line.substr(0, bar), done, lines.size())) return false;
+      if (after_progress) after_progress(before);
+      files_.MakeFile(path, line.substr(bar + 1));
+      ++done;
+    }
+    return true;
+  }
+
+ private:
+  HostFileSystem& files_;
+};
+
+// Answers the retry windows from queues (false once a queue is empty) and records them.
+class FakeRetryUi : public MediaRetryUi {
+ public:
+  struct Answer {
+    bool go_on = false;
+    bool choice = true;  // resume, or fresh download
+    ProxySettings proxy;
+  };
+  std::deque<Answer> answers;
+  std::vector<std::string> shown;  // "resume", "proxy", "extract"
+  std::vector<ProxySettings> proxies_shown;
+  std::vector<uintptr_t> owners;
+
+  bool AskRetryDownload(uintptr_t owner, bool& resume) override {
+    Answer a = Next("resume", owner);
+    if (a.go_on) resume = a.choice;
+    return a.go_on;
+  }
+  bool AskRetryWithProxy(uintptr_t owner, ProxySettings& proxy) override {
+    proxies_shown.push_back(proxy);
+    Answer a = Next("proxy", owner);
+    if (a.go_on) proxy = a.proxy;
+    return a.go_on;
+  }
+  bool AskRetryExtraction(uintptr_t owner, bool& fresh) override {
+    Answer a = Next("extract", owner);
+    if (a.go_on) fresh = a.choice;
+    return a.go_on;
+  }
+
+ private:
+  Answer Next(const char* what, uintptr_t owner) {
+    shown.push_back(what);
+    owners.push_back(owner);
+    if (answers.empty()) return {};
+    Answer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+}  // namespace setup::testing
