@@ -29,33 +29,8 @@ constexpr const char* kUninstallKey = "HKLM\\SOFTWARE\\Microsoft\\Windows\\Curre
 constexpr const char* kIdentKey = "HKLM\\SOFTWARE\\Brenmoor\\Corvane\\Ident.Cache\\{4F2A9C1E-7B3D-4E58-9A6C-0D1E2F3A4B5C}";
 constexpr const char* kValueKey = "HKCU\\Software\\CorvaneMsiTest";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
-bool Reg(const std::vector<std::string>& args) { return RunWindowsProgram("reg", args).exit_code == 0; }
 
-// The data of one value as reg.exe prints it; nullopt when the key or value is missing.
-std::optional<std::string> RegValue(const std::string& key, const std::string& name) {
-  std::vector<std::string> args = {"query", key};
-  if (name.empty()) args.push_back("/ve");
-  else args.insert(args.end(), {"/v", name});
-  const RunResult r = RunWindowsProgram("reg", args);
-  if (r.exit_code != 0) return std::nullopt;
-  const std::regex line_shape("^    (.*?)    (REG_[A-Z_]+)    ?(.*)$");
-  for (const std::string& line : Lines(r.output)) {
-    std::smatch m;
-    if (std::regex_match(line, m, line_shape) && (name.empty() || m[1] == name)) return m[3].str();
-  }
-  return std::nullopt;
-}
 
 // The product's package: one file in the folder the script chose (a type-51 action sets
 // INSTALLDIR from the queued PARAMETER4_1), a registry value with the queued PARAMETER5_1 and

@@ -100,39 +100,11 @@ bool WaitForFile(const fs::path& file, int seconds) {
   return fs::exists(file);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // ---- The prefix's registry through its own reg.exe ------------------------------------------
 
-bool Reg(const std::vector<std::string>& args) { return RunWindowsProgram("reg", args).exit_code == 0; }
 
-bool RegKeyExists(const std::string& key) { return Reg({"query", key}); }
 
-// The data of one value as reg.exe prints it; nullopt when the key or value is missing.
-// An empty name asks for the key's default value.
-std::optional<std::string> RegValue(const std::string& key, const std::string& name) {
-  std::vector<std::string> args = {"query", key};
-  if (name.empty()) args.push_back("/ve");
-  else args.insert(args.end(), {"/v", name});
-  const RunResult r = RunWindowsProgram("reg", args);
-  if (r.exit_code != 0) return std::nullopt;
-  // "    NAME    REG_TYPE    DATA"
-  const std::regex line_shape("^    (.*?)    (REG_[A-Z_]+)    ?(.*)$");
-  for (const std::string& line : Lines(r.output)) {
-    std::smatch m;
-    if (std::regex_match(line, m, line_shape) && (name.empty() || m[1] == name)) return m[3].str();
-  }
-  return std::nullopt;
-}
 
 // A registry key named as reg.exe names it ("HKCU\\Software\\..."), removed with its subkeys
 // before use and when the object goes.

@@ -19,6 +19,7 @@
 #include <regex>
 #include <thread>
 
+#include "gui_support.hpp"
 #include "wine_harness.hpp"
 
 namespace setup::wine {
@@ -27,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path kArtifacts = fs::path(SOURCE_DIR) / "build/test-artifacts";
 constexpr int kFailure = 1603 & 0xFF;  // the low byte of the exit code reaches the host
 const char* kProduct = "{5D1A7C3E-2B4F-4E6A-9C8D-0E1F2A3B4C5D}";
 const char* kRevision = "{6E2B8D4F-3C5A-4F7B-8D9E-1F2A3B4C5D6E}";
@@ -134,9 +134,6 @@ class WebServer {
 
 std::string Host(int port) { return "127.0.0.1:" + std::to_string(port); }
 
-RunResult Driver(const std::vector<std::string>& args) {
-  return RunWindowsProgram(WindowsBin() / "gui_driver.exe", args, 40);
-}
 
 // The driver's line for one control of a window.
 std::string ControlLine(const std::string& title, const std::string& name) {
@@ -146,14 +143,6 @@ std::string ControlLine(const std::string& title, const std::string& name) {
   return at == std::string::npos ? "" : list.substr(at, list.find('\n', at) - at);
 }
 
-fs::path Screenshot(const std::string& title, const fs::path& folder, const std::string& name) {
-  const fs::path bmp = folder / (name + ".bmp");
-  EXPECT_EQ(Driver({"screenshot", title, WindowsPath(bmp)}).exit_code, 0);
-  fs::create_directories(kArtifacts);
-  const fs::path png = kArtifacts / (name + ".png");
-  EXPECT_EQ(std::system(("convert " + bmp.string() + " " + png.string()).c_str()), 0);
-  return png;
-}
 
 // Sets an environment variable for the life of the object.
 class Env {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -211,6 +213,36 @@ Values ReadValues(const std::filesystem::path& file) {
     if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
   }
   return values;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool Reg(const std::vector<std::string>& args) { return RunWindowsProgram("reg", args).exit_code == 0; }
+
+bool RegKeyExists(const std::string& key) { return Reg({"query", key}); }
+
+std::optional<std::string> RegValue(const std::string& key, const std::string& name) {
+  std::vector<std::string> args = {"query", key};
+  if (name.empty()) args.push_back("/ve");
+  else args.insert(args.end(), {"/v", name});
+  const RunResult r = RunWindowsProgram("reg", args);
+  if (r.exit_code != 0) return std::nullopt;
+  // "    NAME    REG_TYPE    DATA"
+  const std::regex line_shape("^    (.*?)    (REG_[A-Z_]+)    ?(.*)$");
+  for (const std::string& line : Lines(r.output)) {
+    std::smatch m;
+    if (std::regex_match(line, m, line_shape) && (name.empty() || m[1] == name)) return m[3].str();
+  }
+  return std::nullopt;
 }
 
 }  // namespace setup::wine

@@ -2,6 +2,7 @@
 #pragma once
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,16 @@ void WriteAll(const std::filesystem::path& file, const std::string& data);
 // without "=" are passed over, and a later line for a name wins.
 using Values = std::map<std::string, std::string>;
 Values ReadValues(const std::filesystem::path& file);
+
+// The lines of a text (CR LF or LF line ends), without their ends.
+std::vector<std::string> Lines(const std::string& text);
+
+// The prefix's registry through its own reg.exe: a command's success, whether a key exists,
+// and the data of one value as reg.exe prints it (nullopt when the key or value is missing;
+// an empty name asks for the key's default value).
+bool Reg(const std::vector<std::string>& args);
+bool RegKeyExists(const std::string& key);
+std::optional<std::string> RegValue(const std::string& key, const std::string& name);
 
 // Every file below `folder`, as paths relative to it with "/" separators, sorted.
 std::vector<std::string> FilesBelow(const std::filesystem::path& folder);

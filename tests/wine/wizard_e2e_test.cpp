@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <tuple>
 #include <thread>
 
 #include "gui_support.hpp"
@@ -242,37 +243,30 @@ TEST_F(Wizard, PagesDesignedAtNinetySixDpiGrowAtOneHundredFortyFour) {
     std::istringstream(Driver({"window", title}).output) >> left >> top >> width >> height >> client_w >> client_h;
     return std::pair{client_w, client_h};
   };
-  std::map<std::string, ControlInfo> at96, at144;
-  std::pair<int, int> client96, client144;
-  {
+  // The options page's controls and client size at the current DPI, through one cancelled run.
+  auto options_page = [&](const std::string& screenshot) {
     RunningProgram setup(exe, {}, 120);
-    ASSERT_TRUE(Wait(kWelcome)) << kWelcome << " did not appear";
+    std::pair<std::map<std::string, ControlInfo>, std::pair<int, int>> seen;
+    EXPECT_TRUE(Wait(kWelcome));
     Keys(kWelcome, {"Enter"});
-    ASSERT_TRUE(Wait(kOptions)) << kOptions << " did not appear";
-    at96 = ListControls(kOptions);
-    client96 = window_size(kOptions);
+    EXPECT_TRUE(Wait(kOptions));
+    seen.first = ListControls(kOptions);
+    seen.second = window_size(kOptions);
+    if (!screenshot.empty()) Screenshot(kOptions, work_.Path(), screenshot);
     Keys(kOptions, {"Esc"});
-    ASSERT_TRUE(Wait(kCancelQuestion)) << kCancelQuestion << " did not appear";
+    EXPECT_TRUE(Wait(kCancelQuestion));
     Keys(kCancelQuestion, {"Alt+Y"});
-    ASSERT_TRUE(Wait(kMessageBox)) << kMessageBox << " did not appear";
+    EXPECT_TRUE(Wait(kMessageBox));
     Keys(kMessageBox, {"Enter"});
     EXPECT_EQ(setup.Wait().exit_code, 0);
-  }
+    return seen;
+  };
+  const auto [at96, client96] = options_page("");
+  std::map<std::string, ControlInfo> at144;
+  std::pair<int, int> client144;
   {
     ScreenDpi dpi(144);
-    RunningProgram setup(exe, {}, 120);
-    ASSERT_TRUE(Wait(kWelcome)) << kWelcome << " did not appear";
-    Keys(kWelcome, {"Enter"});
-    ASSERT_TRUE(Wait(kOptions)) << kOptions << " did not appear";
-    at144 = ListControls(kOptions);
-    client144 = window_size(kOptions);
-    Screenshot(kOptions, work_.Path(), "wizard-options-144dpi");
-    Keys(kOptions, {"Esc"});
-    ASSERT_TRUE(Wait(kCancelQuestion)) << kCancelQuestion << " did not appear";
-    Keys(kCancelQuestion, {"Alt+Y"});
-    ASSERT_TRUE(Wait(kMessageBox)) << kMessageBox << " did not appear";
-    Keys(kMessageBox, {"Enter"});
-    EXPECT_EQ(setup.Wait().exit_code, 0);
+    std::tie(at144, client144) = options_page("wizard-options-144dpi");
   }
   EXPECT_EQ(client96, std::pair(420, 240));
   EXPECT_NEAR(client144.first, 630, 1);

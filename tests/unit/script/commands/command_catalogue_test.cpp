@@ -16,7 +16,7 @@ TEST(CommandCatalogue, HoldsEveryNameOnceAndFindsItExactly) {
   EXPECT_NE(FindCommand("Set Variable")->handler, nullptr);
   EXPECT_EQ(FindCommand("set variable"), nullptr);  // names are exact
   ASSERT_NE(FindCommand("Web Media Block"), nullptr);
-  EXPECT_EQ(FindCommand("Web Media Block")->handler, nullptr);  // known, passed over when run
+  EXPECT_NE(FindCommand("Web Media Block")->handler, nullptr);
   ASSERT_NE(FindCommand("Apply Changes"), nullptr);
   EXPECT_NE(FindCommand("Apply Changes")->handler, nullptr);
   EXPECT_EQ(FindCommand("Invented"), nullptr);
