@@ -3,6 +3,9 @@
 # it under Wine (on a virtual X display when there is no real one). Arguments go to the setup
 # (for example /s for a silent run). It runs the stub this machine can run: the x86 reference
 # stub where 32-bit code runs, otherwise the x64 stub. It fails when the setup does.
+# The product's manual is web media: the package tool builds its archive, and a web server
+# (nginx) on a free loopback port serves it while the setups run; the installation
+# downloads and unpacks it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if "$root/tools/runs-32bit-code.sh"; then
@@ -36,15 +39,55 @@ done
 
 "$root/dist/orvpack" assemble --stub "$root/dist/$arch/setup.exe" --orv "$root/dist/$arch/orv.dll" \
   --out "$out/package" --base demo-setup --source "$demo/setup.src" \
-  --res-dir "$out/resource" --wxs "$demo/product.wxs" --data "$demo/data" "${bmp_args[@]}"
+  --res-dir "$out/resource" --wxs "$demo/product.wxs" --data "$demo/data" "${bmp_args[@]}" \
+  --web WEB1="$demo/web" --web-out "$out/www"
 rm -f "$out/splash.bmp"
 
 echo "== The package"
 (cd "$out/package" && find . -type f -printf '%P\t%s bytes\n' | sort)
 echo
+echo "== Its web media, served from $out/www"
+(cd "$out/www" && find . -type f -printf '%P\t%s bytes\n' | sort)
+echo
 echo "== Its project, read back from demo-setup.exe"
 "$root/dist/orvpack" dump "$out/package/demo-setup.exe"
 echo
+
+# The web server: nginx in the foreground on a free loopback port, stopped by its process id
+# when the demo ends, however it ends.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+web="$out/nginx"
+mkdir -p "$web"
+cat > "$web/nginx.conf" <<EOF
+daemon off; master_process off; worker_processes 1;
+error_log $web/error.log;
+pid $web/nginx.pid;
+events { worker_connections 64; }
+http {
+  log_format media '\$remote_addr "\$request" \$status \$body_bytes_sent bytes';
+  access_log $web/access.log media;
+  default_type application/octet-stream;
+  server { listen 127.0.0.1:$port; root $out/www; }
+}
+EOF
+/usr/sbin/nginx -p "$web" -c "$web/nginx.conf" >"$web/stdout.log" 2>&1 &
+nginx_pid=$!
+stop_web() {
+  kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
+  return 0
+}
+trap stop_web EXIT
+trap 'exit 130' INT TERM
+for _ in $(seq 1 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  kill -0 "$nginx_pid" 2>/dev/null || { echo "make demo: FAILED: nginx did not start: $(cat "$web/error.log" "$web/stdout.log" 2>/dev/null)" >&2; exit 1; }
+  sleep 0.1
+done
+webhost="127.0.0.1:$port"
+echo "== Web server: nginx (pid $nginx_pid) on http://$webhost/, given to the setups as WEBHOST=$webhost"
+echo
+# The requests for the archive so far, from the access log.
+archive_requests() { grep -a ' "[A-Z]* /WEB1\.7zip ' "$web/access.log" 2>/dev/null || true; }
 product="{5B7C2E1A-3D4F-4A6B-9C8D-1E2F3A4B5C6D}"
 revision="{C3D4E5F6-0718-4293-A4B5-C6D7E8F90A1B}"
 # wixl draws a fresh package code; the package code of the product is the setup's revision
@@ -100,13 +143,13 @@ autopilot=0
 if [ -z "${DISPLAY:-}" ] && [[ " $* " != *" /s "* ]] && [[ " $* " != *" /S "* ]]; then autopilot=1; fi
 set +e
 if [ "$autopilot" -eq 1 ]; then
-  "$root/tests/wine/wine-run" --timeout 180 "$out/package/demo-setup.exe" "$@" 2>/dev/null &
+  "$root/tests/wine/wine-run" --timeout 180 "$out/package/demo-setup.exe" "$@" WEBHOST="$webhost" 2>/dev/null &
   setup_pid=$!
   bash "$root/samples/demo-autopilot.sh" "$arch" "$out/screens" || echo "make demo: the autopilot could not finish the wizard" >&2
   wait "$setup_pid"
   rc=$?
 else
-  "$root/tests/wine/wine-run" --timeout 180 "$out/package/demo-setup.exe" "$@" 2>/dev/null
+  "$root/tests/wine/wine-run" --timeout 180 "$out/package/demo-setup.exe" "$@" WEBHOST="$webhost" 2>/dev/null
   rc=$?
 fi
 set -e
@@ -131,6 +174,12 @@ reason_of() {
 [ "$rc" -eq 0 ] || fail "the $arch demo-setup.exe $(reason_of $rc)"
 [ -f "$out/package/demo-result.txt" ] ||
   fail "the $arch demo-setup.exe exited with 0 but wrote no demo-result.txt"
+downloaded=$(archive_requests | grep ' 200 ' || true)
+[ -n "$downloaded" ] || fail "the installation downloaded no web media (access log: $web/access.log)"
+requests_after_install=$(archive_requests | wc -l)
+echo
+echo "== Downloaded during the installation (the web server's access log)"
+echo "$downloaded"
 echo
 echo "== After the installation"
 show_state
@@ -139,12 +188,18 @@ echo
 echo "== Running demo-setup.exe again: a maintenance run that changes the installed product"
 rm -f "$out/package/demo-result.txt"
 set +e
-"$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@" 2>/dev/null
+"$root/tests/wine/wine-run" --timeout 120 "$out/package/demo-setup.exe" "$@" WEBHOST="$webhost" 2>/dev/null
 rc=$?
 set -e
 echo "demo-setup.exe exited with code $rc"
 [ -f "$out/package/demo-result.txt" ] && grep -a "Apply Changes\|maintenance" "$out/package/demo-result.txt" | tr -d '\r'
 [ "$rc" -eq 0 ] || fail "the maintenance run $(reason_of $rc)"
+if [ "$(archive_requests | wc -l)" -eq "$requests_after_install" ]; then
+  echo "web media: nothing downloaded, the data folder WEB1 was complete"
+else
+  echo "web media: requested again:"
+  archive_requests | tail -n +$((requests_after_install + 1))
+fi
 echo
 echo "== After the maintenance run"
 show_state
@@ -154,7 +209,7 @@ echo "== Removing the product with the kept setup, as its uninstall entry does"
 kept=$(ls -d "$prefix"/drive_c/users/*/"Application Data/Brenmoor/Installation Information/$product/$revision/demo-setup.exe" 2>/dev/null | head -1 || true)
 [ -n "$kept" ] || fail "the installation left no demo-setup.exe in its Installation Information folder"
 set +e
-"$root/tests/wine/wine-run" --timeout 120 "$kept" "$@" REMOVE=TRUE MODIFY=FALSE 2>/dev/null
+"$root/tests/wine/wine-run" --timeout 120 "$kept" "$@" REMOVE=TRUE MODIFY=FALSE WEBHOST="$webhost" 2>/dev/null
 rc=$?
 set -e
 echo "demo-setup.exe REMOVE=TRUE MODIFY=FALSE exited with code $rc"

@@ -23,8 +23,9 @@ packages=(
   python3 procps psmisc
   nginx-light tinyproxy-bin
 )
-# The start-up benchmark's peer installer is built with makensis.
-[ $bench -eq 0 ] || packages+=(nsis)
+# The start-up benchmark's peer installer is built with makensis; the web media benchmark's
+# peer fetches with curl.
+[ $bench -eq 0 ] || packages+=(nsis curl)
 # The 32-bit Wine loader is only of use where the machine runs 32-bit code; elsewhere the
 # x86 build is checked statically and its Wine suite is reported as skipped.
 optional=()

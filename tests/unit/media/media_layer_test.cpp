@@ -44,6 +44,7 @@ struct MediaRun : Harness {
   std::unique_ptr<MediaLayer> layer;
   RunResult result;
   std::string integrity_line;  // the web media block's third line
+  std::vector<Stmt> after;     // statements after the two that install from the media
 
   MediaRun() {
     http.content = kArchive;
@@ -64,12 +65,14 @@ struct MediaRun : Harness {
     script.push_back({"Web Media Block", {"WEB1", "http://host/$EXTRA$WEB1.7zip", integrity_line}});
     script.push_back({"Install Files", {"", "", "C:\\A\\"}});
     script.push_back({"Install Files", {"", "", "C:\\B\\"}});
+    const size_t installs = script.size();
+    script.insert(script.end(), after.begin(), after.end());
     project = MakeProject(script);
     project.DataLocationMode = 2;
     project.FolderMappings = {"C_\\src\\", "C_\\lib\\", "C_\\doc\\"};
     project.StatementMedia.assign(script.size(), "");
-    project.StatementMedia[script.size() - 2] = media;
-    project.StatementMedia[script.size() - 1] = media;
+    project.StatementMedia[installs - 2] = media;
+    project.StatementMedia[installs - 1] = media;
     options.startup.overrides.push_back({"EXTRA", ""});
     result = RunScript(project, options);
     return result;
@@ -367,6 +370,19 @@ TEST(MediaLayer, OfflineMediaAreCopiedFromTheSetupFolder) {
     EXPECT_TRUE(h.StateSeen("Copying: "));
     EXPECT_EQ(h.http.gets, 0);
   }
+}
+
+// Apply Changes makes the offline media available: a copy, never a download of the last
+// web media block's archive.
+TEST(MediaLayer, ApplyChangesCopiesOfflineMediaAfterWebMedia) {
+  MediaRun h;
+  h.files.MakeFile("C:\\Source\\data\\offline\\a.cab", "a");
+  h.after = {{"Apply Changes", {"", "RESULT", "TRUE"}}};
+  ASSERT_EQ(h.Go().end, RunEnd::Completed) << h.result.message;
+  EXPECT_EQ(h.http.gets, 1);
+  ExpectArranged(h);
+  EXPECT_EQ(h.Read(kData + "offline\\a.cab"), "a");
+  EXPECT_TRUE(h.files.Exists(kData + "OFFLINE\\" + kRevision));
 }
 
 TEST(MediaWorkers, CopyMediaEdgeCases) {

@@ -243,7 +243,7 @@ void ApplyChangesCommand(ScriptRun& run) {
   // 2. The offline copy of the installation data.
   if (project.DataLocationMode == 2 && run.options.media) {
     std::string error;
-    if (!run.options.media->EnsureMediaAvailable("OFFLINE", error)) {
+    if (!run.options.media->EnsureMediaAvailable("OFFLINE\\", error)) {
       if (!run.Silent()) platform.ui->ErrorBox(kErrorBoxTitle, error, run.OwnerWindow());
       run.Stop(RunEnd::MediaUnavailable);
       return;

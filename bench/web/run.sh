@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# Web media benchmark: a silent run of our x64 setup whose Web Media Block downloads an
+# archive from nginx on a loopback port and unpacks it into its data folder, against curl
+# fetching the same archive from the same server followed by `7zz x` of it, in the same run.
+#   bench/web/run.sh [RUNS] [SIZE_MB]      (default 5 runs, 200 MB; or WEB_RUNS, WEB_MB)
+# The payload is generated (seeded, so the same every time): incompressible binary files and
+# generated text, sized so that the archive, packed by `7zz a -m0=lzma2` below one top-level
+# folder WEB1 as the package tool packs web media, comes to about SIZE_MB. Payload and
+# archive are made once and cached in build/bench/web, one folder per size.
+#
+# Both sides do the same work: transfer the whole archive over HTTP from the same nginx and
+# unpack every file into a fresh folder.
+# - ours: a package laid out by orvpack whose script is a Web Media Block (URL on the local
+#   server, the archive's sha256 line as orvpack writes it) and one statement with the media
+#   folder WEB1, run with /s: the stub downloads the archive (URL monikers, as on Windows),
+#   checks its digest, unpacks it into the product's data folder, writes the folder's marker
+#   and deletes the archive. Exit code 0 plus the marker is a run that did all of it.
+# - the peer: `curl -f -o FILE URL` and then `7zz x -oFOLDER FILE` (its default threads).
+# The warm-up of each side is compared file by file with the payload; every timed run is
+# checked for its exit code and its file count. The runs are paired (ours, peer; the next
+# pair the other way round); the script prints both medians, the peer's two parts and the
+# ratio ours/peer.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+runs=${1:-${WEB_RUNS:-5}}
+size_mb=${2:-${WEB_MB:-200}}
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "RUNS must be a positive number, not '$runs'" >&2; exit 2; }
+[[ "$size_mb" =~ ^[1-9][0-9]*$ ]] || { echo "SIZE_MB must be a positive number, not '$size_mb'" >&2; exit 2; }
+for f in dist/x64/setup.exe dist/x64/orv.dll dist/orvpack; do
+  [ -f "$root/$f" ] || { echo "$f is missing: build first (make)" >&2; exit 1; }
+done
+for tool in curl 7zz /usr/sbin/nginx; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: bash tools/install-deps.sh --bench" >&2; exit 1; }
+done
+
+work=$root/build/bench/web
+mkdir -p "$work"
+
+# The payload (below stage/WEB1) and its archive, made once per size.
+stage=$work/stage-${size_mb}mb
+www=$work/www-${size_mb}mb
+archive=$www/WEB1.7zip
+if [ ! -f "$archive" ]; then
+  rm -rf "$stage" "$www"
+  mkdir -p "$stage/WEB1" "$www"
+  # About 7/8 of the archive incompressible, the rest generated text (which packs about
+  # fourfold).
+  python3 - "$stage/WEB1" "$size_mb" <<'PY'
+import os, random, sys
+dest, size_mb = sys.argv[1], int(sys.argv[2])
+rng = random.Random(15)
+binary, text = size_mb * 7 // 8 * 1048576, size_mb // 8 * 4 * 1048576
+words = ["".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(2, 11))) for _ in range(4000)]
+def files(kind, total, low, high, make):
+    n, left = 0, total
+    while left > 0:
+        size = min(left, rng.randint(low, high))
+        folder = os.path.join(dest, kind, f"part{n // 40:02d}")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, f"{kind}{n:04d}.{'bin' if kind == 'data' else 'txt'}"), "wb") as f:
+            f.write(make(size))
+        n, left = n + 1, left - size
+def noise(size):
+    return rng.randbytes(size)
+def prose(size):
+    out, length = [], 0
+    while length < size:
+        line = " ".join(rng.choices(words, k=rng.randint(6, 16))) + "\n"
+        out.append(line)
+        length += len(line)
+    return "".join(out).encode()[:size]
+files("data", binary, 64 << 10, 6 << 20, noise)
+files("docs", text, 4 << 10, 1 << 20, prose)
+PY
+  (cd "$stage" && 7zz a -t7z -bd -y -m0=lzma2 "$archive.new" WEB1 >/dev/null)
+  mv "$archive.new" "$archive"
+fi
+payload_files=$(find "$stage/WEB1" -type f | wc -l)
+digest=$(sha256sum "$archive" | cut -d' ' -f1)
+echo "payload: $(( $(du -sb "$stage/WEB1" | cut -f1) / 1048576 )) MB in $payload_files files; archive $(( $(stat -c %s "$archive") / 1048576 )) MB ($archive)"
+
+# Our package.
+product="{8C2F5D4E-6A71-4C93-AD04-E5F607182A3B}"
+revision="{9D306E5F-7B82-4DA4-BE15-F60718293B4C}"
+cat > "$work/web.src" <<EOF
+product-code: $product
+revision-code: $revision
+title: Web Media Bench
+publisher: Bench Makers
+data-location: 2
+statement: Web Media Block
+  | WEB1
+  | http://\$WEBHOST\$/WEB1.7zip
+  | sha256:$digest
+statement: Install Files
+  media: WEB1\\
+  | 
+  | 
+  | C:\\bench\\
+EOF
+ours=$work/ours
+rm -rf "$ours"
+# The installer package is only laid beside the stub (the script never runs it).
+(cd "$root/samples/demo" && "$root/dist/orvpack" assemble --stub "$root/dist/x64/setup.exe" \
+  --orv "$root/dist/x64/orv.dll" --out "$ours" --base setup --source "$work/web.src" \
+  --wxs "$root/samples/demo/product.wxs" >/dev/null)
+
+# The web server: nginx in the foreground on a free loopback port, stopped by its process id
+# when the benchmark ends, however it ends.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+web=$work/nginx
+rm -rf "$web"
+mkdir -p "$web"
+cat > "$web/nginx.conf" <<EOF
+daemon off; master_process off; worker_processes 1;
+error_log $web/error.log;
+pid $web/nginx.pid;
+events { worker_connections 64; }
+http {
+  log_format media '\$remote_addr "\$request" \$status \$body_bytes_sent "\$http_user_agent"';
+  access_log $web/access.log media;
+  default_type application/octet-stream;
+  sendfile on;
+  server { listen 127.0.0.1:$port; root $www; }
+}
+EOF
+/usr/sbin/nginx -p "$web" -c "$web/nginx.conf" >"$web/stdout.log" 2>&1 &
+nginx_pid=$!
+trap 'kill "$nginx_pid" 2>/dev/null; wait "$nginx_pid" 2>/dev/null || true' EXIT
+trap 'exit 130' INT TERM
+for _ in $(seq 1 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  kill -0 "$nginx_pid" 2>/dev/null || { echo "nginx did not start: $(cat "$web/error.log")" >&2; exit 1; }
+  sleep 0.1
+done
+echo "server: nginx $(/usr/sbin/nginx -v 2>&1 | sed 's|.*/||') on 127.0.0.1:$port (sendfile on)"
+echo "peer: $(curl --version | head -1 | cut -d' ' -f1-2) + 7zz $(7zz i 2>/dev/null | sed -n 's/^7-Zip (z) \([^ ]*\).*/\1/p' | head -1)"
+
+# The prefix, its display and its persistent wineserver, as the Wine tests have them.
+export WINE_TEST_ARCH=x64
+wine_run=$root/tests/wine/wine-run
+DISPLAY=$("$wine_run" --print-display)
+export DISPLAY
+python3 - "$runs" "$root" "$ours/setup.exe" "$wine_run" "$stage/WEB1" "$payload_files" \
+  "http://127.0.0.1:$port/WEB1.7zip" "$work" "$web/access.log" "$product" "$revision" <<'PY'
+import filecmp, glob, os, shutil, statistics, subprocess, sys, time
+runs, root, ours, wine_run, payload, payload_files, url, work, access_log, product, revision = sys.argv[1:]
+runs, payload_files = int(runs), int(payload_files)
+prefix = os.path.join(root, "build", "wine-prefix-x64")
+webhost = "WEBHOST=" + url.split("/")[2]
+peer_file = os.path.join(work, "peer-WEB1.7zip")
+peer_out = os.path.join(work, "peer-out")
+
+def fail(text):
+    sys.exit("bench/web: " + text)
+
+def info_folders():
+    return glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Application Data", "Brenmoor",
+                                  "Installation Information", product))
+
+def clear_ours():
+    for folder in info_folders():
+        shutil.rmtree(folder)
+
+def our_tree():
+    found = [os.path.join(f, revision, "WEB1") for f in info_folders()]
+    found = [f for f in found if os.path.isfile(os.path.join(f, revision))]
+    if len(found) != 1:
+        fail(f"no complete data folder WEB1 (with its marker) after our run: {found}")
+    return found[0]
+
+def count(folder, skip=""):
+    return sum(1 for _, _, names in os.walk(folder) for n in names if n != skip)
+
+def same_tree(a, b, skip=""):
+    cmp = filecmp.dircmp(a, b, ignore=[skip] if skip else None)
+    if cmp.left_only or cmp.right_only or cmp.funny_files:
+        return False
+    if filecmp.cmpfiles(a, b, cmp.common_files, shallow=False)[1:] != ([], []):
+        return False
+    return all(same_tree(os.path.join(a, d), os.path.join(b, d)) for d in cmp.common_dirs)
+
+def requests():
+    with open(access_log) as f:
+        return [line for line in f if "/WEB1.7zip" in line]
+
+def clear_peer():
+    shutil.rmtree(peer_out, ignore_errors=True)
+    if os.path.exists(peer_file):
+        os.remove(peer_file)
+
+# Warm-up and check of each side. wine-run creates the prefix when missing and leaves its
+# wineserver running (-p), which the timed runs below reuse.
+clear_ours()
+seen = len(requests())
+rc = subprocess.run([wine_run, "--timeout", "900", ours, "/s", webhost], stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL).returncode
+if rc != 0:
+    fail(f"warm-up of our setup exited with {rc}")
+tree = our_tree()
+if not same_tree(payload, tree, revision):
+    fail(f"our tree in {tree} differs from the payload")
+fetched = requests()[seen:]
+if not any('" 200 ' in line for line in fetched):
+    fail(f"our warm-up fetched nothing from the server: {fetched}")
+print("ours fetched it as:", fetched[-1].strip())
+clear_ours()
+
+def peer_fetch():
+    subprocess.run(["curl", "-sS", "-f", "-o", peer_file, url], check=True)
+
+def peer_unpack():
+    subprocess.run(["7zz", "x", "-y", "-bd", "-o" + peer_out, peer_file], stdout=subprocess.DEVNULL, check=True)
+
+clear_peer()
+peer_fetch()
+peer_unpack()
+if not same_tree(payload, os.path.join(peer_out, "WEB1")):
+    fail(f"the peer's tree in {peer_out} differs from the payload")
+clear_peer()
+
+# The timed runs call the 64-bit loader directly, in wine-run's environment.
+env = dict(os.environ, WINEPREFIX=prefix, WINEARCH="win64", WINEDEBUG="-all",
+           WINELOADER="/usr/lib/wine/wine64", WINESERVER="/usr/lib/wine/wineserver64",
+           WINEDLLOVERRIDES=os.environ.get("WINEDLLOVERRIDES", "mscoree,mshtml="))
+if not os.access(env["WINESERVER"], os.X_OK):
+    env["WINESERVER"] = "/usr/lib/wine/wineserver"
+
+def timed_ours():
+    clear_ours()
+    t = time.perf_counter()
+    p = subprocess.Popen(["/usr/lib/wine/wine64", ours, "/s", webhost], env=env, cwd=os.path.dirname(ours),
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, _ = os.wait4(p.pid, 0)
+    elapsed = time.perf_counter() - t
+    rc = os.waitstatus_to_exitcode(status)
+    if rc != 0:
+        fail(f"our run exited with {rc}")
+    if count(our_tree(), revision) != payload_files:
+        fail("our run left another number of files than the payload's")
+    return elapsed, None
+
+def timed_peer():
+    clear_peer()
+    t = time.perf_counter()
+    peer_fetch()
+    fetched = time.perf_counter()
+    peer_unpack()
+    elapsed = time.perf_counter() - t
+    if count(os.path.join(peer_out, "WEB1")) != payload_files:
+        fail("the peer's run left another number of files than the payload's")
+    return elapsed, (fetched - t, elapsed - (fetched - t))
+
+sides = {"ours (/s)": timed_ours, "peer (curl + 7zz x)": timed_peer}
+times = {k: [] for k in sides}
+parts = []
+order = list(sides)
+for i in range(runs):
+    for k in (order if i % 2 == 0 else order[::-1]):
+        elapsed, split = sides[k]()
+        times[k].append(elapsed)
+        if split:
+            parts.append(split)
+clear_ours()
+clear_peer()
+for k in sides:
+    print(f"{k:20s} median {statistics.median(times[k]):6.2f} s  (runs: {' '.join(f'{x:.2f}' for x in times[k])})")
+print(f"{'':20s} curl median {statistics.median(p[0] for p in parts):.2f} s, 7zz x median {statistics.median(p[1] for p in parts):.2f} s")
+pairs = [a / b for a, b in zip(times["ours (/s)"], times["peer (curl + 7zz x)"])]
+ratio = statistics.median(times["ours (/s)"]) / statistics.median(times["peer (curl + 7zz x)"])
+print(f"ratio ours / peer: {ratio:.3f} (goal <= 1.20); per pair: {' '.join(f'{x:.2f}' for x in pairs)}")
+PY
