@@ -55,34 +55,13 @@ echo
 
 # The web server: nginx in the foreground on a free loopback port, stopped by its process id
 # when the demo ends, however it ends.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 web="$out/nginx"
-mkdir -p "$web"
-cat > "$web/nginx.conf" <<EOF
-daemon off; master_process off; worker_processes 1;
-error_log $web/error.log;
-pid $web/nginx.pid;
-events { worker_connections 64; }
-http {
-  log_format media '\$remote_addr "\$request" \$status \$body_bytes_sent bytes';
-  access_log $web/access.log media;
-  default_type application/octet-stream;
-  server { listen 127.0.0.1:$port; root $out/www; }
-}
-EOF
-/usr/sbin/nginx -p "$web" -c "$web/nginx.conf" >"$web/stdout.log" 2>&1 &
-nginx_pid=$!
-stop_web() {
-  kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
-  return 0
-}
-trap stop_web EXIT
-trap 'exit 130' INT TERM
-for _ in $(seq 1 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  kill -0 "$nginx_pid" 2>/dev/null || { echo "make demo: FAILED: nginx did not start: $(cat "$web/error.log" "$web/stdout.log" 2>/dev/null)" >&2; exit 1; }
-  sleep 0.1
-done
+# shellcheck source=../tools/loopback-web.sh
+source "$root/tools/loopback-web.sh"
+start_loopback_web "$web" "$out/www" '$remote_addr "$request" $status $body_bytes_sent bytes' ||
+  { echo "make demo: FAILED: the web server for the demo's web media did not start" >&2; exit 1; }
+port=$web_port
+nginx_pid=$web_pid
 webhost="127.0.0.1:$port"
 echo "== Web server: nginx (pid $nginx_pid) on http://$webhost/, given to the setups as WEBHOST=$webhost"
 echo

@@ -108,32 +108,12 @@ rm -rf "$ours"
 
 # The web server: nginx in the foreground on a free loopback port, stopped by its process id
 # when the benchmark ends, however it ends.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# shellcheck source=../../tools/loopback-web.sh
+source "$root/tools/loopback-web.sh"
+rm -rf "$work/nginx"
+start_loopback_web "$work/nginx" "$www" '$remote_addr "$request" $status $body_bytes_sent "$http_user_agent"' 'sendfile on;'
+port=$web_port
 web=$work/nginx
-rm -rf "$web"
-mkdir -p "$web"
-cat > "$web/nginx.conf" <<EOF
-daemon off; master_process off; worker_processes 1;
-error_log $web/error.log;
-pid $web/nginx.pid;
-events { worker_connections 64; }
-http {
-  log_format media '\$remote_addr "\$request" \$status \$body_bytes_sent "\$http_user_agent"';
-  access_log $web/access.log media;
-  default_type application/octet-stream;
-  sendfile on;
-  server { listen 127.0.0.1:$port; root $www; }
-}
-EOF
-/usr/sbin/nginx -p "$web" -c "$web/nginx.conf" >"$web/stdout.log" 2>&1 &
-nginx_pid=$!
-trap 'kill "$nginx_pid" 2>/dev/null; wait "$nginx_pid" 2>/dev/null || true' EXIT
-trap 'exit 130' INT TERM
-for _ in $(seq 1 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  kill -0 "$nginx_pid" 2>/dev/null || { echo "nginx did not start: $(cat "$web/error.log")" >&2; exit 1; }
-  sleep 0.1
-done
 echo "server: nginx $(/usr/sbin/nginx -v 2>&1 | sed 's|.*/||') on 127.0.0.1:$port (sendfile on)"
 echo "peer: $(curl --version | head -1 | cut -d' ' -f1-2) + 7zz $(7zz i 2>/dev/null | sed -n 's/^7-Zip (z) \([^ ]*\).*/\1/p' | head -1)"
 
