@@ -278,7 +278,9 @@ TEST_F(Wizard, PagesDesignedAtNinetySixDpiGrowAtOneHundredFortyFour) {
     EXPECT_NEAR(b.left, a.left * 1.5, 1);
     EXPECT_NEAR(b.top, a.top * 1.5, 1);
     EXPECT_NEAR(b.width, a.width * 1.5, 1);
-    if (name != std::string("TypeCombo") && name != std::string("LevelList")) EXPECT_NEAR(b.height, a.height * 1.5, 1);
+    if (name != std::string("TypeCombo") && name != std::string("LevelList")) {
+      EXPECT_NEAR(b.height, a.height * 1.5, 1);
+    }
   }
 }
 

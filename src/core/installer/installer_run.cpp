@@ -76,6 +76,7 @@ void Install(InstallerApi& installer, bool all_users, bool installed, const Inst
     state.error = true;
     state.error_text = ErrorTextOf(installer, result);
   }
+  state.completed = !state.error;
 }
 
 void Remove(InstallerApi& installer, bool all_users, const InstallerPaths& paths, const std::string& package,
@@ -95,8 +96,10 @@ void Remove(InstallerApi& installer, bool all_users, const InstallerPaths& paths
   if (result != 0) {
     state.error = true;
     state.error_text = ErrorTextOf(installer, result);
-  } else if (installer.GetMode(handle, kRunModeRebootAtEnd) || installer.GetMode(handle, kRunModeRebootNow)) {
-    state.reboot = true;
+  } else {
+    state.completed = true;
+    if (installer.GetMode(handle, kRunModeRebootAtEnd) || installer.GetMode(handle, kRunModeRebootNow))
+      state.reboot = true;
   }
   installer.CloseHandle(handle);
 }
@@ -288,7 +291,7 @@ void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, InstallerPr
 }
 
 int InstallerOutcome(const InstallerRunState& state) {
-  if (state.cancelled.load()) return 0;
+  if (state.cancelled.load() && !state.completed) return 0;
   if (state.error) return -1;
   if (state.reboot) return 2;
   return 1;

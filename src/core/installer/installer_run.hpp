@@ -83,6 +83,7 @@ class InstallerRunState : public InstallerMessageHost {
   std::atomic<bool> cancelled{false};
   bool error = false;
   bool reboot = false;
+  bool completed = false;  // the installer ran and reported success (with or without restart)
   std::string error_text;
   std::string last_installer_error;
   InstallerProgress& progress;  // the handler's tracking, kept between runs
@@ -119,7 +120,9 @@ class InstallerRunState : public InstallerMessageHost {
 void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, InstallerPropertyQueue& queue,
                          const InstallerRunDescription& description, InstallerRunState& state);
 
-// The outcome: 0 cancelled, -1 error, 2 success with restart, 1 success.
+// The outcome: 0 cancelled, -1 error, 2 success with restart, 1 success. A cancel confirmed
+// after the installer had already finished its work successfully comes too late: the product
+// is installed (or removed), and the outcome says so.
 int InstallerOutcome(const InstallerRunState& state);
 
 }  // namespace setup

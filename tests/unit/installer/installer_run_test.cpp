@@ -255,6 +255,23 @@ TEST_F(ThreadBody, CancelWinsOverError) {
   EXPECT_EQ(state.error_text, "User cancelled installation.");
 }
 
+// The user confirms the cancel question while the installer finishes: the installation (or
+// removal) has happened, and the outcome must say so, not "cancelled".
+TEST_F(ThreadBody, ACancelConfirmedAfterTheInstallerSucceededComesTooLate) {
+  for (const bool install : {true, false}) {
+    SCOPED_TRACE(install ? "installation" : "removal");
+    FakeInstaller fresh;
+    fresh.packages[kPackage] = {};
+    fresh.install_result = kErrorSuccessRebootRequired;
+    description.install = install;
+    InstallerRunState s{progress};
+    InstallerPropertyQueue q;
+    ExecuteInstallerRun(fresh, files, q, description, s);
+    s.cancelled = true;
+    EXPECT_EQ(InstallerOutcome(s), install ? 2 : 1);
+  }
+}
+
 TEST_F(ThreadBody, ACancelBeforeTheStartSkipsTheInstaller) {
   state.cancelled = true;
   EXPECT_EQ(Run(), 0);

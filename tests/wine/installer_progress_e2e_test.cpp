@@ -1,0 +1,166 @@
+// The progress page during a real installation: a package of 2,000 files (64 MB) installed by the
+// real msi.dll of the Wine prefix while the stub shows a non-modal progress page, watched and
+// worked through gui_driver.exe on a virtual display. One run lets the installer copy its
+// files and keeps a screenshot of the page as it does; the other cancels from the page's
+// Cancel button and confirms, and the installer stops and leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "gui_support.hpp"
+#include "wine_harness.hpp"
+
+namespace setup::wine {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kProduct[] = "{3C4D5E6F-7A8B-4C9D-8EAF-B0C1D2E3F405}";
+constexpr char kRevision[] = "{4D5E6F70-8B9C-4DAE-9FB0-C1D2E3F40516}";
+constexpr char kTitle[] = "Progress Test";
+constexpr char kPage[] = "Progress Test - Installing";
+constexpr char kCancelQuestion[] = "Corvane";
+constexpr int kFiles = 2000;
+constexpr int kFileBytes = 32768;  // 64 MB in all: the copy lasts long enough to be watched
+// The package's wait at the start of its installation (see many-files-msi.sh): the cancel
+// is confirmed during it, and the custom action after it is where the installer stops.
+constexpr int kWaitSeconds = 8;
+constexpr char kUninstallKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char kUninstallKey32[] = "HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char kIdentKey[] = "HKLM\\SOFTWARE\\Brenmoor\\Corvane\\Ident.Cache\\";
+
+// The progress page stays up (non-modal) while "Apply Changes" runs the installer; the
+// result and LASTERROR go into results.txt beside the setup.
+std::string Script() {
+  return std::string("product-code: ") + kProduct + "\nrevision-code: " + kRevision + "\ntitle: " + kTitle +
+         "\npublisher: Test Makers\n"
+         "statement: Display Dialog\n  | e2e_install_progress\n  | \n  | \n  | \n  | \n  | \n"
+         "statement: Apply Changes\n  | e2e_install_progress\n  | RESULT\n  | TRUE\n"
+         "statement: Hide Dialog\n"
+         "statement: Write to Text File\n  | $EXEDIR$results.txt\n"
+         "  | RESULT=$RESULT$$NEWLINE$LASTERROR=$LASTERROR$\n  | FALSE\n";
+}
+
+bool KeyExists(const std::string& key) { return RunWindowsProgram("reg", {"query", key}).exit_code == 0; }
+
+class InstallerProgressE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunWindowsProgram(WindowsBin() / "win32_tests.exe", {"--gtest_filter=NONE"});  // the prefix exists
+    Clean();
+    const std::string make = "bash '" + std::string(SOURCE_DIR) + "/tests/wine/many-files-msi.sh' '" +
+                             (work_ / "msi").string() + "' " + std::to_string(kFiles) + " " + std::to_string(kFileBytes) + " '" + kProduct +
+                             "' '" + kRevision + "' '" + kTitle + "' " + std::to_string(kWaitSeconds) + " >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const fs::path res = work_ / "res";
+    fs::create_directories(res);
+    CompileForm(res, "e2e_install_progress");
+    fs::remove(res / "e2e_install_progress.dfm.txt");
+    WriteAll(res / "e2e_install_progress.dfm.orvf", "");
+    PackageSpec spec;
+    spec.script = Script();
+    spec.res_dir = res;
+    spec.msi = work_ / "msi" / "product.msi";
+    setup_ = BuildPackage(work_ / "pkg", spec);
+  }
+  void TearDown() override { Clean(); }
+
+  void Clean() {
+    RunWindowsProgram("msiexec", {"/x", kProduct, "/qn"}, 180);
+    fs::remove_all(ProductFolder());
+    fs::remove_all(PrefixFolder() / "drive_c/users/Public/Application Data/Brenmoor/Installation Information" /
+                   kProduct);
+    RunWindowsProgram("reg", {"delete", std::string(kUninstallKey) + kTitle, "/f"});
+    RunWindowsProgram("reg", {"delete", std::string(kIdentKey) + kProduct, "/f"});
+  }
+
+  // The package is for 32-bit Windows: the 64-bit prefix puts it below Program Files (x86).
+  static fs::path ProductFolder() { return PrefixFolder() / "drive_c/Program Files (x86)" / kTitle; }
+  Values Results() { return ReadValues(work_ / "pkg" / "results.txt"); }
+
+  // Polls the page's status text and bar until `ready` holds for them; false after 120 s.
+  // `text` and `position` get the last values seen.
+  static bool WatchPage(const std::function<bool(const std::string&, int)>& ready, std::string* text = nullptr,
+                        int* position = nullptr) {
+    for (auto end = Clock::now() + std::chrono::seconds(120); Clock::now() < end;) {
+      auto controls = ListControls(kPage);
+      const std::string status = controls["StatusText"].text;
+      const std::string bar = controls["ProgressBar"].state;
+      const int at = bar.rfind("position=", 0) == 0 ? std::atoi(bar.c_str() + 9) : -1;
+      if (text) *text = status;
+      if (position) *position = at;
+      if (ready(status, at)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  WorkFolder work_{"installer-progress"};
+  fs::path setup_;
+};
+
+TEST_F(InstallerProgressE2E, TheProgressPageFollowsTheFileCopy) {
+  EnsureDisplay();
+  RunningProgram setup(setup_, {}, 300);
+  ASSERT_EQ(Driver({"wait", kPage, "60"}).exit_code, 0) << kPage << " did not appear";
+
+  // The installer's own texts replace the page's; then its file copy ("File: NAME,
+  // Directory: ...,  Size: ...") with the bar moved on from where it was at the start.
+  std::string text;
+  int start = 0, copying = 0;
+  ASSERT_TRUE(WatchPage([](const std::string& t, int) {
+    return !t.empty() && t != "Starting Windows Installer" && t != "Preparing the installation...";
+  }, &text, &start)) << "the installer did not start; last text: " << text;
+  ASSERT_TRUE(WatchPage([&](const std::string& t, int at) { return t.rfind("File:", 0) == 0 && at > start; },
+                        &text, &copying))
+      << "no file copy was shown; last text: " << text << ", bar at " << copying << " from " << start;
+  Screenshot(kPage, work_.Path(), "installer-progress-copying");
+
+  const RunResult result = setup.Wait();
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  Values v = Results();
+  EXPECT_EQ(v["RESULT"], "COMPLETE") << v["LASTERROR"];
+  EXPECT_EQ(FilesBelow(ProductFolder()).size(), static_cast<size_t>(kFiles));
+  EXPECT_TRUE(KeyExists(std::string(kUninstallKey) + kTitle));
+  EXPECT_TRUE(KeyExists(std::string(kUninstallKey32) + kProduct)) << "the installer's key of a 32-bit package";
+}
+
+TEST_F(InstallerProgressE2E, CancelOnTheProgressPageStopsTheInstallerAndInstallsNothing) {
+  EnsureDisplay();
+  RunningProgram setup(setup_, {}, 300);
+  ASSERT_EQ(Driver({"wait", kPage, "60"}).exit_code, 0) << kPage << " did not appear";
+  // Cancel once the installer is at work (its messages move the bar from the start value).
+  std::string seen;
+  ASSERT_TRUE(WatchPage([](const std::string& text, int) {
+    return !text.empty() && text != "Starting Windows Installer" && text != "Preparing the installation...";
+  }, &seen)) << "the installer did not start; last text: " << seen;
+  EXPECT_TRUE(ListControls(kPage)["CancelButton"].enabled);
+
+  // The click returns when the question closes.
+  std::thread cancel([] { Driver({"click", kPage, "CancelButton"}); });
+  const bool asked = Driver({"wait", kCancelQuestion, "30"}).exit_code == 0;
+  if (asked) EXPECT_EQ(Driver({"click", kCancelQuestion, "&Yes"}).exit_code, 0);
+  cancel.join();
+  ASSERT_TRUE(asked) << "no cancel question";
+
+  const RunResult result = setup.Wait();
+  EXPECT_EQ(result.exit_code, 1602 & 0xFF) << result.output;  // the host sees the low 8 bits
+  Values v = Results();
+  EXPECT_EQ(v["RESULT"], "CANCEL") << v["LASTERROR"];
+  // Nothing installed: no files, the product unknown to the installer, no entry in
+  // Add/Remove Programs and no kept setup.
+  EXPECT_EQ(FilesBelow(ProductFolder()), std::vector<std::string>{});
+  EXPECT_FALSE(KeyExists(std::string(kUninstallKey) + kProduct));
+  EXPECT_FALSE(KeyExists(std::string(kUninstallKey32) + kProduct)) << "the installer's key of a 32-bit package";
+  EXPECT_FALSE(KeyExists(std::string(kUninstallKey) + kTitle));
+  EXPECT_FALSE(KeyExists(std::string(kIdentKey) + kProduct));
+  EXPECT_FALSE(fs::exists(PrefixFolder() / "drive_c/users/Public/Application Data/Brenmoor/Installation Information" /
+                          kProduct));
+}
+
+}  // namespace
+}  // namespace setup::wine
