@@ -19,6 +19,12 @@
 //   gui_driver focus TITLE                   the name of the control with the keyboard focus
 //   gui_driver close TITLE                   asks the window to close (as its close box does)
 //   gui_driver screenshot TITLE FILE.bmp     the window as it is on the screen, 24-bit BMP
+//   gui_driver shot-when TITLE TEXT PREFIX BAR ABOVE FILE.bmp [SECONDS]
+//                                            watches the window from inside (no process start
+//                                            between the look and the picture) until control
+//                                            TEXT begins with PREFIX and progress bar BAR is past
+//                                            ABOVE, then takes the screenshot at once; prints the
+//                                            text and the bar's position it saw
 // Exit codes: 0 done, 1 window or control not found, 2 wrong use.
 #include <windows.h>
 #include <commctrl.h>
@@ -203,12 +209,16 @@ void ClickAt(HWND w, int x = -1, int y = -1) {
   Sleep(300);
 }
 
-bool Screenshot(HWND top, const char* file) {
+// False when the window goes before it could be taken.
+bool Screenshot(HWND top, const char* file, int settle_ms = 300) {
   Foreground(top);
   RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-  Sleep(300);
+  Sleep(settle_ms);
   RECT r;
-  GetWindowRect(top, &r);
+  if (!GetWindowRect(top, &r) || r.right <= r.left || r.bottom <= r.top) {
+    std::fprintf(stderr, "the window went before its screenshot\n");
+    return false;
+  }
   const int w = r.right - r.left, h = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -316,6 +326,26 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "screenshot" && argc >= 4) return Screenshot(top, argv[3]) ? 0 : 1;
+  if (command == "shot-when" && argc >= 8) {
+    const std::string prefix = argv[4];
+    const int above = std::atoi(argv[6]);
+    const DWORD end = GetTickCount() + 1000u * static_cast<DWORD>(argc >= 9 ? std::atoi(argv[8]) : 60);
+    std::string text;
+    LRESULT at = -1;
+    while (IsWindow(top) && GetTickCount() < end) {
+      HWND label = FindControl(top, argv[3]), bar = FindControl(top, argv[5]);
+      text = label ? Text(label) : "";
+      at = bar ? SendMessageA(bar, PBM_GETPOS, 0, 0) : -1;
+      if (text.rfind(prefix, 0) == 0 && at > above) {
+        const bool taken = Screenshot(top, argv[7], 50);
+        std::printf("%s\n%ld\n", OneLine(text).c_str(), static_cast<long>(at));
+        return taken ? 0 : 1;
+      }
+      Sleep(20);
+    }
+    std::printf("%s\n%ld\n", OneLine(text).c_str(), static_cast<long>(at));
+    return 1;
+  }
 
   if (argc < 4) return 2;
   HWND control = FindControl(top, argv[3]);

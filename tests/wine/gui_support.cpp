@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 const fs::path kForms = fs::path(SOURCE_DIR) / "tests/wine/forms";
 const fs::path kArtifacts = fs::path(SOURCE_DIR) / "build/test-artifacts";
 
-RunResult Driver(const std::vector<std::string>& args) {
-  return RunWindowsProgram(WindowsBin() / "gui_driver.exe", args, 40);
+RunResult Driver(const std::vector<std::string>& args, int timeout_seconds) {
+  return RunWindowsProgram(WindowsBin() / "gui_driver.exe", args, timeout_seconds);
 }
 
 
@@ -70,6 +70,10 @@ fs::path CompileForm(const fs::path& folder, const std::string& fixture,
 fs::path Screenshot(const std::string& title, const fs::path& folder, const std::string& name) {
   const fs::path bmp = folder / (name + ".bmp");
   EXPECT_EQ(Driver({"screenshot", title, WindowsPath(bmp)}).exit_code, 0);
+  return KeepAsArtifact(bmp, name);
+}
+
+fs::path KeepAsArtifact(const fs::path& bmp, const std::string& name) {
   fs::create_directories(kArtifacts);
   const fs::path png = kArtifacts / (name + ".png");
   EXPECT_EQ(std::system(("convert " + bmp.string() + " " + png.string()).c_str()), 0);

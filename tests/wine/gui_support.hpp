@@ -15,7 +15,7 @@ extern const std::filesystem::path kForms;      // tests/wine/forms
 extern const std::filesystem::path kArtifacts;  // build/test-artifacts
 
 // Runs gui_driver.exe with these arguments (see its header for the commands).
-RunResult Driver(const std::vector<std::string>& args);
+RunResult Driver(const std::vector<std::string>& args, int timeout_seconds = 40);
 
 struct ControlInfo {
   std::string cls;
@@ -37,6 +37,9 @@ std::filesystem::path CompileForm(const std::filesystem::path& folder, const std
 // A screenshot of the window as PNG under build/test-artifacts; returns its path.
 std::filesystem::path Screenshot(const std::string& title, const std::filesystem::path& folder,
                                  const std::string& name);
+
+// A BMP the driver took, kept as NAME.png under build/test-artifacts; returns its path.
+std::filesystem::path KeepAsArtifact(const std::filesystem::path& bmp, const std::string& name);
 
 // The colour of one pixel of a picture file, as ImageMagick names it ("srgb(200,0,0)").
 std::string PixelAt(const std::filesystem::path& picture, int x, int y);

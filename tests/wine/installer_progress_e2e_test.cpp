@@ -111,14 +111,18 @@ TEST_F(InstallerProgressE2E, TheProgressPageFollowsTheFileCopy) {
   // The installer's own texts replace the page's; then its file copy ("File: NAME,
   // Directory: ...,  Size: ...") with the bar moved on from where it was at the start.
   std::string text;
-  int start = 0, copying = 0;
+  int start = 0;
   ASSERT_TRUE(WatchPage([](const std::string& t, int) {
     return !t.empty() && t != "Starting Windows Installer" && t != "Preparing the installation...";
   }, &text, &start)) << "the installer did not start; last text: " << text;
-  ASSERT_TRUE(WatchPage([&](const std::string& t, int at) { return t.rfind("File:", 0) == 0 && at > start; },
-                        &text, &copying))
-      << "no file copy was shown; last text: " << text << ", bar at " << copying << " from " << start;
-  Screenshot(kPage, work_.Path(), "installer-progress-copying");
+  // The copy can be over in a second or two: the driver watches from inside Wine and takes
+  // the picture the moment it sees it.
+  const fs::path bmp = work_.Path() / "installer-progress-copying.bmp";
+  const RunResult shot = Driver({"shot-when", kPage, "StatusText", "File:", "ProgressBar", std::to_string(start),
+                                 WindowsPath(bmp), "120"}, 150);
+  ASSERT_EQ(shot.exit_code, 0) << "no file copy was shown; last text and bar position (from " << start
+                               << "):\n" << shot.output;
+  KeepAsArtifact(bmp, "installer-progress-copying");
 
   const RunResult result = setup.Wait();
   EXPECT_EQ(result.exit_code, 0) << result.output;
