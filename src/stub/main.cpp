@@ -68,7 +68,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                 {}, {}, {}};
   // Every dialog of the script is loaded hidden at start-up and shown by the dialog commands.
   setup::Win32DialogView dialog_view(script_ui);
-  setup::dialogs::DialogPool dialogs(dialog_view, setup::SystemFileSystem(), script_ui);
+  // The dialogs' special contents, asked in this order.
+  setup::dialogs::DialogContentList contents({});
+  setup::dialogs::DialogPool dialogs(dialog_view, setup::SystemFileSystem(), script_ui, &contents);
   env.init_dialog_pool = [&](const std::string& support_dir, bool silent) { dialogs.InitDialogPool(support_dir, silent); };
   env.load_dialog = [&](const std::string& key, const std::string& definition) { dialogs.LoadDialog(key, definition); };
   env.run_script = [&](const setup::SetupProject& project, const setup::StartupState& state) {

@@ -69,6 +69,31 @@ class DialogContent {
   virtual void ReleaseComponent(PoolDialog& dialog, size_t component) {}
 };
 
+// Several contents, each asked in the order given: the stub hands the runtime one list of
+// the text, component-list, HTML and movie contents.
+class DialogContentList : public DialogContent {
+ public:
+  explicit DialogContentList(std::vector<DialogContent*> parts) : parts_(std::move(parts)) {}
+  void PrepareComponent(DialogPool& pool, PoolDialog& dialog, size_t component) override {
+    for (DialogContent* part : parts_) part->PrepareComponent(pool, dialog, component);
+  }
+  void RefreshComponentTexts(DialogPool& pool, PoolDialog& dialog) override {
+    for (DialogContent* part : parts_) part->RefreshComponentTexts(pool, dialog);
+  }
+  void ComponentChecksToggled(DialogPool& pool, PoolDialog& dialog, size_t component) override {
+    for (DialogContent* part : parts_) part->ComponentChecksToggled(pool, dialog, component);
+  }
+  void TreeMouseUp(PoolDialog& dialog, size_t component) override {
+    for (DialogContent* part : parts_) part->TreeMouseUp(dialog, component);
+  }
+  void ReleaseComponent(PoolDialog& dialog, size_t component) override {
+    for (DialogContent* part : parts_) part->ReleaseComponent(dialog, component);
+  }
+
+ private:
+  std::vector<DialogContent*> parts_;
+};
+
 struct ProgressState {
   std::string text;
   int32_t position = 0;
