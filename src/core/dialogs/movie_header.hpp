@@ -1,0 +1,36 @@
+// The frame size of a movie file, from its header: a 3-byte signature, a version byte, the
+// 32-bit file length, then the frame rectangle as a bit field counted from the most significant
+// bit of its first byte: 5 bits give Nbits, then Xmin, Xmax, Ymin and Ymax, each Nbits bits
+// wide, in twips (twenty to a pixel). At most 5 + 4 × 31 bits: 17 bytes from offset 8.
+//
+// A compressed movie ("CWS": zlib, "ZWS": LZMA) keeps its rectangle inside the packed part,
+// so the bytes at offset 8 are no rectangle there: its size counts as unreadable. Any other
+// signature is read as it stands.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.hpp"
+
+namespace setup::dialogs {
+
+// The bytes a frame size needs: signature, version, length and the largest rectangle.
+constexpr size_t kMovieHeaderBytes = 25;
+
+struct MovieFrameSize {
+  int width = 0;   // Xmax div 20
+  int height = 0;  // Ymax div 20
+  bool operator==(const MovieFrameSize&) const = default;
+};
+
+// The frame size from a movie's first bytes; nullopt when fewer than kMovieHeaderBytes are
+// given or the movie is compressed. Bytes after the header are not looked at.
+std::optional<MovieFrameSize> MovieFrameSizeOf(std::string_view header);
+
+// The frame size of a movie file; nullopt when the file cannot be opened or read, is shorter
+// than the header, or is compressed.
+std::optional<MovieFrameSize> ReadMovieFrameSize(FileSystem& files, const std::string& path);
+
+}  // namespace setup::dialogs
