@@ -15,6 +15,7 @@
 #include "dialogs/picture_data.hpp"
 #include "dialogs/published_properties.hpp"
 #include "dialogs/tree_nodes.hpp"
+#include "movie_frame_win.hpp"
 #include "system_library_win.hpp"
 
 namespace setup {
@@ -323,6 +324,7 @@ struct Win32FormView::Control {
   std::string mask = "*.*";         // TFileListBox
   WNDPROC old_proc = nullptr;       // subclassed controls
   RECT bounds{};                    // in the parent's client coordinates, screen pixels
+  std::unique_ptr<MovieFrame> movie;  // TFlashFrame: its player
 
   ~Control() {
     if (picture) picture->Release();
@@ -539,6 +541,7 @@ struct Win32FormView::Impl {
         SetWindowPos(control->hwnd, nullptr, r.left, r.top, r.right - r.left, height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         if (IsContainer(control->kind)) LayoutChildren(v, c, {0, 0, r.right - r.left, r.bottom - r.top});
+        if (control->movie) control->movie->Layout();
       }
     }
   }
@@ -661,8 +664,11 @@ struct Win32FormView::Impl {
       case Kind::Image:
       case Kind::Shape:
       case Kind::Bevel:
-      case Kind::Flash:
         cls = kGraphicClass;
+        break;
+      case Kind::Flash:  // a panel without bevels, the player's parent
+        cls = kContainerClass;
+        s |= WS_CLIPCHILDREN;
         break;
       case Kind::Html:
         cls = kGraphicClass;
@@ -789,6 +795,7 @@ struct Win32FormView::Impl {
       SendMessageA(c->hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(SystemSmallIcons()));
     LoadPictures(v, *c);
     if (k == Kind::TreeView) LoadTreeNodes(v, *c);
+    if (k == Kind::Flash) c->movie = std::make_unique<MovieFrame>(c->hwnd);
     if (k == Kind::FileList || k == Kind::DirList || k == Kind::ShellTree || k == Kind::ShellList ||
         k == Kind::ShellCombo) {
       c->folder = CurrentFolder();
@@ -1115,6 +1122,7 @@ struct Win32FormView::Impl {
     auto set_text = [&](const std::string& text) {
       if (WindowText(w) != text) SetWindowTextA(w, text.c_str());
     };
+    if (c.movie) c.movie->Follow(v.model_, i, v.dpi_, v.design_dpi_);
     switch (k) {
       case Kind::BitBtn:
         set_text(BitBtnCaption(v, i));
@@ -1125,6 +1133,7 @@ struct Win32FormView::Impl {
       case Kind::SpeedButton:
       case Kind::GroupBox:
       case Kind::Panel:
+      case Kind::Flash:
         set_text(Text(v, i, "Caption"));
         break;
       case Kind::CheckBox:
@@ -2281,6 +2290,7 @@ void Win32FormView::Destroy() {
       RemovePropA(c->hwnd, kNameProp);
       if (c->name_atom) GlobalDeleteAtom(c->name_atom);
       if (c->old_proc) SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(c->old_proc));
+      c->movie.reset();  // the player goes while its frame is still there
     }
   RemovePropA(window_, kNameProp);
   if (form_atom_) GlobalDeleteAtom(form_atom_);

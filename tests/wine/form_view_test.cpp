@@ -346,7 +346,7 @@ TEST(FormView, EveryClassBecomesItsWindow) {
       {"DirectoryListBox1", "ListBox"}, {"DriveComboBox1", "ComboBox"},
       {"FilterComboBox1", "ComboBox"}, {"PTShellTree1", "SysTreeView32"},
       {"PTShellList1", "SysListView32"}, {"PTShellCombo1", "ComboBox"},
-      {"FlashFrame1", "OrvFormGraphic"},
+      {"FlashFrame1", "OrvFormContainer"},
   };
   for (const auto& [name, cls] : classes) {
     ASSERT_TRUE(controls.count(name)) << name;

@@ -170,6 +170,8 @@ class DialogPool : public DialogRuntime {
   // The TARGETDIR snapshot of the last dialog shown.
   const TargetSnapshot& Snapshot() const { return snapshot_; }
   VariableStore& Variables() { return *variables_; }
+  // The support folder given to InitDialogPool, where the dialogs' content files lie.
+  const std::string& SupportFolder() const { return support_folder_; }
   FileSystem& Files() { return files_; }
   bool Silent() const;
   // Brings the window of a component the content hooks changed in step with the model.

@@ -111,6 +111,16 @@ struct ControlState {
   // TTreeView: its nodes in display order, each after its parent, and the selected one.
   std::vector<TreeNode> nodes;
   int selected_node = -1;
+  // TFlashFrame: the movie the runtime asked it to show ("" for none) and what its player
+  // needs. Each load the runtime asks for counts once: the view makes a new player for it,
+  // plays it while `movie_playing` is set, and stops and releases the player when `movie`
+  // goes back to "".
+  std::string movie;
+  std::string player_source;     // the player control to register when it is missing
+  int movie_width = -1;          // the movie's frame size in pixels, -1 when unreadable
+  int movie_height = -1;
+  uint32_t movie_loads = 0;
+  bool movie_playing = false;
 };
 
 struct FormComponent {

@@ -398,7 +398,13 @@ std::vector<ClassInfo> BuildRegistered() {
                        {"Height", shell == std::string_view("TPTShellCombo") ? "21" : "97"},
                        {"Color", "clWindow"},
                        {"ParentColor", "False"}}));
-  c.push_back(Build({"TFlashFrame", {control, font, color, win}, {}, true},
+  c.push_back(Build({"TFlashFrame",
+                     {control, font, color, win, caption},
+                     {{"AutoSize", K::Boolean, "False"},
+                      {"AutoRegisterFlash", K::Boolean, "True"},
+                      {"AutoScale", K::Boolean, "True"},
+                      {"Loop", K::Boolean, "False"}},
+                     true},
                     {{"Width", "320"}, {"Height", "240"}, {"TabStop", "False"}}));
   return c;
 }
