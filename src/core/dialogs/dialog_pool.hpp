@@ -128,6 +128,7 @@ class DialogPool : public DialogRuntime {
 
   // ---- DialogRuntime -----------------------------------------------------------------------
   void BeginRun(VariableStore& variables, RunSettings& settings) override;
+  void AttachRun(ScriptRun* run) override { run_ = run; }
   int CheckCancel() override { return cancel_requested_ ? -1 : 1; }
   uintptr_t NonModalWindow() override { return non_modal_window_; }
   void SetNonModalWindow(uintptr_t window) override { non_modal_window_ = window; }
@@ -170,6 +171,10 @@ class DialogPool : public DialogRuntime {
   // The TARGETDIR snapshot of the last dialog shown.
   const TargetSnapshot& Snapshot() const { return snapshot_; }
   VariableStore& Variables() { return *variables_; }
+  // The script run the dialogs serve, null outside one; the support folder (with a trailing
+  // backslash).
+  ScriptRun* Run() { return run_; }
+  const std::string& SupportFolder() const { return support_folder_; }
   FileSystem& Files() { return files_; }
   bool Silent() const;
   // Brings the window of a component the content hooks changed in step with the model.
@@ -205,6 +210,7 @@ class DialogPool : public DialogRuntime {
 
   VariableStore* variables_ = nullptr;
   RunSettings* settings_ = nullptr;
+  ScriptRun* run_ = nullptr;
   bool startup_silent_ = false;
   std::string support_folder_;
 
