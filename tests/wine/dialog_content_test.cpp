@@ -58,7 +58,7 @@ class DialogContent : public ::testing::Test {
     fs::remove(res / (page + ".dfm.txt"));
     WriteAll(res / (page + ".dfm.orvf"), "");
     for (const auto& [file, contents] : files) WriteAll(res / file, contents);
-    std::string script = before + Statement("Display Dialog", {page, "NAV", "", "", "", ""}) + after;
+    std::string script = before + Statement("Display Dialog", {page, "NAV", "TRUE", "", "", ""}) + after;
     for (const char* v : values) script += Statement("Write to Text File", {"$EXEDIR$values.txt", std::string(v) + "=$" + v + "$", "FALSE"});
     PackageSpec spec;
     spec.script = script;
