@@ -17,8 +17,11 @@ namespace {
 
 std::string PathOf(const ControlState& tree, int node) {
   std::string path;
-  for (; node >= 0; node = tree.nodes[static_cast<size_t>(node)].parent)
-    path = path.empty() ? tree.nodes[static_cast<size_t>(node)].text : tree.nodes[static_cast<size_t>(node)].text + "\\" + path;
+  bool first = true;
+  for (; node >= 0; node = tree.nodes[static_cast<size_t>(node)].parent) {
+    path = first ? tree.nodes[static_cast<size_t>(node)].text : tree.nodes[static_cast<size_t>(node)].text + "\\" + path;
+    first = false;
+  }
   return path;
 }
 
