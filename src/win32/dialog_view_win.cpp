@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "feature_menu_win.hpp"
 
 namespace setup {
 
@@ -49,6 +50,55 @@ bool SameNodes(const std::vector<dialogs::TreeNode>& a, const std::vector<dialog
   return true;
 }
 
+// The items of a tree window in depth-first order, as the model keeps its nodes.
+std::vector<HTREEITEM> TreeItems(HWND tree) {
+  std::vector<HTREEITEM> items;
+  auto next = [tree](HTREEITEM item, WPARAM how) {
+    return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+  };
+  std::vector<HTREEITEM> pending;  // siblings still to visit, the nearest last
+  for (HTREEITEM item = next(nullptr, TVGN_ROOT); item || !pending.empty();) {
+    if (!item) {
+      item = pending.back();
+      pending.pop_back();
+      continue;
+    }
+    items.push_back(item);
+    if (HTREEITEM sibling = next(item, TVGN_NEXT)) pending.push_back(sibling);
+    item = next(item, TVGN_CHILD);
+  }
+  return items;
+}
+
+// A component tree's images, data and expansion, from the model into the window.
+void ShowFeatureNodes(HWND tree, const std::vector<dialogs::TreeNode>& nodes) {
+  HIMAGELIST images = FeatureImageList();
+  if (images && SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0) != reinterpret_cast<LRESULT>(images)) {
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(images));
+  }
+  const std::vector<HTREEITEM> items = TreeItems(tree);
+  for (size_t k = 0; k < items.size() && k < nodes.size(); ++k) {
+    const dialogs::TreeNode& node = nodes[k];
+    TVITEMA now{};
+    now.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE | TVIF_CHILDREN;
+    now.stateMask = TVIS_EXPANDED;
+    now.hItem = items[k];
+    if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&now))) continue;
+    TVITEMA want{};
+    want.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    want.hItem = items[k];
+    want.iImage = node.image >= 0 ? node.image : I_IMAGENONE;
+    want.iSelectedImage = node.selected_image >= 0 ? node.selected_image : I_IMAGENONE;
+    want.lParam = node.data;
+    if (now.iImage != want.iImage || now.iSelectedImage != want.iSelectedImage || now.lParam != want.lParam)
+      SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&want));
+    const bool has_children = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(items[k])) != 0;
+    if (has_children && node.expanded != ((now.state & TVIS_EXPANDED) != 0))
+      SendMessageA(tree, TVM_EXPAND, node.expanded ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(items[k]));
+  }
+}
+
 }  // namespace
 
 // One realised dialog: its form view, and the sink that turns the view's reports into the
@@ -77,7 +127,19 @@ struct Win32DialogView::Dialog : FormViewEvents {
       s.folder = view.Folder(i);
       if (Is(c, "TFileListBox") || Is(c, "TPTShellList")) s.selected_path = view.SelectedText(i);
     } else if (Is(c, "TTreeView")) {
-      s.nodes = ToModelNodes(view.TreeNodes(i));
+      // Nodes the runtime built keep what only the model holds (images, data); the user may
+      // have opened or closed them.
+      std::vector<dialogs::TreeNode> shown = ToModelNodes(view.TreeNodes(i));
+      if (!SameNodes(shown, s.nodes)) s.nodes = std::move(shown);
+      if (s.feature_images)
+        if (HWND tree = view.ControlWindow(i)) {
+          const std::vector<HTREEITEM> items = TreeItems(tree);
+          for (size_t k = 0; k < items.size() && k < s.nodes.size(); ++k)
+            if (SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(items[k])))
+              s.nodes[k].expanded =
+                  (SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(items[k]), TVIS_EXPANDED) &
+                   TVIS_EXPANDED) != 0;
+        }
       s.selected_node = view.SelectedTreeNode(i);
     }
   }
@@ -96,6 +158,8 @@ struct Win32DialogView::Dialog : FormViewEvents {
       if (!s.folder.empty() && !SameTextIgnoringCase(shown, s.folder)) view.SetFolder(i, s.folder);
     } else if (Is(c, "TTreeView")) {
       if (!SameNodes(ToModelNodes(view.TreeNodes(i)), s.nodes)) view.SetTreeNodes(i, ToViewNodes(s.nodes));
+      if (s.feature_images)
+        if (HWND tree = view.ControlWindow(i)) ShowFeatureNodes(tree, s.nodes);
       if (view.SelectedTreeNode(i) != s.selected_node) view.SelectTreeNode(i, s.selected_node);
     }
   }
@@ -123,8 +187,31 @@ struct Win32DialogView::Dialog : FormViewEvents {
     Raise(ControlEvent::Change, i);
   }
   void OnMouseUp(size_t i, FormMouseButton) override {
+    int icon_node = -1;
+    if (Is(form.components[i], "TTreeView")) icon_node = IconHit(i);
     ReadState(i);
+    form.components[i].state.icon_node = icon_node;
     Raise(ControlEvent::MouseUp, i);
+  }
+
+  // The node whose icon lies under the point of the mouse's release, -1 for none. A click on
+  // an icon selects its node first (the tree itself would only after this report), so that
+  // the selection the runtime reads is the node clicked.
+  int IconHit(size_t i) {
+    HWND tree = view.ControlWindow(i);
+    if (!tree) return -1;
+    const DWORD at = GetMessagePos();
+    TVHITTESTINFO hit{};
+    hit.pt = {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    ScreenToClient(tree, &hit.pt);
+    const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (!item || !(hit.flags & TVHT_ONITEMICON)) return -1;
+    if (reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)) != item)
+      SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    const std::vector<HTREEITEM> items = TreeItems(tree);
+    for (size_t k = 0; k < items.size(); ++k)
+      if (items[k] == item) return static_cast<int>(k);
+    return -1;
   }
   void OnShown() override { events.OnShow(); }
   void OnTimer() override { events.OnTimer(); }
@@ -193,6 +280,8 @@ int Win32DialogView::ShowMessageBox(const std::string& text, const std::string& 
                                     uintptr_t owner) {
   return MessageBoxA(reinterpret_cast<HWND>(owner), text.c_str(), caption.c_str(), type);
 }
+
+int Win32DialogView::PopupFeatureMenu(uintptr_t window) { return setup::PopupFeatureMenu(reinterpret_cast<HWND>(window)); }
 
 bool Win32DialogView::BrowseForFolder(std::string& folder) {
   // Owned by the active dialog, which stays disabled while the browser is open.

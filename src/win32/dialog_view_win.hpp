@@ -32,6 +32,7 @@ class Win32DialogView : public DialogView {
   void Update(dialogs::FormModel& form, size_t component) override;
   int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type, uintptr_t owner) override;
   bool BrowseForFolder(std::string& folder) override;
+  int PopupFeatureMenu(uintptr_t window) override;
 
   // The form view of a window created here, nullptr for any other.
   Win32FormView* ViewOf(uintptr_t window);

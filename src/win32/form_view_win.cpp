@@ -323,6 +323,7 @@ struct Win32FormView::Control {
   std::string folder;               // folder controls: the folder shown, with a backslash
   std::string mask = "*.*";         // TFileListBox
   WNDPROC old_proc = nullptr;       // subclassed controls
+  std::string rich_shown;           // TRichEdit: the formatted text streamed in last
   RECT bounds{};                    // in the parent's client coordinates, screen pixels
   std::unique_ptr<MovieFrame> movie;  // TFlashFrame: its player
 
@@ -1098,6 +1099,27 @@ struct Win32FormView::Impl {
       }
   }
 
+  // Formatted text (RTF) into a rich edit, replacing what it shows.
+  struct RichSource {
+    const std::string* text;
+    size_t at;
+  };
+  static DWORD CALLBACK ReadRichSource(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
+    auto* s = reinterpret_cast<RichSource*>(cookie);
+    const size_t n = std::min(static_cast<size_t>(std::max<LONG>(wanted, 0)), s->text->size() - s->at);
+    std::memcpy(buffer, s->text->data() + s->at, n);
+    s->at += n;
+    *given = static_cast<LONG>(n);
+    return 0;
+  }
+  static void StreamRichText(HWND w, const std::string& rtf) {
+    RichSource source{&rtf, 0};
+    EDITSTREAM stream{};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+    stream.pfnCallback = ReadRichSource;
+    SendMessageA(w, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+  }
+
   // ---- bringing a window in step with the model ----
   static void UpdateControl(Win32FormView& v, Control& c) {
     const size_t i = c.index;
@@ -1158,6 +1180,13 @@ struct Win32FormView::Impl {
       }
       case Kind::Memo:
       case Kind::RichEdit: {
+        const std::string& rich = v.model_.components[i].state.rich_text;
+        if (k == Kind::RichEdit && !rich.empty() && RichEditClass()) {
+          if (c.rich_shown != rich) StreamRichText(w, rich);
+          c.rich_shown = rich;
+          break;
+        }
+        c.rich_shown.clear();
         std::string lines = Text(v, i, "Lines");
         if (lines.size() >= 2 && lines.compare(lines.size() - 2, 2, "\r\n") == 0) lines.resize(lines.size() - 2);
         set_text(lines);

@@ -87,6 +87,14 @@ class FakeDialogView : public DialogView {
     return true;
   }
 
+  int PopupFeatureMenu(uintptr_t w) override {
+    Log("feature-menu " + Name(w));
+    if (menu_answers.empty()) return -1;
+    const int answer = menu_answers.front();
+    menu_answers.pop_front();
+    return answer;
+  }
+
   // ---- Acting as the user ----
   Window& Of(uintptr_t w) { return windows.at(w); }
   dialogs::FormModel& Form(uintptr_t w) { return *windows.at(w).form; }
@@ -129,6 +137,7 @@ class FakeDialogView : public DialogView {
   std::vector<Box> boxes;
   std::deque<int> box_answers;
   std::deque<std::string> browse_answers;
+  std::deque<int> menu_answers;  // the feature-state menu's choices, -1 for none
 };
 
 // A user interface whose message pump plays the user: each processed message runs the next

@@ -19,6 +19,13 @@
 //   gui_driver focus TITLE                   the name of the control with the keyboard focus
 //   gui_driver close TITLE                   asks the window to close (as its close box does)
 //   gui_driver screenshot TITLE FILE.bmp     the window as it is on the screen, 24-bit BMP
+//   gui_driver click-icon TITLE TREE NODE    moves the mouse onto the icon of the tree view's node
+//                                            with that text and clicks there; prints the point in
+//                                            the tree's client area
+//   gui_driver menu TITLE KEY [FILE.bmp]     waits for the program's pop-up menu, takes a
+//                                            screenshot of the window and the menu together
+//                                            when asked, then types KEY (an item's underlined
+//                                            letter) into the menu and waits for it to close
 //   gui_driver shot-when TITLE TEXT PREFIX BAR ABOVE FILE.bmp [SECONDS]
 //                                            watches the window from inside (no process start
 //                                            between the look and the picture) until control
@@ -209,6 +216,8 @@ void ClickAt(HWND w, int x = -1, int y = -1) {
   Sleep(300);
 }
 
+bool Grab(RECT r, const char* file);
+
 // False when the window goes before it could be taken.
 bool Screenshot(HWND top, const char* file, int settle_ms = 300) {
   Foreground(top);
@@ -219,6 +228,11 @@ bool Screenshot(HWND top, const char* file, int settle_ms = 300) {
     std::fprintf(stderr, "the window went before its screenshot\n");
     return false;
   }
+  return Grab(r, file);
+}
+
+// What is on the screen in that rectangle, as a 24-bit BMP file.
+bool Grab(RECT r, const char* file) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -249,6 +263,107 @@ bool Screenshot(HWND top, const char* file, int settle_ms = 300) {
   std::fwrite(&info, sizeof info, 1, out);
   std::fwrite(pixels.data(), 1, pixels.size(), out);
   return std::fclose(out) == 0;
+}
+
+// Memory in the process that owns a window, for the messages whose parameter points at
+// memory (tree-view messages are not carried between processes).
+class Remote {
+ public:
+  Remote(HWND w, size_t size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    at_ = process_ ? VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE) : nullptr;
+  }
+  ~Remote() {
+    if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  bool Ok() const { return at_ != nullptr; }
+  char* At(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
+  void Write(const void* data, size_t size, size_t offset = 0) {
+    WriteProcessMemory(process_, At(offset), data, size, nullptr);
+  }
+  void Read(void* data, size_t size, size_t offset = 0) { ReadProcessMemory(process_, At(offset), data, size, nullptr); }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* at_ = nullptr;
+};
+
+std::string TreeItemText(HWND tree, HTREEITEM item) {
+  Remote remote(tree, sizeof(TVITEMA) + 260);
+  if (!remote.Ok()) return "";
+  TVITEMA tv{};
+  tv.mask = TVIF_TEXT;
+  tv.hItem = item;
+  tv.pszText = remote.At(sizeof tv);
+  tv.cchTextMax = 260;
+  remote.Write(&tv, sizeof tv);
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.At()));
+  char text[261] = {};
+  remote.Read(text, 260, sizeof tv);
+  return text;
+}
+
+// The first node with that text, depth first.
+HTREEITEM FindTreeItem(HWND tree, HTREEITEM item, const std::string& text) {
+  for (; item; item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+    if (TreeItemText(tree, item) == text) return item;
+    const auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+    if (HTREEITEM found = FindTreeItem(tree, child, text)) return found;
+  }
+  return nullptr;
+}
+
+UINT TreeHitFlags(HWND tree, int x, int y, HTREEITEM& item) {
+  Remote remote(tree, sizeof(TVHITTESTINFO));
+  TVHITTESTINFO hit{};
+  hit.pt = {x, y};
+  remote.Write(&hit, sizeof hit);
+  item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(remote.At())));
+  remote.Read(&hit, sizeof hit);
+  return hit.flags;
+}
+
+// The middle of a node's icon in the tree's client area; false when it shows none.
+bool TreeIconPoint(HWND tree, HTREEITEM item, POINT& at) {
+  Remote remote(tree, sizeof(RECT));
+  RECT label{};
+  *reinterpret_cast<HTREEITEM*>(&label) = item;
+  remote.Write(&label, sizeof label);
+  if (!SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(remote.At()))) return false;
+  remote.Read(&label, sizeof label);
+  const int y = (label.top + label.bottom) / 2;
+  int right = -1, left = -1;
+  for (int x = label.left - 1; x >= 0; --x) {
+    HTREEITEM hit = nullptr;
+    const bool on_icon = (TreeHitFlags(tree, x, y, hit) & TVHT_ONITEMICON) && hit == item;
+    if (on_icon && right < 0) right = x;
+    if (on_icon) left = x;
+    if (!on_icon && right >= 0) break;
+  }
+  if (right < 0) return false;
+  at = {(left + right) / 2, y};
+  return true;
+}
+
+struct MenuSearch {
+  HWND found = nullptr;
+};
+BOOL CALLBACK MatchMenu(HWND w, LPARAM data) {
+  if (!IsWindowVisible(w) || ClassOf(w) != "#32768") return TRUE;
+  reinterpret_cast<MenuSearch*>(data)->found = w;
+  return FALSE;
+}
+HWND FindMenuWindow(int seconds) {
+  for (int i = 0; i <= seconds * 20; ++i) {
+    MenuSearch search;
+    EnumWindows(MatchMenu, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    Sleep(50);
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -326,6 +441,25 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "screenshot" && argc >= 4) return Screenshot(top, argv[3]) ? 0 : 1;
+  if (command == "menu" && argc >= 4) {
+    HWND menu = FindMenuWindow(10);
+    if (!menu) {
+      std::fprintf(stderr, "no pop-up menu\n");
+      return 1;
+    }
+    Sleep(300);  // drawn
+    if (argc >= 5) {
+      RECT a, b, both;
+      GetWindowRect(top, &a);
+      GetWindowRect(menu, &b);
+      UnionRect(&both, &a, &b);
+      if (!Grab(both, argv[4])) return 1;
+    }
+    PostMessageA(menu, WM_CHAR, static_cast<unsigned char>(argv[3][0]), 1);
+    for (int i = 0; i < 100 && IsWindowVisible(menu); ++i) Sleep(50);
+    Sleep(200);
+    return IsWindowVisible(menu) ? 1 : 0;
+  }
   if (command == "shot-when" && argc >= 8) {
     const std::string prefix = argv[4];
     const int above = std::atoi(argv[6]);
@@ -363,6 +497,25 @@ int main(int argc, char** argv) {
     else if (cls == "button") SendMessageA(control, BM_CLICK, 0, 0);
     else ClickAt(control);
     Sleep(100);
+    return 0;
+  }
+  if (command == "click-icon" && argc >= 5) {
+    const auto root = reinterpret_cast<HTREEITEM>(SendMessageA(control, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    HTREEITEM item = FindTreeItem(control, root, argv[4]);
+    POINT at{};
+    if (!item || !TreeIconPoint(control, item, at)) {
+      std::fprintf(stderr, "no node '%s' with an icon in '%s'\n", argv[4], argv[3]);
+      return 1;
+    }
+    std::printf("%ld %ld\n", at.x, at.y);
+    Foreground(top);
+    POINT screen = at;
+    ClientToScreen(control, &screen);
+    SetCursorPos(screen.x, screen.y);
+    Sleep(100);
+    PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    Sleep(300);
     return 0;
   }
   if (command == "type" && argc >= 5) {

@@ -128,6 +128,7 @@ class DialogPool : public DialogRuntime {
 
   // ---- DialogRuntime -----------------------------------------------------------------------
   void BeginRun(VariableStore& variables, RunSettings& settings) override;
+  void AttachRun(ScriptRun* run) override { run_ = run; }
   int CheckCancel() override { return cancel_requested_ ? -1 : 1; }
   uintptr_t NonModalWindow() override { return non_modal_window_; }
   void SetNonModalWindow(uintptr_t window) override { non_modal_window_ = window; }
@@ -170,7 +171,10 @@ class DialogPool : public DialogRuntime {
   // The TARGETDIR snapshot of the last dialog shown.
   const TargetSnapshot& Snapshot() const { return snapshot_; }
   VariableStore& Variables() { return *variables_; }
-  // The support folder given to InitDialogPool, where the dialogs' content files lie.
+  // The script run the dialogs serve, null outside one.
+  ScriptRun* Run() { return run_; }
+  // The support folder given to InitDialogPool (with a trailing backslash), where the
+  // dialogs' content files lie.
   const std::string& SupportFolder() const { return support_folder_; }
   FileSystem& Files() { return files_; }
   bool Silent() const;
@@ -207,6 +211,7 @@ class DialogPool : public DialogRuntime {
 
   VariableStore* variables_ = nullptr;
   RunSettings* settings_ = nullptr;
+  ScriptRun* run_ = nullptr;
   bool startup_silent_ = false;
   std::string support_folder_;
 

@@ -86,9 +86,15 @@ FormValue IdentValue(std::string_view s);
 FormValue BoolValue(bool b);
 
 // A node of a tree view: its text and the index of its parent node (-1 at the top level).
+// A component tree also gives each node its image indexes, its data (the component's 1-based
+// position in the component table, 0 for none) and whether it shows its children.
 struct TreeNode {
   std::string text;
   int parent = -1;
+  int image = -1;
+  int selected_image = -1;
+  long data = 0;
+  bool expanded = false;
 };
 
 // What a control shows or the user chose that is no published property. The dialog runtime
@@ -121,6 +127,13 @@ struct ControlState {
   int movie_height = -1;
   uint32_t movie_loads = 0;
   bool movie_playing = false;
+  // TTreeView: shows the feature-state images (its nodes' image indexes, data and expansion
+  // are then the view's to show); with a MouseUp event, the node whose icon the mouse was
+  // released on, -1 when it was released elsewhere.
+  bool feature_images = false;
+  int icon_node = -1;
+  // TRichEdit: formatted text (RTF source) the control shows instead of its Lines; "" for none.
+  std::string rich_text;
 };
 
 struct FormComponent {

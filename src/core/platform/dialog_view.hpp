@@ -40,7 +40,8 @@ class FormModel;
 //   TDirectoryListBox (directory changed), TDriveComboBox (drive changed), TPTShellTree
 //   (selection changed), TPTShellCombo (location changed), TPTShellList (only when an item's
 //   state changed while an item is selected).
-// - MouseUp: TShape (any button), TTreeView (the mouse released over it).
+// - MouseUp: TShape (any button), TTreeView (the mouse released over it; the view sets the
+//   tree's state.icon_node first).
 // - CheckToggled: TCheckListBox, a check mark toggled; `item` names the item.
 enum class ControlEvent { Click, Change, MouseUp, CheckToggled };
 
@@ -107,6 +108,9 @@ class DialogView {
   // selection, owned by the program with its other windows disabled while it is open. False
   // when the user cancels it.
   virtual bool BrowseForFolder(std::string& folder) = 0;
+  // The feature-state menu at the cursor, owned by the dialog: returns the chosen item's
+  // place in the menu (0 to 5, see dialogs/component_content.hpp), -1 when none was chosen.
+  virtual int PopupFeatureMenu(uintptr_t window) { return -1; }
 };
 
 // Where a window of `window`'s size and position stands once kept inside `work_area`: moved

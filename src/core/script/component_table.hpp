@@ -27,6 +27,10 @@ class ComponentTable {
   void Define(std::string_view name, std::string_view description, bool selected);
   // Nothing for an unknown name.
   void SetSelected(std::string_view name, bool selected);
+  // The same for the component at a position (0-based); nothing for one out of range.
+  void SetSelectedAt(size_t index, bool selected) {
+    if (index < items_.size()) items_[index].selected = selected ? "TRUE" : "FALSE";
+  }
   bool IsSelected(std::string_view name) const;
   std::string Description(std::string_view name) const;
   // Appends a record as it stands (maintenance data of an earlier run).

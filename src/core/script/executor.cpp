@@ -346,6 +346,7 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
   }
 
   if (options.dialogs) options.dialogs->BeginRun(run.variables, *options.settings);
+  if (options.dialogs) options.dialogs->AttachRun(&run);
   Executor executor(run);
   try {
     run.current = 0;
@@ -366,6 +367,7 @@ RunResult RunScript(const SetupProject& project, RunScriptOptions& options) {
   result.last_apply = run.last_apply;
 
   run.read_file.Close();
+  if (options.dialogs) options.dialogs->AttachRun(nullptr);
   if (options.dialogs) options.dialogs->FreeDialogPool();
   return result;
 }

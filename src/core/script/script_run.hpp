@@ -25,6 +25,8 @@
 
 namespace setup {
 
+class ScriptRun;
+
 struct ScriptPlatform {
   FileSystem* files = nullptr;
   Registry* registry = nullptr;
@@ -51,6 +53,9 @@ class DialogRuntime {
   // The run's variables and settings, handed over as the script run starts; bound controls
   // read and write these variables, and the runtime follows the run's silent setting.
   virtual void BeginRun(VariableStore& variables, RunSettings& settings) {}
+  // The whole run (its component table, project and installed-size baseline) while it lasts;
+  // null as it ends.
+  virtual void AttachRun(ScriptRun* run) {}
   // -1 when the user confirmed Cancel.
   virtual int CheckCancel() { return 0; }
   virtual bool HasNonModalDialog() { return NonModalWindow() != 0; }
