@@ -8,8 +8,10 @@
 #include "base/path_text.hpp"
 #include "dialog_view_win.hpp"
 #include "dialogs/dialog_pool.hpp"
+#include "dialogs/html_content.hpp"
 #include "file_system_win.hpp"
 #include "installer_api_win.hpp"
+#include "link_actions_win.hpp"
 #include "media_win.hpp"
 #include "platform_win.hpp"
 #include "session_win.hpp"
@@ -69,7 +71,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Every dialog of the script is loaded hidden at start-up and shown by the dialog commands.
   setup::Win32DialogView dialog_view(script_ui);
   // The dialogs' special contents, asked in this order.
-  setup::dialogs::DialogContentList contents({});
+  setup::Win32LinkActions link_actions;
+  setup::dialogs::HtmlContent html_content(dialog_view, link_actions);
+  setup::dialogs::DialogContentList contents({&html_content});
   setup::dialogs::DialogPool dialogs(dialog_view, setup::SystemFileSystem(), script_ui, &contents);
   env.init_dialog_pool = [&](const std::string& support_dir, bool silent) { dialogs.InitDialogPool(support_dir, silent); };
   env.load_dialog = [&](const std::string& key, const std::string& definition) { dialogs.LoadDialog(key, definition); };
