@@ -20,7 +20,9 @@ constexpr char kCaption[] = "HTML Test";
 std::string Script() {
   return "product-code: {1C2D3E4F-5061-4728-8394-A5B6C7D8E9F0}\nrevision-code: {2D3E4F50-6172-4839-94A5-B6C7D8E9F0A1}\n"
          "title: HTML Test\ncomponent: 100 QELN-PREDEF-COMPONENT\n"
+         "statement: Wizard Loop\n"
          "statement: Display Dialog\n  | e2e_html\n  | NAV\n  | \n  | \n  | \n  | \n"
+         "statement: End\n"
          "statement: Write to Text File\n  | $EXEDIR$values.txt\n  | NAV=$NAV$\n  | FALSE\n";
 }
 
@@ -56,7 +58,9 @@ class HtmlPage : public ::testing::Test {
     CompileForm(res, "e2e_html");
     fs::remove(res / "e2e_html.dfm.txt");
     WriteAll(res / "e2e_html.dfm.orvf", "");
-    WriteAll(res / "index.htm", IndexPage(WindowsPath(work_ / name / "cmdline.txt"), head));
+    // The record file is named relative to the setup's current folder, its own: a ":" anywhere
+    // in a link (a drive in its parameters too) makes it a URL, which no program link is.
+    WriteAll(res / "index.htm", IndexPage("cmdline.txt", head));
     WriteAll(res / "page2.htm",
              "<html><head><title>Second Page</title></head><body bgcolor=\"#E0FFE0\">"
              "<h1>Second page</h1><p>The refresh brought this page.</p></body></html>");
@@ -65,6 +69,7 @@ class HtmlPage : public ::testing::Test {
     PackageSpec spec;
     spec.script = Script();
     spec.res_dir = res;
+    spec.wxs = fs::path(SOURCE_DIR) / "samples/demo/product.wxs";
     return BuildPackage(work_ / name, spec);
   }
 
@@ -85,7 +90,10 @@ TEST_F(HtmlPage, ShowsTheIndexPageAndItsLinkStartsTheProgramWithItsParameters) {
   EnsureDisplay();
   const fs::path exe = Build("link", "");
   RunningProgram setup(exe, {}, 120);
-  ASSERT_TRUE(Wait(kCaption)) << kCaption << " did not appear";
+  if (!Wait(kCaption)) {
+    std::printf("%s\n", Driver({"windows"}).output.c_str());
+    FAIL() << kCaption << " did not appear: " << setup.Wait().output;
+  }
   std::this_thread::sleep_for(std::chrono::seconds(1));
   auto controls = ListControls(kCaption);
   ASSERT_TRUE(controls.count("HtmlView"));
@@ -98,7 +106,7 @@ TEST_F(HtmlPage, ShowsTheIndexPageAndItsLinkStartsTheProgramWithItsParameters) {
   const fs::path record = work_ / "link" / "cmdline.txt";
   for (int i = 0; i < 100 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const std::string line = Trimmed(ReadAll(record));
-  const std::string ending = "\\tools\\recorder.exe\" exit 0 0 " + WindowsPath(record) + " alpha beta";
+  const std::string ending = "\\tools\\recorder.exe\" exit 0 0 cmdline.txt alpha beta";
   EXPECT_EQ(line.substr(0, 1), "\"") << line;
   EXPECT_TRUE(line.size() > ending.size() && line.substr(line.size() - ending.size()) == ending) << line;
   EXPECT_EQ(ListControls(kCaption)["HtmlView"].text, page) << "a handled click leaves the page as it is";

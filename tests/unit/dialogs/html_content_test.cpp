@@ -29,6 +29,7 @@ TEST(HtmlContent, DecidesWhatALinkClickDoes) {
       {"tool.exe?mode=1", Action::StartProgram, "tool.exe", "mode=1"},              // else the first "?"
       {"file:///C|/x/setup.exe -a", Action::StartProgram, "file:///C|/x/setup.exe", "-a"},
       {"sounds/ding.wav", Action::PlaySound, "sounds/ding.wav", ""},
+      {"tool.exe /log=C:\\x.txt", Action::LeaveToViewer, "", ""},  // any ":" from the third character on
       {"page2.htm", Action::LeaveToViewer, "page2.htm", ""},
       {"page2.htm?x", Action::LeaveToViewer, "page2.htm", ""},
       {"dir.exe\\readme.txt", Action::LeaveToViewer, "dir.exe\\readme.txt", ""},
