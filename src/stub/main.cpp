@@ -9,11 +9,13 @@
 #include "dialog_view_win.hpp"
 #include "dialogs/component_content.hpp"
 #include "dialogs/dialog_pool.hpp"
+#include "dialogs/html_content.hpp"
 #include "dialogs/movie_content.hpp"
 #include "dialogs/text_content.hpp"
 #include "disk_space_win.hpp"
 #include "file_system_win.hpp"
 #include "installer_api_win.hpp"
+#include "link_actions_win.hpp"
 #include "media_win.hpp"
 #include "platform_win.hpp"
 #include "session_win.hpp"
@@ -74,10 +76,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   setup::Win32DialogView dialog_view(script_ui);
   // The dialogs' special contents, asked in this order.
   setup::Win32DiskSpace disk_space;
+  setup::Win32LinkActions link_actions;
   setup::dialogs::TextContent text_content;
   setup::dialogs::ComponentContent component_content(dialog_view, disk_space);
+  setup::dialogs::HtmlContent html_content(dialog_view, link_actions);
   setup::dialogs::MovieContent movie_content;
-  setup::dialogs::DialogContentList contents({&text_content, &component_content, &movie_content});
+  setup::dialogs::DialogContentList contents({&text_content, &component_content, &html_content, &movie_content});
   setup::dialogs::DialogPool dialogs(dialog_view, setup::SystemFileSystem(), script_ui, &contents);
   env.init_dialog_pool = [&](const std::string& support_dir, bool silent) { dialogs.InitDialogPool(support_dir, silent); };
   env.load_dialog = [&](const std::string& key, const std::string& definition) { dialogs.LoadDialog(key, definition); };

@@ -1,5 +1,6 @@
 #include "dialog_view_win.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -215,10 +216,17 @@ struct Win32DialogView::Dialog : FormViewEvents {
   }
   void OnShown() override { events.OnShow(); }
   void OnTimer() override { events.OnTimer(); }
+  bool OnLinkClick(size_t i, const std::string& link) override { return events.OnLinkClick(i, link); }
+  void OnMetaRefresh(size_t i, int delay, const std::string& url) override { events.OnMetaRefresh(i, delay, url); }
 };
 
+namespace {
+// The view whose meta-refresh timer runs (a thread timer calls back without a context).
+Win32DialogView* meta_timer_owner = nullptr;
+}  // namespace
+
 Win32DialogView::Win32DialogView(Ui& ui) : ui_(ui) {}
-Win32DialogView::~Win32DialogView() = default;
+Win32DialogView::~Win32DialogView() { StopMetaTimer(); }
 
 Win32FormView* Win32DialogView::ViewOf(uintptr_t window) {
   auto it = dialogs_.find(window);
@@ -282,6 +290,42 @@ int Win32DialogView::ShowMessageBox(const std::string& text, const std::string& 
 }
 
 int Win32DialogView::PopupFeatureMenu(uintptr_t window) { return setup::PopupFeatureMenu(reinterpret_cast<HWND>(window)); }
+
+HtmlViewer* Win32DialogView::Html(dialogs::FormModel& form, size_t component) {
+  for (auto& [window, dialog] : dialogs_)
+    if (&dialog->form == &form) return dialog->view.Html(component);
+  return nullptr;
+}
+
+void Win32DialogView::StartMetaTimer(uintptr_t window, uint32_t milliseconds) {
+  StopMetaTimer();
+  meta_window_ = window;
+  meta_timer_owner = this;
+  meta_timer_ = SetTimer(nullptr, 0, std::max<uint32_t>(milliseconds, USER_TIMER_MINIMUM), MetaTimerFired);
+}
+
+void Win32DialogView::StopMetaTimer() {
+  if (meta_timer_) KillTimer(nullptr, meta_timer_);
+  meta_timer_ = 0;
+  meta_window_ = 0;
+}
+
+void CALLBACK Win32DialogView::MetaTimerFired(HWND, UINT, UINT_PTR id, DWORD) {
+  Win32DialogView* self = meta_timer_owner;
+  if (!self || id != self->meta_timer_) {
+    KillTimer(nullptr, id);
+    return;
+  }
+  const uintptr_t window = self->meta_window_;
+  self->StopMetaTimer();  // it fires once
+  auto it = self->dialogs_.find(window);
+  if (it == self->dialogs_.end()) return;
+  try {
+    it->second->events.OnMetaTimer();
+  } catch (...) {
+    // Nothing goes back into the message dispatch.
+  }
+}
 
 bool Win32DialogView::BrowseForFolder(std::string& folder) {
   // Owned by the active dialog, which stays disabled while the browser is open.

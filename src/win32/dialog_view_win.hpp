@@ -33,13 +33,21 @@ class Win32DialogView : public DialogView {
   int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type, uintptr_t owner) override;
   bool BrowseForFolder(std::string& folder) override;
   int PopupFeatureMenu(uintptr_t window) override;
+  HtmlViewer* Html(dialogs::FormModel& form, size_t component) override;
+  // A thread timer of the program (no window of its own), so that it outlives no dialog: a
+  // dialog destroyed before it fires is simply not found then.
+  void StartMetaTimer(uintptr_t window, uint32_t milliseconds) override;
+  void StopMetaTimer() override;
 
   // The form view of a window created here, nullptr for any other.
   Win32FormView* ViewOf(uintptr_t window);
 
  private:
   struct Dialog;
+  static void CALLBACK MetaTimerFired(HWND, UINT, UINT_PTR, DWORD);
   Ui& ui_;
+  UINT_PTR meta_timer_ = 0;
+  uintptr_t meta_window_ = 0;
   std::map<uintptr_t, std::unique_ptr<Dialog>> dialogs_;
 };
 

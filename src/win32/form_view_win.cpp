@@ -16,6 +16,7 @@
 #include "dialogs/published_properties.hpp"
 #include "dialogs/tree_nodes.hpp"
 #include "movie_frame_win.hpp"
+#include "html_viewer_win.hpp"
 #include "system_library_win.hpp"
 
 namespace setup {
@@ -672,9 +673,9 @@ struct Win32FormView::Impl {
         s |= WS_CLIPCHILDREN;
         break;
       case Kind::Html:
-        cls = kGraphicClass;
+        cls = kHtmlViewerClass;
         ex |= WS_EX_CLIENTEDGE;
-        s |= tabstop();
+        s |= WS_VSCROLL | tabstop();
         break;
       case Kind::TrackBar: {
         cls = TRACKBAR_CLASSA;
@@ -1489,10 +1490,27 @@ struct Win32FormView::Impl {
     }
   }
 
+  // The HTML viewer's link clicks and refresh requests.
+  static LRESULT HtmlNotify(Win32FormView& v, size_t i, NMHDR* n) {
+    if (!v.events_ || v.updating_) return 0;
+    try {
+      if (n->code == kHtmlLinkClick)
+        return v.events_->OnLinkClick(i, reinterpret_cast<HtmlLinkNotify*>(n)->link) ? 1 : 0;
+      if (n->code == kHtmlMetaRefresh) {
+        const auto* r = reinterpret_cast<HtmlRefreshNotify*>(n);
+        v.events_->OnMetaRefresh(i, r->delay, r->url);
+      }
+    } catch (...) {
+      // An exception never leaves a window procedure.
+    }
+    return 0;
+  }
+
   static LRESULT OnNotify(Win32FormView& v, NMHDR* n) {
     Control* c = ControlOf(v, n->hwndFrom);
     if (!c) return 0;
     const size_t i = c->index;
+    if (c->kind == Kind::Html) return HtmlNotify(v, i, n);
     if (c->kind == Kind::TreeView || c->kind == Kind::ShellTree) {
       if (n->code == TVN_SELCHANGEDA || n->code == TVN_SELCHANGEDW) {
         if (c->kind == Kind::ShellTree) c->folder = TreePath(*c, reinterpret_cast<NMTREEVIEWA*>(n)->itemNew.hItem);
@@ -2233,6 +2251,7 @@ void RegisterClasses() {
   wc.lpszClassName = kGraphicClass;
   wc.style = CS_DBLCLKS;
   RegisterClassA(&wc);
+  RegisterHtmlViewerClass();
   InitCommonControlClasses(ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_TREEVIEW_CLASSES |
                            ICC_LISTVIEW_CLASSES | ICC_ANIMATE_CLASS | ICC_STANDARD_CLASSES);
 }
@@ -2334,6 +2353,15 @@ void Win32FormView::Destroy() {
   if (com_) CoUninitialize();
   com_ = false;
 }
+
+HtmlViewer* Win32FormView::Html(size_t component) const {
+  if (component >= controls_.size() || !controls_[component] || controls_[component]->kind != Kind::Html) return nullptr;
+  return HtmlViewerOf(controls_[component]->hwnd);
+}
+
+IPicture* LoadPictureFile(std::string_view file) { return LoadPicture(file); }
+SIZE PictureSize(IPicture* picture) { return PicturePixels(picture); }
+void DrawPicture(IPicture* picture, HDC dc, const RECT& r) { RenderPicture(picture, dc, r); }
 
 HWND Win32FormView::ControlWindow(size_t component) const {
   if (component == 0) return window_;

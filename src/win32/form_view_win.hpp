@@ -11,6 +11,8 @@
 #pragma once
 #include <windows.h>
 
+#include <ocidl.h>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -19,6 +21,7 @@
 
 #include "dialogs/form_model.hpp"
 #include "dialogs/tree_nodes.hpp"
+#include "platform/dialog_view.hpp"
 
 namespace setup {
 
@@ -41,6 +44,10 @@ class FormViewEvents {
   virtual void OnShown() {}
   // The form's one-second timer fired.
   virtual void OnTimer() {}
+  // A link of an HTML viewer was clicked; true when the click was handled.
+  virtual bool OnLinkClick(size_t component, const std::string& link) { return false; }
+  // The page of an HTML viewer asks for a refresh.
+  virtual void OnMetaRefresh(size_t component, int delay, const std::string& url) {}
   // The user closed the form (close box, Alt+F4) while CanClose() was true; the view has
   // hidden it.
   virtual void OnClosed() {}
@@ -112,6 +119,8 @@ class Win32FormView {
   // backslash), and setting it; false when the folder does not exist.
   std::string Folder(size_t component) const;
   bool SetFolder(size_t component, const std::string& folder);
+  // The HTML viewer of a ThtmlLite component, nullptr for any other.
+  HtmlViewer* Html(size_t component) const;
 
   // The scale from design pixels to screen pixels: screen DPI and the form's PixelsPerInch.
   int ScreenDpi() const { return dpi_; }
@@ -152,5 +161,12 @@ inline constexpr char kFormViewProperty[] = "OrvFormView";
 // form_view_message_win.cpp, apart from the view, so that a message loop can call it
 // without linking the view.
 bool FormViewDialogMessage(MSG& message);
+
+// The form view's picture loader, for other controls that show pictures: a picture file
+// (bitmap, JPEG, GIF, icon, metafile) read by the system (nullptr when it cannot), its size
+// in pixels, and drawing it stretched over a rectangle.
+IPicture* LoadPictureFile(std::string_view file);
+SIZE PictureSize(IPicture* picture);
+void DrawPicture(IPicture* picture, HDC dc, const RECT& r);
 
 }  // namespace setup

@@ -5,15 +5,48 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/text.hpp"
 #include "dialogs/form_model.hpp"
 #include "fake_platform.hpp"
+#include "html/html_document.hpp"
+#include "html/html_links.hpp"
 #include "platform/dialog_view.hpp"
 
 namespace setup::testing {
+
+// The HTML viewer of a ThtmlLite: it reads pages through a file system (when it has one),
+// keeps their title and records what it was asked to show.
+class FakeHtmlViewer : public HtmlViewer {
+ public:
+  explicit FakeHtmlViewer(FileSystem* files) : files_(files) {}
+  bool LoadFile(const std::string& path) override {
+    std::string page;
+    if (!files_ || !files_->ReadFile(path, page)) return false;
+    file = path;
+    title = html::ParseHtml(page).title;
+    loads.push_back("file " + path);
+    return true;
+  }
+  void LoadText(const std::string& html) override {
+    file.clear();
+    title = html::ParseHtml(html).title;
+    loads.push_back("text " + html);
+  }
+  std::string CurrentFile() const override { return file; }
+  std::string Title() const override { return title; }
+  std::string ExpandLink(const std::string& link) const override { return html::ExpandLink(file, link); }
+
+  std::string file, title;
+  std::vector<std::string> loads;
+
+ private:
+  FileSystem* files_;
+};
 
 class FakeDialogView : public DialogView {
  public:
@@ -94,8 +127,36 @@ class FakeDialogView : public DialogView {
     menu_answers.pop_front();
     return answer;
   }
+  HtmlViewer* Html(dialogs::FormModel& form, size_t component) override {
+    if (component >= form.components.size() || !SameTextIgnoringCase(form.components[component].class_name, "ThtmlLite"))
+      return nullptr;
+    auto& viewer = html_viewers[{&form, component}];
+    if (!viewer) viewer = std::make_unique<FakeHtmlViewer>(html_files);
+    return viewer.get();
+  }
+  void StartMetaTimer(uintptr_t w, uint32_t milliseconds) override {
+    Log("meta-timer " + Name(w) + " " + std::to_string(milliseconds));
+    meta_timer_window = w;
+  }
+  void StopMetaTimer() override { meta_timer_window = 0; }
 
   // ---- Acting as the user ----
+  FakeHtmlViewer& Viewer(uintptr_t w, const std::string& component) {
+    return static_cast<FakeHtmlViewer&>(*Html(Form(w), Index(w, component)));
+  }
+  bool ClickLink(uintptr_t w, const std::string& component, const std::string& link) {
+    return windows.at(w).events->OnLinkClick(Index(w, component), link);
+  }
+  void MetaRefresh(uintptr_t w, const std::string& component, int delay, const std::string& url) {
+    windows.at(w).events->OnMetaRefresh(Index(w, component), delay, url);
+  }
+  // The meta-refresh timer fires for the dialog it runs for (it fires once).
+  void FireMetaTimer() {
+    const uintptr_t w = meta_timer_window;
+    if (!w) throw std::runtime_error("no meta-refresh timer runs");
+    meta_timer_window = 0;
+    windows.at(w).events->OnMetaTimer();
+  }
   Window& Of(uintptr_t w) { return windows.at(w); }
   dialogs::FormModel& Form(uintptr_t w) { return *windows.at(w).form; }
   size_t Index(uintptr_t w, const std::string& component) {
@@ -138,6 +199,9 @@ class FakeDialogView : public DialogView {
   std::deque<int> box_answers;
   std::deque<std::string> browse_answers;
   std::deque<int> menu_answers;  // the feature-state menu's choices, -1 for none
+  FileSystem* html_files = nullptr;  // what the HTML viewers read pages from
+  std::map<std::pair<const dialogs::FormModel*, size_t>, std::unique_ptr<FakeHtmlViewer>> html_viewers;
+  uintptr_t meta_timer_window = 0;   // the dialog the running meta-refresh timer is for, 0: none
 };
 
 // A user interface whose message pump plays the user: each processed message runs the next

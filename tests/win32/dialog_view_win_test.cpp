@@ -35,6 +35,9 @@ class Sink : public DialogEvents {
       case ControlEvent::CheckToggled:
         line += " toggled " + std::to_string(item) + (s.item_checked.at(static_cast<size_t>(item)) ? " on" : " off");
         break;
+      case ControlEvent::LinkClick:
+      case ControlEvent::MetaRefresh:
+        break;
     }
     events.push_back(line);
   }

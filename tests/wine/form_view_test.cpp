@@ -342,7 +342,7 @@ TEST(FormView, EveryClassBecomesItsWindow) {
       {"TrackBar1", "msctls_trackbar32"}, {"ProgressBar1", "msctls_progress32"},
       {"UpDown1", "msctls_updown32"}, {"Animate1", "SysAnimate32"},
       {"CheckListBox1", "ListBox"},  {"TreeView1", "SysTreeView32"},
-      {"htmlLite1", "OrvFormGraphic"}, {"FileListBox1", "ListBox"},
+      {"htmlLite1", "OrvHtmlViewer"}, {"FileListBox1", "ListBox"},
       {"DirectoryListBox1", "ListBox"}, {"DriveComboBox1", "ComboBox"},
       {"FilterComboBox1", "ComboBox"}, {"PTShellTree1", "SysTreeView32"},
       {"PTShellList1", "SysListView32"}, {"PTShellCombo1", "ComboBox"},

@@ -189,6 +189,10 @@ void DialogPool::PrepareComponent(PoolDialog& dialog, size_t i, const std::strin
   }
   if (Is(c, "TImage")) attach(ControlEvent::Click);
   if (Is(c, "TShape")) attach(ControlEvent::MouseUp);
+  if (Is(c, "ThtmlLite")) {
+    attach(ControlEvent::MetaRefresh);
+    attach(ControlEvent::LinkClick);
+  }
   if (Is(c, "TMemo")) SetProp(form, i, "ReadOnly", "True");
   if (Is(c, "TRichEdit")) {
     SetProp(form, i, "ReadOnly", "True");

@@ -25,6 +25,24 @@ class DialogPool::Events : public DialogEvents {
     Guard([&] { pool_.OnTimer(); });
   }
   bool CanClose() override { return dialog_.can_close; }
+  // The HTML viewer's handlers, when attached, go to the contents.
+  bool OnLinkClick(size_t component, const std::string& link) override {
+    bool handled = false;
+    Guard([&] {
+      if (pool_.variables_ && dialog_.Handles(component, ControlEvent::LinkClick))
+        handled = pool_.content_->HtmlLinkClick(pool_, dialog_, component, link);
+    });
+    return handled;
+  }
+  void OnMetaRefresh(size_t component, int delay, const std::string& url) override {
+    Guard([&] {
+      if (pool_.variables_ && dialog_.Handles(component, ControlEvent::MetaRefresh))
+        pool_.content_->HtmlMetaRefresh(pool_, dialog_, component, delay, url);
+    });
+  }
+  void OnMetaTimer() override {
+    Guard([&] { pool_.content_->MetaTimer(pool_, dialog_); });
+  }
 
  private:
   template <class F>

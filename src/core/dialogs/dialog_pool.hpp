@@ -67,6 +67,15 @@ class DialogContent {
   virtual void TreeMouseUp(PoolDialog& dialog, size_t component) {}
   // RestoreDialog: a TFlashFrame stops and releases its movie.
   virtual void ReleaseComponent(PoolDialog& dialog, size_t component) {}
+  // A link of a ThtmlLite clicked (its handler attached): whether the click was handled.
+  virtual bool HtmlLinkClick(DialogPool& pool, PoolDialog& dialog, size_t component, const std::string& link) {
+    return false;
+  }
+  // A ThtmlLite's page asks for a refresh (its handler attached).
+  virtual void HtmlMetaRefresh(DialogPool& pool, PoolDialog& dialog, size_t component, int delay,
+                               const std::string& url) {}
+  // The meta-refresh timer fired for the dialog it was started for.
+  virtual void MetaTimer(DialogPool& pool, PoolDialog& dialog) {}
 };
 
 // Several contents, each asked in the order given: the stub hands the runtime one list of
@@ -88,6 +97,18 @@ class DialogContentList : public DialogContent {
   }
   void ReleaseComponent(PoolDialog& dialog, size_t component) override {
     for (DialogContent* part : parts_) part->ReleaseComponent(dialog, component);
+  }
+  bool HtmlLinkClick(DialogPool& pool, PoolDialog& dialog, size_t component, const std::string& link) override {
+    for (DialogContent* part : parts_)
+      if (part->HtmlLinkClick(pool, dialog, component, link)) return true;
+    return false;
+  }
+  void HtmlMetaRefresh(DialogPool& pool, PoolDialog& dialog, size_t component, int delay,
+                       const std::string& url) override {
+    for (DialogContent* part : parts_) part->HtmlMetaRefresh(pool, dialog, component, delay, url);
+  }
+  void MetaTimer(DialogPool& pool, PoolDialog& dialog) override {
+    for (DialogContent* part : parts_) part->MetaTimer(pool, dialog);
   }
 
  private:
@@ -177,6 +198,8 @@ class DialogPool : public DialogRuntime {
   // dialogs' content files lie.
   const std::string& SupportFolder() const { return support_folder_; }
   FileSystem& Files() { return files_; }
+  // The support folder given to InitDialogPool.
+  const std::string& SupportFolder() const { return support_folder_; }
   bool Silent() const;
   // Brings the window of a component the content hooks changed in step with the model.
   void Update(PoolDialog& dialog, size_t component) { view_.Update(dialog.form, component); }

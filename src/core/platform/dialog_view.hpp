@@ -43,7 +43,27 @@ class FormModel;
 // - MouseUp: TShape (any button), TTreeView (the mouse released over it; the view sets the
 //   tree's state.icon_node first).
 // - CheckToggled: TCheckListBox, a check mark toggled; `item` names the item.
-enum class ControlEvent { Click, Change, MouseUp, CheckToggled };
+// - LinkClick, MetaRefresh: ThtmlLite; these come through OnLinkClick and OnMetaRefresh
+//   below, never through OnControlEvent (they carry a link and answer whether a click was
+//   handled); the runtime keeps whether their handlers are attached like the others'.
+enum class ControlEvent { Click, Change, MouseUp, CheckToggled, LinkClick, MetaRefresh };
+
+// The HTML viewer of a ThtmlLite component, as the runtime drives it. Everything runs on the
+// user-interface thread.
+class HtmlViewer {
+ public:
+  virtual ~HtmlViewer() = default;
+  // Shows a page file; false (and the page shown before stays) when it cannot be read.
+  virtual bool LoadFile(const std::string& path) = 0;
+  // Shows a text as the document (no file: links in it are relative to nothing).
+  virtual void LoadText(const std::string& html) = 0;
+  // The full path of the file shown, "" for a document loaded from text.
+  virtual std::string CurrentFile() const = 0;
+  // The title of the document shown.
+  virtual std::string Title() const = 0;
+  // A link of the page shown turned into a full path relative to that page.
+  virtual std::string ExpandLink(const std::string& link) const = 0;
+};
 
 // What a view reports about one realised dialog. The runtime passes one sink to Create; it
 // stays valid until Destroy.
@@ -61,6 +81,15 @@ class DialogEvents {
   // A request to close the window (the title-bar button, Alt+F4, the task list): the view
   // closes nothing itself and asks; the answer is false while the dialog is displayed.
   virtual bool CanClose() = 0;
+  // A link of the ThtmlLite at `component` was clicked; `link` as the page writes it. True
+  // when the click was handled; otherwise the viewer follows the link itself (a local page
+  // file; anything else it cannot follow is ignored).
+  virtual bool OnLinkClick(size_t component, const std::string& link) { return false; }
+  // The page shown by the ThtmlLite at `component` asks to be replaced after `delay`
+  // seconds by `url` (its meta refresh), reported once after the page was loaded.
+  virtual void OnMetaRefresh(size_t component, int delay, const std::string& url) {}
+  // The meta-refresh timer started by DialogView::StartMetaTimer for this dialog fired (once).
+  virtual void OnMetaTimer() {}
 };
 
 class DialogView {
@@ -111,6 +140,15 @@ class DialogView {
   // The feature-state menu at the cursor, owned by the dialog: returns the chosen item's
   // place in the menu (0 to 5, see dialogs/component_content.hpp), -1 when none was chosen.
   virtual int PopupFeatureMenu(uintptr_t window) { return -1; }
+
+  // The HTML viewer of a ThtmlLite component of a realised model; nullptr for any other
+  // component.
+  virtual HtmlViewer* Html(dialogs::FormModel& form, size_t component) { return nullptr; }
+  // The program's one meta-refresh timer: started for a dialog, it fires once after
+  // `milliseconds` as that dialog's DialogEvents::OnMetaTimer. Starting it again, for any
+  // dialog, replaces the pending one; StopMetaTimer drops it.
+  virtual void StartMetaTimer(uintptr_t window, uint32_t milliseconds) {}
+  virtual void StopMetaTimer() {}
 };
 
 // Where a window of `window`'s size and position stands once kept inside `work_area`: moved
