@@ -198,8 +198,6 @@ class DialogPool : public DialogRuntime {
   // dialogs' content files lie.
   const std::string& SupportFolder() const { return support_folder_; }
   FileSystem& Files() { return files_; }
-  // The support folder given to InitDialogPool.
-  const std::string& SupportFolder() const { return support_folder_; }
   bool Silent() const;
   // Brings the window of a component the content hooks changed in step with the model.
   void Update(PoolDialog& dialog, size_t component) { view_.Update(dialog.form, component); }
