@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "crc32.hpp"
+#include "parallel_lzma2.hpp"
+#include "read_ahead.hpp"
 
 namespace orv {
 
@@ -159,6 +161,10 @@ void ExtractAll(ByteSource& source, OutputTarget& target, const Limits& limits) 
     if (count == 0) continue;
     auto stream = archive.OpenFolder(f);
     const Folder& folder = streams.folders[f];
+    // A large folder decodes on a thread of its own, ahead of the checks and writes here;
+    // not where one thread is all we may use, nor where its blocks decode on several already.
+    if (limits.threads != 1 && folder.UnpackSize() > 2 * kChunk && !dynamic_cast<ParallelLzma2Stream*>(stream.get()))
+      stream = ReadAhead(std::move(stream));
     bool check_folder = folder.crc_defined && count > 1;
     uint32_t folder_crc = 0xFFFFFFFFu;
     for (uint32_t k = 0; k < count; k++, next++) {

@@ -404,7 +404,9 @@ size_t LzmaStream::Read(uint8_t* buffer, size_t size) {
   size_t start = core_.dic_pos;
   size_t limit = start + size_t(std::min<uint64_t>({uint64_t(size), left_, uint64_t(core_.dic_size - start)}));
   while (core_.dic_pos < limit) {
-    if (input_.Available() < 64 && !input_.eof) input_.Fill(1 << 20);
+    // The decoder stops at a symbol that would start within 64 bytes of the end of the bytes
+    // read; one that stopped exactly there made no progress, so refill at 64 too.
+    if (input_.Available() <= 64 && !input_.eof) input_.Fill(1 << 20);
     const uint8_t* in_limit = input_.eof ? input_.end + 1 : input_.end - 64;
     input_.pos = core_.Decode(input_.pos, in_limit, limit);
     if (input_.pos > input_.end) Fail("LZMA data is truncated");

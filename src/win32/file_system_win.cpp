@@ -119,6 +119,11 @@ bool Win32FileSystem::CopyFileOver(const std::string& source, const std::string&
   return false;
 }
 
+bool Win32FileSystem::LinkFile(const std::string& existing, const std::string& link) {
+  SetFileApisToANSI();
+  return CreateHardLinkA(link.c_str(), existing.c_str(), nullptr) != 0;
+}
+
 std::unique_ptr<ByteSource> Win32FileSystem::OpenForReading(const std::string& path) {
   auto file = std::make_unique<FileByteSource>(path);
   if (!file->IsOpen()) return nullptr;

@@ -20,6 +20,7 @@ class Win32FileSystem : public FileSystem {
   bool DelayDeleteUntilReboot(const std::string& path) override;
   std::string WindowsFolder() override;
   bool CopyFileOver(const std::string& source, const std::string& destination, std::string& reason) override;
+  bool LinkFile(const std::string& existing, const std::string& link) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   std::FILE* CreateForWriting(const std::string& path) override;
   std::unique_ptr<OutputFile> OpenForUpdate(const std::string& path) override;

@@ -191,6 +191,10 @@ bool HostFileSystem::CopyFileOver(const std::string& source, const std::string& 
   return !ec;
 }
 
+bool HostFileSystem::LinkFile(const std::string& existing, const std::string& link) {
+  return can_link && ::link(HostPath(existing).c_str(), HostPath(link).c_str()) == 0;
+}
+
 std::unique_ptr<ByteSource> HostFileSystem::OpenForReading(const std::string& path) {
   auto file = std::make_unique<FileByteSource>(HostPath(path));
   if (!file->IsOpen()) return nullptr;

@@ -44,6 +44,8 @@ class HostFileSystem : public FileSystem {
   bool DelayDeleteUntilReboot(const std::string& path) override;
   std::string WindowsFolder() override { return windows_folder; }
   bool CopyFileOver(const std::string& source, const std::string& destination, std::string& reason) override;
+  // A hard link while `can_link` is set.
+  bool LinkFile(const std::string& existing, const std::string& link) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   std::FILE* CreateForWriting(const std::string& path) override;
   std::unique_ptr<OutputFile> OpenForUpdate(const std::string& path) override;
@@ -61,6 +63,7 @@ class HostFileSystem : public FileSystem {
   std::string windows_folder = "C:\\WINDOWS\\";
   // When not "", every CopyFileOver fails with this reason.
   std::string copy_failure;
+  bool can_link = true;
 
   // Test set-up helpers.
   void MakeFile(const std::string& windows_path, std::string_view contents = "");

@@ -19,12 +19,22 @@ class Sha256 {
   std::array<uint8_t, 32> Final();
 
  private:
-  void Block(const uint8_t* block);
+  void Blocks(const uint8_t* blocks, size_t count);
   std::array<uint32_t, 8> state_;
   std::array<uint8_t, 64> buffer_{};
   size_t buffered_ = 0;
   uint64_t length_ = 0;
 };
+
+// The two block functions behind Sha256, open for the test that compares them.
+namespace sha256_detail {
+void PortableBlocks(uint32_t* state, const uint8_t* blocks, size_t count);
+// The processor's SHA instructions (x86 and x64); false, doing nothing, where they are not
+// built in.
+bool HardwareBlocks(uint32_t* state, const uint8_t* blocks, size_t count);
+// Whether this processor has them.
+bool HardwareAvailable();
+}  // namespace sha256_detail
 
 // The digest as 64 lower-case hex digits.
 std::string Sha256Hex(std::string_view bytes);

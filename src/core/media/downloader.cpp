@@ -158,6 +158,9 @@ bool Downloader::DownloadThroughMonikers(const std::string& url, const std::stri
   if (UpperAscii(cache_file_) == UpperAscii(path)) return true;
   files_.RemoveFile(path);
   ForceFolders(files_, ExtractFilePath(path));
+  // The cache's file under a second name where the volume allows it: the same bytes as a
+  // copy, without writing them all again.
+  if (files_.LinkFile(cache_file_, path)) return true;
   std::string reason;
   return files_.CopyFileOver(cache_file_, path, reason);
 }

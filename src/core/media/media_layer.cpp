@@ -102,10 +102,10 @@ bool MediaLayer::Ensure(ScriptRun& run, const std::string& media_folder) {
   const std::string sfx = run.variables.Get("SFXPATH");
   const std::string local_folder = sfx.empty() ? run.variables.Get("EXEDIR") : sfx;
   const std::string local = IncludeTrailingBackslash(local_folder) + ExtractFileName(run.web_media.archive_path);
-  if (FileExists(files, local) && !redownload_.count(UpperAscii(local))) return Extract(run, media_folder, local, true);
+  if (FileExists(files, local) && !redownload_.count(UpperAscii(local))) return Extract(run, media_folder, local, true, false);
 
   if (!Download(run, media_folder)) throw MediaFailure{Msg(msg::DownloadFailed)};
-  return Extract(run, media_folder, run.web_media.archive_path, false);
+  return Extract(run, media_folder, run.web_media.archive_path, false, true);
 }
 
 bool MediaLayer::CopyOffline(ScriptRun& run, const std::string& media_folder) {
@@ -148,7 +148,8 @@ bool MediaLayer::Download(ScriptRun& run, const std::string& media_folder) {
   }
 }
 
-bool MediaLayer::Extract(ScriptRun& run, const std::string& media_folder, const std::string& archive, bool local) {
+bool MediaLayer::Extract(ScriptRun& run, const std::string& media_folder, const std::string& archive, bool local,
+                         bool checked) {
   FileSystem& files = *run.Platform().files;
   Ui& ui = *run.Platform().ui;
   const std::string title = Msg(msg::ExtractingWebMedia) + WithoutBackslash(media_folder) + "\r";
@@ -162,6 +163,8 @@ bool MediaLayer::Extract(ScriptRun& run, const std::string& media_folder, const 
     job.work_folder = run.options.startup.support_dir + "webmedia\\";
     job.folder_mappings = run.project.FolderMappings;
     job.sha256 = run.web_media.sha256;
+    job.digest_checked = checked;
+    checked = false;
     ExtractOutcome outcome = ExtractOutcome::kFailed;
     const bool cancelled = RunWithProgress(run, progress, title, [&] {
       outcome = ExtractMedia(*services_.library, files, ui, job, progress);

@@ -41,8 +41,10 @@ class MediaLayer : public MediaAvailability {
   bool CopyOffline(ScriptRun& run, const std::string& media_folder);
   bool Download(ScriptRun& run, const std::string& media_folder);
   // Extracts `archive` until it succeeds or the user gives up; a fresh download starts the
-  // whole operation again.
-  bool Extract(ScriptRun& run, const std::string& media_folder, const std::string& archive, bool local);
+  // whole operation again. `checked`: the download has just checked the archive's digest, so
+  // the first attempt does not read it again (a repeated attempt does).
+  bool Extract(ScriptRun& run, const std::string& media_folder, const std::string& archive, bool local,
+               bool checked);
 
   MediaServices services_;
   ScriptRun* run_ = nullptr;

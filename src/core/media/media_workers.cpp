@@ -50,7 +50,8 @@ bool GrabMedia(Downloader& downloader, FileSystem& files, Ui& ui, const GrabJob&
 
 ExtractOutcome ExtractMedia(SetupLibrary& library, FileSystem& files, Ui& ui, const ExtractJob& job,
                             MediaProgress& progress) {
-  if (!job.sha256.empty() && FileDigest(files, job.archive) != job.sha256) return ExtractOutcome::kDigestMismatch;
+  if (!job.sha256.empty() && !job.digest_checked && FileDigest(files, job.archive) != job.sha256)
+    return ExtractOutcome::kDigestMismatch;
   ForceFolders(files, job.destination);
   const std::string work = IncludeTrailingBackslash(job.work_folder);
   EmptyAndRemove(files, work);
@@ -85,22 +86,63 @@ ExtractOutcome ExtractMedia(SetupLibrary& library, FileSystem& files, Ui& ui, co
   return ExtractOutcome::kExtracted;
 }
 
+namespace {
+
+// Removes the folders below `folder` (with trailing backslash) that hold no file, however
+// deep: a tree moved whole keeps only the folders that a move file by file would make.
+void RemoveEmptySubfolders(FileSystem& files, const std::string& folder) {
+  for (const DirEntry& entry : files.List(folder, "*.*")) {
+    if (!entry.is_folder || entry.name == "." || entry.name == "..") continue;
+    RemoveEmptySubfolders(files, folder + entry.name + "\\");
+    files.RemoveFolder(folder + entry.name);  // refused while something is left in it
+  }
+}
+
+// Moves the content of `from` into `to` (both with trailing backslash): an entry whose name
+// is free in `to` with one rename, a folder that exists there by moving its content in turn.
+// False at the first file that cannot be moved; what cannot be renamed whole goes file by file.
+bool MoveContent(FileSystem& files, const std::string& from, const std::string& to) {
+  for (const DirEntry& entry : files.List(from, "*.*")) {
+    if (entry.name == "." || entry.name == "..") continue;
+    const std::string source = from + entry.name;
+    const std::string target = to + entry.name;
+    uint32_t attributes = 0;
+    if (!files.Attributes(target, attributes) && files.MovePath(source, target)) {
+      if (entry.is_folder) {
+        RemoveEmptySubfolders(files, target + "\\");
+        files.RemoveFolder(target);
+      }
+      continue;
+    }
+    if (entry.is_folder) {
+      ForceFolders(files, target);
+      if (!MoveContent(files, source + "\\", target + "\\")) return false;
+    } else if (!files.MoveFileTo(source, target)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TransferFolderTree(FileSystem& files, const std::string& source, const std::string& destination, bool move) {
   const std::string from = IncludeTrailingBackslash(source);
   const std::string to = IncludeTrailingBackslash(destination);
+  if (move) {
+    ForceFolders(files, to);
+    if (!MoveContent(files, from, to)) return false;
+    EmptyAndRemove(files, from);
+    return true;
+  }
   for (const std::string& file : FindFiles(files, from + "*.*", true)) {
     const std::string relative = ExtractFilePath(file).substr(from.size());
     const std::string folder = to + relative;
     ForceFolders(files, folder);
     const std::string target = folder + ExtractFileName(file);
     std::string reason;
-    if (move) {
-      if (!files.MoveFileTo(file, target)) return false;
-    } else if (!files.CopyFileOver(file, target, reason)) {
-      return false;
-    }
+    if (!files.CopyFileOver(file, target, reason)) return false;
   }
-  if (move) EmptyAndRemove(files, from);
   return true;
 }
 

@@ -63,6 +63,7 @@ struct ExtractJob {
   std::string work_folder;       // a private folder to unpack into, emptied first and removed after
   std::vector<std::string> folder_mappings;  // the project's folder-mapping list
   std::string sha256;            // expected digest of the archive, "" for none
+  bool digest_checked = false;   // the download has just checked it: not read again
 };
 
 enum class ExtractOutcome {
@@ -79,8 +80,9 @@ ExtractOutcome ExtractMedia(SetupLibrary& library, FileSystem& files, Ui& ui, co
                             MediaProgress& progress);
 
 // Moves (or, with move false, copies over) every file below `source` to the same relative
-// folder below `destination`; with move, the emptied source folder is removed. False at the
-// first file that cannot be moved or copied.
+// folder below `destination`; with move, the emptied source folder is removed. A moved folder
+// whose counterpart below `destination` does not exist yet goes over whole, with one rename
+// (empty folders in it included). False at the first file that cannot be moved or copied.
 bool TransferFolderTree(FileSystem& files, const std::string& source, const std::string& destination, bool move);
 
 // Copies offline media: the files below source + "offline\" to destination + "offline\",

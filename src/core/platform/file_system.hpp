@@ -49,6 +49,9 @@ class FileSystem {
   // Copies a file, replacing an existing destination; false with the system's reason when it
   // cannot.
   virtual bool CopyFileOver(const std::string& source, const std::string& destination, std::string& reason) = 0;
+  // Gives an existing file a second name on its volume (a hard link), so that its data is
+  // not copied; false where the system or the volume cannot, or `link` exists.
+  virtual bool LinkFile(const std::string& existing, const std::string& link) { return false; }
   // Moves (renames) a file or folder within its volume; false when it cannot.
   virtual bool MovePath(const std::string& source, const std::string& destination) = 0;
   // The process's current directory (with trailing backslash), and changing it.

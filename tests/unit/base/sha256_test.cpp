@@ -22,6 +22,24 @@ TEST(Sha256, KnownDigestsWhateverThePieces) {
   EXPECT_EQ(digest[31], 0xd0);
 }
 
+// The processor's SHA instructions, where this machine has them, give the portable code's
+// state for any number of blocks and any starting state.
+TEST(Sha256, HardwareBlocksMatchThePortableOnes) {
+  if (!sha256_detail::HardwareAvailable()) GTEST_SKIP() << "no SHA instructions on this processor";
+  std::string data(64 * 300, '\0');
+  uint32_t seed = 12345;
+  for (char& c : data) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+  for (size_t count : {size_t(1), size_t(2), size_t(3), size_t(300)}) {
+    uint32_t portable[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 1, 2, 3, 0xffffffffu};
+    uint32_t hardware[8];
+    std::copy(std::begin(portable), std::end(portable), hardware);
+    sha256_detail::PortableBlocks(portable, bytes, count);
+    ASSERT_TRUE(sha256_detail::HardwareBlocks(hardware, bytes, count));
+    EXPECT_TRUE(std::equal(std::begin(portable), std::end(portable), hardware)) << count << " blocks";
+  }
+}
+
 TEST(Sha256, IntegrityLine) {
   const std::string hex = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
   EXPECT_EQ(ParseSha256Line("sha256:" + hex), hex);

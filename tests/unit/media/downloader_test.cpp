@@ -1,6 +1,7 @@
 // The downloader's two transports over fake ones: the HTTP path's resume arithmetic against
 // a server that honours or ignores ranges, and the URL moniker path's cache hand-over.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -242,6 +243,27 @@ TEST(MonikerDownload, CopiesTheFileTheCallReturnsAndFallsBackToHttpWhenMissing) 
   const size_t asked = monikers.urls.size();
   ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, false, nullptr));
   EXPECT_EQ(monikers.urls.size(), asked);
+}
+
+// The archive is the cache's file under a second name where the volume allows it, and a copy
+// where it does not; either way it holds the cache file's bytes.
+TEST(MonikerDownload, LinksTheCacheFileWhereItCanAndCopiesItWhereItCannot) {
+  for (const bool can_link : {true, false}) {
+    HostFileSystem files;
+    files.can_link = can_link;
+    FakeMonikers monikers(files);
+    monikers.content = Pattern(100000);
+    Downloader downloader(files, &monikers, nullptr);
+    files.MakeFile(kTarget, "an older archive");
+    ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr)) << can_link;
+    std::string got;
+    files.ReadFile(kTarget, got);
+    EXPECT_EQ(got, monikers.content) << can_link;
+    struct stat cache {}, target {};
+    ASSERT_EQ(stat(files.HostPath("C:\\Cache\\final[1].7zip").c_str(), &cache), 0);
+    ASSERT_EQ(stat(files.HostPath(kTarget).c_str(), &target), 0);
+    EXPECT_EQ(cache.st_ino == target.st_ino, can_link);
+  }
 }
 
 }  // namespace

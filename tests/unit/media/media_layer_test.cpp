@@ -414,5 +414,34 @@ TEST(MediaWorkers, CopyMediaEdgeCases) {
   }
 }
 
+// Moving an unpacked tree: folders free at the destination go over whole, but no folder
+// without a file arrives; a folder that exists there is merged into; a file already at its
+// target fails the move and stays.
+TEST(MediaWorkers, TransferFolderTreeMovesWholeFoldersAndMergesExistingOnes) {
+  HostFileSystem files;
+  files.MakeFile("C:\\W\\a\\b\\deep.txt", "deep");
+  files.CreateFolder("C:\\W\\a\\empty");
+  files.CreateFolder("C:\\W\\a\\b\\empty2");
+  files.CreateFolder("C:\\W\\hollow");
+  files.CreateFolder("C:\\W\\hollow\\inner");
+  files.MakeFile("C:\\W\\m\\new.txt", "new");
+  files.MakeFile("C:\\W\\top.txt", "top");
+  files.MakeFile("C:\\D\\m\\old.txt", "old");
+  ASSERT_TRUE(TransferFolderTree(files, "C:\\W", "C:\\D\\", true));
+  std::string text;
+  EXPECT_TRUE(files.ReadFile("C:\\D\\a\\b\\deep.txt", text) && text == "deep");
+  EXPECT_TRUE(files.ReadFile("C:\\D\\m\\new.txt", text) && text == "new");
+  EXPECT_TRUE(files.ReadFile("C:\\D\\m\\old.txt", text) && text == "old");
+  EXPECT_TRUE(files.ReadFile("C:\\D\\top.txt", text) && text == "top");
+  for (const char* gone : {"C:\\D\\a\\empty", "C:\\D\\a\\b\\empty2", "C:\\D\\hollow", "C:\\W"})
+    EXPECT_FALSE(files.Exists(gone)) << gone;
+
+  files.MakeFile("C:\\W2\\m\\old.txt", "clash");
+  files.MakeFile("C:\\W2\\z.txt", "z");
+  EXPECT_FALSE(TransferFolderTree(files, "C:\\W2\\", "C:\\D\\", true));
+  EXPECT_TRUE(files.ReadFile("C:\\D\\m\\old.txt", text) && text == "old");
+  EXPECT_TRUE(files.Exists("C:\\W2\\m\\old.txt"));
+}
+
 }  // namespace
 }  // namespace setup

@@ -10,6 +10,7 @@
 #include "extract.hpp"
 #include "host_target.hpp"
 #include "parallel_lzma2.hpp"
+#include "read_ahead.hpp"
 #include "seven_zip_writer.hpp"
 
 namespace fs = std::filesystem;
@@ -201,6 +202,84 @@ TEST_F(SevenZipTest, Lzma2BlocksDecodeOnSeveralThreads) {
     std::string error;
     EXPECT_FALSE(orv::Extract(source, target, &error, parallel)) << "truncated to " << len;
   }
+}
+
+// A stream of `size` counting bytes that raises an error once `fail_at` bytes were read.
+class CountingStream : public InStream {
+ public:
+  CountingStream(size_t size, size_t fail_at = SIZE_MAX) : size_(size), fail_at_(fail_at) {}
+  size_t Read(uint8_t* buffer, size_t size) override {
+    if (at_ >= fail_at_) Fail("damaged at " + std::to_string(at_));
+    size_t n = std::min({size, size_ - at_, size_t(1000), fail_at_ - at_});  // short reads
+    for (size_t i = 0; i < n; i++) buffer[i] = uint8_t((at_ + i) * 7 + (at_ + i) / 251);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  size_t size_, fail_at_, at_ = 0;
+};
+
+// The read-ahead stream gives exactly the inner stream's bytes whatever the sizes of pieces
+// and reads; an error reaches the reader only after every byte before the failing piece,
+// and a reader that stops early ends the thread.
+TEST(ReadAhead, SameBytesErrorsInPlaceAndAnEarlyEnd) {
+  const size_t piece = 4096;
+  for (size_t size : {size_t(0), size_t(1), piece - 1, piece, 3 * piece, 7 * piece + 5}) {
+    for (size_t step : {size_t(1), size_t(999), size_t(5000)}) {
+      ReadAheadStream stream(std::make_unique<CountingStream>(size), piece, 3);
+      std::vector<uint8_t> got, chunk(step);
+      while (size_t n = stream.Read(chunk.data(), chunk.size())) got.insert(got.end(), chunk.begin(), chunk.begin() + n);
+      EXPECT_EQ(stream.Read(chunk.data(), chunk.size()), 0u);
+      std::vector<uint8_t> expected(size);
+      CountingStream reference(size);
+      ReadFull(reference, expected.data(), size);
+      EXPECT_EQ(got, expected) << size << " bytes read " << step << " at a time";
+    }
+  }
+  {
+    ReadAheadStream stream(std::make_unique<CountingStream>(10 * piece, 5 * piece + 10), piece, 3);
+    std::vector<uint8_t> buffer(10 * piece);
+    EXPECT_EQ(ReadFull(stream, buffer.data(), 5 * piece), 5 * piece) << "the pieces before the damage";
+    try {
+      stream.Read(buffer.data(), buffer.size());
+      ADD_FAILURE() << "no error";
+    } catch (const ArchiveError& e) {
+      EXPECT_EQ(std::string(e.what()), "damaged at " + std::to_string(5 * piece + 10));
+    }
+  }
+  {
+    ReadAheadStream stream(std::make_unique<CountingStream>(100 * piece), piece, 2);
+    uint8_t byte = 0;
+    EXPECT_EQ(stream.Read(&byte, 1), 1u);
+  }  // gone while the thread waits for room
+}
+
+// A large folder of one LZMA stream (no blocks to share out) decodes ahead of the writes:
+// the same tree as with one thread, and damage in it still fails cleanly.
+TEST_F(SevenZipTest, LargeSingleStreamFolderReadAhead) {
+  fs::path src = root_ / "src";
+  WriteAll(src / "a.txt", Text(5 << 20, 31));
+  WriteAll(src / "b.bin", Random(3 << 20, 32));
+  WriteAll(src / "c.txt", Text(1 << 20, 33));
+  fs::path archive = Make7z(src, "-m0=lzma -mmt=1");
+  for (unsigned threads : {0u, 1u}) {
+    Limits limits;
+    limits.threads = threads;
+    fs::remove_all(root_ / "out");
+    std::string error;
+    ASSERT_TRUE(Extract(archive, root_ / "out", &error, limits)) << error;
+    EXPECT_EQ(Tree(root_ / "out"), Tree(src)) << threads;
+  }
+  std::string bad = ReadAll(archive);
+  for (size_t k = 0; k < 16; k++) bad[bad.size() / 2 + k] ^= 0x5A;
+  MemorySource source(bad.data(), bad.size());
+  HostTarget target((root_ / "bad").string());
+  std::string error;
+  EXPECT_FALSE(orv::Extract(source, target, &error));
+  EXPECT_FALSE(error.empty());
+  auto expected = Tree(src);
+  for (auto& [name, content] : Tree(root_ / "bad")) EXPECT_EQ(content, expected[name]) << "a damaged file is not left behind";
 }
 
 TEST_F(SevenZipTest, SameAs7zx) {
