@@ -37,13 +37,21 @@ page TitleLabel "Licence Agreement" || exit 1
 click AcceptRadio
 shot 2-licence
 click NextButton
+page TitleLabel "Select Components" || exit 1
+# The samples are not selected at first: their icon's menu selects them with what is below.
+drive click-icon "$title" ComponentTree Samples >/dev/null
+drive menu "$title" e "Z:${shots//\//\\}\\3-components-menu.bmp" >/dev/null &&
+  convert "$shots/3-components-menu.bmp" "$shots/3-components-menu.png" && rm -f "$shots/3-components-menu.bmp" &&
+  echo "screenshot: $shots/3-components-menu.png"
+shot 3-components
+click NextButton
 page TitleLabel "Choose Install Location" || exit 1
-shot 3-folder
+shot 4-folder
 click NextButton
 page TitleLabel "Choose Options" || exit 1
 click ShortcutCheck
-shot 4-options
+shot 5-options
 click NextButton
 page TitleLabel "Installing" || exit 1
 sleep 1.5
-shot 5-progress
+shot 6-progress
