@@ -71,9 +71,9 @@ std::optional<Align> AlignOf(const HtmlNode& node) {
   return std::nullopt;
 }
 
-Box FrameBox(int x, int y, int width, int height) {
+Box ShapeBox(Box::Kind kind, int x, int y, int width, int height) {
   Box box;
-  box.kind = Box::Kind::Frame;
+  box.kind = kind;
   box.x = x;
   box.y = y;
   box.width = width;
@@ -611,12 +611,7 @@ void Layouter::Rule(const HtmlNode& node, const Style& style, Flow& flow) {
     if (align == Align::Center) x += (avail - width) / 2;
     if (align == Align::Right) x += avail - width;
   }
-  Box box;
-  box.kind = Box::Kind::Rule;
-  box.x = x;
-  box.y = top;
-  box.width = width;
-  box.height = height;
+  Box box = ShapeBox(Box::Kind::Rule, x, top, width, height);
   const auto color = node.Attribute("color") ? ParseColor(*node.Attribute("color")) : std::nullopt;
   box.shaded = !node.Attribute("noshade") && !color;
   box.color = color.value_or(0x808080);
@@ -823,7 +818,7 @@ void Layouter::Table(const HtmlNode& table, const Style& style, Flow& flow, int 
     if (auto bg = table.Attribute("bgcolor"))
       if (auto color = ParseColor(*bg)) push({Box::Kind::Fill, x0, top, table_width, table_height, "", -1, 0, *color});
     if (border > 0) {
-      Box frame = FrameBox(x0, top, table_width, table_height);
+      Box frame = ShapeBox(Box::Kind::Frame, x0, top, table_width, table_height);
       frame.shaded = true;
       frame.level = border;
       push(frame);
@@ -837,7 +832,7 @@ void Layouter::Table(const HtmlNode& table, const Style& style, Flow& flow, int 
         if (auto bg = p.cell->node->Attribute("bgcolor")) fill = ParseColor(*bg);
         if (fill) push({Box::Kind::Fill, cx, y, p.width, row_height[r], "", -1, 0, *fill});
         if (border > 0) {
-          Box frame = FrameBox(cx, y, p.width, row_height[r]);
+          Box frame = ShapeBox(Box::Kind::Frame, cx, y, p.width, row_height[r]);
           frame.level = 1;
           push(frame);
         }
