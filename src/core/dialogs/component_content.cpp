@@ -5,6 +5,7 @@
 
 #include "base/int_text.hpp"
 #include "base/text.hpp"
+#include "dialogs/component_props.hpp"
 #include "script/script_run.hpp"
 #include "support/message_table.hpp"
 
@@ -20,15 +21,6 @@ const FeatureMenuEntry kFeatureMenu[6] = {
 };
 
 namespace {
-
-std::string Prop(const FormModel& form, size_t component, std::string_view property) {
-  PropertyResult r = form.GetPropertyText(component, property);
-  return r.ok ? r.text : "";
-}
-
-int TagOf(const FormModel& form, size_t component) { return TryTextToInt(Prop(form, component, "Tag")).value_or(0); }
-
-bool IsClass(const FormComponent& c, std::string_view name) { return SameTextIgnoringCase(c.class_name, name); }
 
 std::vector<std::string> SplitLevels(const std::string& name) {
   std::vector<std::string> levels(1);

@@ -10,6 +10,7 @@
 #include "base/int_text.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
+#include "dialogs/component_props.hpp"
 #include "dialogs/dialog_pool.hpp"
 #include "dialogs/dialog_rules.hpp"
 #include "support/file_utils.hpp"
@@ -28,17 +29,10 @@ bool Is(const FormComponent& c, std::string_view row_class) {
          (row_class == "TButton" && SameTextIgnoringCase(c.class_name, "TBitBtn"));
 }
 
-std::string Prop(const FormModel& form, size_t component, std::string_view property) {
-  PropertyResult r = form.GetPropertyText(component, property);
-  return r.ok ? r.text : "";
-}
-
 // Writes a published property; a class that does not publish it keeps what it has.
 void SetProp(FormModel& form, size_t component, std::string_view property, std::string_view text) {
   (void)form.SetPropertyText(component, property, text);
 }
-
-int TagOf(const FormModel& form, size_t component) { return TryTextToInt(Prop(form, component, "Tag")).value_or(0); }
 
 bool Checked(const FormModel& form, size_t component) { return Prop(form, component, "Checked") == "True"; }
 

@@ -4,6 +4,7 @@
 
 #include "base/path_text.hpp"
 #include "base/text.hpp"
+#include "dialogs/component_props.hpp"
 #include "support/file_utils.hpp"
 
 namespace setup::dialogs {
@@ -11,16 +12,6 @@ namespace setup::dialogs {
 namespace {
 
 bool IsHtmlViewer(const FormComponent& c) { return SameTextIgnoringCase(c.class_name, "ThtmlLite"); }
-
-int TagOf(const FormModel& form, size_t component) {
-  const PropertyResult r = form.GetPropertyText(component, "Tag");
-  if (!r.ok) return 0;
-  try {
-    return std::stoi(r.text);
-  } catch (...) {
-    return 0;
-  }
-}
 
 // The extension of a file name from its last "." after the last folder separator.
 std::string UpperExtension(std::string_view file) {

@@ -2,6 +2,7 @@
 
 #include "base/int_text.hpp"
 #include "base/text.hpp"
+#include "dialogs/component_props.hpp"
 #include "dialogs/movie_header.hpp"
 #include "support/file_utils.hpp"
 
@@ -40,8 +41,7 @@ void MovieContent::PrepareComponent(DialogPool& pool, PoolDialog& dialog, size_t
   if (component == 0 || component >= form.components.size() || !IsFrame(form.components[component])) return;
   FormComponent& frame = form.components[component];
   frame.state.player_source = InFolder(pool.SupportFolder(), kPlayerFile);
-  const PropertyResult tag = form.GetPropertyText(component, "Tag");
-  if (!tag.ok || TryTextToInt(tag.text).value_or(0) != 1) return;
+  if (TagOf(form, component) != 1) return;
   const std::string movie = InFolder(pool.SupportFolder(), kMovieFile);
   if (FileExists(pool.Files(), movie)) {
     LoadMovie(frame, movie, pool.Files());

@@ -3,18 +3,12 @@
 #include "base/int_text.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
+#include "dialogs/component_props.hpp"
 #include "support/file_utils.hpp"
 
 namespace setup::dialogs {
 
 namespace {
-
-std::string Prop(const FormModel& form, size_t component, std::string_view property) {
-  PropertyResult r = form.GetPropertyText(component, property);
-  return r.ok ? r.text : "";
-}
-
-bool IsClass(const FormComponent& c, std::string_view name) { return SameTextIgnoringCase(c.class_name, name); }
 
 // A text file's lines, as a memo loads them: CR LF, LF or a lone CR end a line.
 std::string FileLines(const std::string& contents) {
@@ -46,7 +40,7 @@ void TextContent::PrepareComponent(DialogPool& pool, PoolDialog& dialog, size_t 
   if (i == 0) return;
   FormModel& form = dialog.form;
   FormComponent& c = form.components[i];
-  const int tag = TryTextToInt(Prop(form, i, "Tag")).value_or(0);
+  const int tag = TagOf(form, i);
   VariableStore& vars = pool.Variables();
 
   if (IsClass(c, "TMemo") || IsClass(c, "TRichEdit")) {
