@@ -226,7 +226,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-bool Reg(const std::vector<std::string>& args) { return RunWindowsProgram("reg", args).exit_code == 0; }
+// A change (add, delete) is tried a second time when reg.exe fails: under a busy wineserver
+// its start can fail now and then, and a repeated add or delete changes nothing more.
+bool Reg(const std::vector<std::string>& args) {
+  if (RunWindowsProgram("reg", args).exit_code == 0) return true;
+  const bool change = !args.empty() && (args[0] == "add" || args[0] == "delete");
+  return change && RunWindowsProgram("reg", args).exit_code == 0;
+}
 
 bool RegKeyExists(const std::string& key) { return Reg({"query", key}); }
 
