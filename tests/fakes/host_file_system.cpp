@@ -242,6 +242,7 @@ std::unique_ptr<OutputFile> HostFileSystem::OpenForUpdate(const std::string& pat
 }
 
 bool HostFileSystem::MoveFileTo(const std::string& source, const std::string& destination) {
+  if (before_move) before_move(source);
   std::error_code ec;
   const std::string to = HostPath(destination);
   if (std::filesystem::exists(to, ec)) return false;

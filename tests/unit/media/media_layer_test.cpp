@@ -361,6 +361,9 @@ TEST(MediaLayer, OfflineMediaAreCopiedFromTheSetupFolder) {
     h.files.MakeFile(source + "offline\\b.txt", "b");
     h.files.MakeFile(source + "mergemod\\sub\\m.msm", "m");
     h.files.MakeFile(kData + "offline\\stale.txt", "left by a broken copy");
+    // The copy waits at its first file until the main thread has shown a state, so a fast
+    // copy cannot end before the loop looks at it.
+    h.files.before_move = [&h](const std::string&) { AwaitPublished(h.dialogs_runtime, 0); };
     ASSERT_EQ(h.Go({}, "OFFLINE\\").end, RunEnd::Completed) << h.result.message;
     EXPECT_EQ(h.Read(kData + "offline\\disk1\\a.cab"), "a");
     EXPECT_EQ(h.Read(kData + "offline\\b.txt"), "b");
