@@ -5,6 +5,7 @@
 #include <urlmon.h>
 #include <winhttp.h>
 
+#include <exception>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
@@ -40,8 +41,10 @@ const IID kIidBindStatusCallback = {0x79eac9c1, 0xbaf9, 0x11ce, {0x8c, 0x82, 0x0
 const IID kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // The bind-status callback handed to the download call: it forwards the progress reports
-// and turns a cancel (or a failing report) into E_ABORT. It lives on the caller's stack for
-// the length of the call; the reference count is kept for the moniker layer's sake.
+// and turns a cancel into E_ABORT. A report that fails also stops the transfer with E_ABORT;
+// its error is kept and raised again once the download call has returned, so it reaches the
+// caller instead of passing for a failed transfer. It lives on the caller's stack for the
+// length of the call; the reference count is kept for the moniker layer's sake.
 class BindStatus : public IBindStatusCallback {
  public:
   explicit BindStatus(const UrlMonikers::Progress& progress) : progress_(progress) {}
@@ -63,9 +66,11 @@ class BindStatus : public IBindStatusCallback {
   HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE OnLowResource(DWORD) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnProgress(ULONG progress, ULONG maximum, ULONG status, LPCWSTR text) override {
+    if (failure_) return E_ABORT;
     try {
       return progress_ && !progress_(progress, maximum, status, Narrow(text)) ? E_ABORT : S_OK;
     } catch (...) {
+      failure_ = std::current_exception();
       return E_ABORT;
     }
   }
@@ -74,8 +79,14 @@ class BindStatus : public IBindStatusCallback {
   HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
 
+  // Raises the error of a failing report again, on the caller's thread.
+  void RaiseFailure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
  private:
   const UrlMonikers::Progress& progress_;
+  std::exception_ptr failure_;
   LONG references_ = 1;
 };
 
@@ -195,6 +206,7 @@ UrlMonikers::Result Win32UrlMonikers::DownloadToCache(const std::string& url, co
   const HRESULT result = download(nullptr, url.c_str(), buffer, MAX_PATH, 0, &callback);
   SetErrorMode(error_mode);
   if (SUCCEEDED(com)) CoUninitialize();
+  callback.RaiseFailure();
   if (result == E_OUTOFMEMORY) throw std::runtime_error(SystemErrorText(static_cast<DWORD>(E_OUTOFMEMORY)));
   if (result != S_OK) return Result::kFailed;
   cache_file = buffer;
