@@ -35,7 +35,7 @@ class FakeDialogRuntime : public DialogRuntime {
   std::atomic<int> cancel{0};  // the answer to CheckCancel: -1 once the user confirmed Cancel
   bool non_modal = false;
   uintptr_t window = 0;        // the non-modal dialog's window, owner of the run's boxes
-  size_t cancel_checks = 0;    // the loop asks before every statement
+  std::atomic<size_t> cancel_checks{0};  // the loop asks before every statement and while a worker runs
   size_t pushes = 0;           // progress states pushed, repeats included
   std::vector<std::string> states;
   std::atomic<int> published{0};  // states.size(), readable from a worker thread

@@ -347,6 +347,12 @@ TEST(MediaLayer, CancelDuringDownloadFailsAndKeepsThePartial) {
   h.http.content = kArchive + std::string(20000, 'z');
   h.http.block = 100;
   h.dialogs_runtime.cancel = -1;
+  // The transfer waits until the main thread has asked twice: the first answer (the confirmed
+  // cancel) has then reached the worker, however fast the transfer would have been.
+  h.http.on_data = [&h] {
+    for (int i = 0; i < 5000 && h.dialogs_runtime.cancel_checks.load() < 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
   ASSERT_EQ(h.Go().end, RunEnd::MediaUnavailable);
   EXPECT_EQ(h.BoxTexts(), std::vector<std::string>{"Unable to download installation data from the web"});
   EXPECT_TRUE(h.retry.shown.empty());
