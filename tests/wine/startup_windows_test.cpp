@@ -18,8 +18,17 @@ struct WindowRect {
 };
 
 WindowRect Probe(const char* window_class) {
-  const RunResult r = RunWindowsProgram(WindowsBin() / "window_probe.exe", {"wait", window_class, "30"}, 40);
-  EXPECT_EQ(r.exit_code, 0) << window_class << " did not appear: " << r.output;
+  const auto probe = [&] {
+    return RunWindowsProgram(WindowsBin() / "window_probe.exe", {"wait", window_class, "30"}, 40);
+  };
+  RunResult r = probe();
+  // A probe that failed without a word never looked (its wait prints what it saw instead):
+  // on a loaded machine Wine has once ended it at start with exit code 1. Looking again is
+  // harmless, since a probe changes nothing.
+  int first_code = r.exit_code;
+  if (r.exit_code != 0 && r.output.empty()) r = probe();
+  EXPECT_EQ(r.exit_code, 0) << window_class << " did not appear (first probe's exit code " << first_code
+                            << "): " << r.output;
   WindowRect w;
   std::istringstream(r.output) >> w.left >> w.top >> w.width >> w.height >> w.client_width >> w.client_height;
   return w;
