@@ -23,4 +23,7 @@ std::optional<int32_t> TryTextToInt(std::string_view text);
 // The same, raising ConversionError on failure.
 int32_t TextToInt(std::string_view text);
 
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int HexDigit(char c);
+
 }  // namespace setup

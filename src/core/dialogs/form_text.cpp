@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <system_error>
 
+#include "base/int_text.hpp"
 #include "base/text.hpp"
 #include "dialogs/form_stream.hpp"
 
@@ -20,12 +21,6 @@ namespace {
 bool IdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IdentChar(char c) { return IdentStart(c) || (c >= '0' && c <= '9'); }
 bool Digit(char c) { return c >= '0' && c <= '9'; }
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // An identifier, optionally dotted ("Font.Style", "Form2.Edit1").
 bool IsIdentifier(std::string_view s, bool dotted) {
@@ -100,7 +95,7 @@ class Lexer {
       if (p_ >= s_.size()) Fail("expected hexadecimal digits or } to close the binary data opened on line " + std::to_string(start_line), line_);
       const char c = s_[p_++];
       if (c == '}') break;
-      const int v = HexValue(c);
+      const int v = HexDigit(c);
       if (v < 0) Fail("expected a hexadecimal digit in binary data, found " + Describe(c), line_);
       if (high < 0) {
         high = v;
@@ -176,9 +171,9 @@ class Lexer {
     const size_t start = p_++;
     uint64_t v = 0;
     size_t digits = 0;
-    while (p_ < s_.size() && HexValue(s_[p_]) >= 0) {
+    while (p_ < s_.size() && HexDigit(s_[p_]) >= 0) {
       if (++digits > 16) Fail("the hexadecimal number is longer than 16 digits", line_);
-      v = (v << 4) | static_cast<uint64_t>(HexValue(s_[p_++]));
+      v = (v << 4) | static_cast<uint64_t>(HexDigit(s_[p_++]));
     }
     if (digits == 0 || (p_ < s_.size() && IdentChar(s_[p_])))
       Fail("malformed hexadecimal number " + std::string(s_.substr(start, p_ - start + 1)), line_);
@@ -213,8 +208,8 @@ class Lexer {
         size_t digits = 0;
         if (p_ < s_.size() && s_[p_] == '$') {
           ++p_;
-          while (p_ < s_.size() && HexValue(s_[p_]) >= 0 && code <= 0xFFFF) {
-            code = code * 16 + static_cast<uint32_t>(HexValue(s_[p_++]));
+          while (p_ < s_.size() && HexDigit(s_[p_]) >= 0 && code <= 0xFFFF) {
+            code = code * 16 + static_cast<uint32_t>(HexDigit(s_[p_++]));
             ++digits;
           }
         } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/int_text.hpp"
 #include "base/text.hpp"
 
 namespace setup::html {
@@ -259,11 +260,10 @@ std::string DecodeEntities(std::string_view text) {
       if (hex) ++p;
       unsigned long code = 0;
       const size_t digits_start = p;
-      while (p < text.size() && p - digits_start < 8 &&
-             (hex ? std::isxdigit(static_cast<unsigned char>(text[p])) != 0
-                  : std::isdigit(static_cast<unsigned char>(text[p])) != 0)) {
-        const char c = text[p];
-        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+      while (p < text.size() && p - digits_start < 8) {
+        const int digit = HexDigit(text[p]);
+        if (digit < 0 || (!hex && digit > 9)) break;
+        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
         ++p;
       }
       if (p > digits_start) {
@@ -306,8 +306,9 @@ std::optional<Color> ParseColor(std::string_view text) {
   if (text.size() != 6 && text.size() != 3) return std::nullopt;
   Color value = 0;
   for (char c : text) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    value = value * 16 + static_cast<Color>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    const int digit = HexDigit(c);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<Color>(digit);
   }
   if (text.size() == 3)  // #RGB: each digit doubled
     value = ((value >> 8) & 0xF) * 0x110000 + ((value >> 4) & 0xF) * 0x1100 + (value & 0xF) * 0x11;

@@ -2,19 +2,13 @@
 
 #include <vector>
 
+#include "base/int_text.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 
 namespace setup::html {
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameTextIgnoringCase(text.substr(0, prefix.size()), prefix);
@@ -56,8 +50,8 @@ std::string ExpandLink(std::string_view page_file, std::string_view link) {
   else if (StartsWithIgnoringCase(l, "file:")) l.remove_prefix(5);
   std::string path;
   for (size_t i = 0; i < l.size(); ++i) {
-    if (l[i] == '%' && i + 2 < l.size() && HexValue(l[i + 1]) >= 0 && HexValue(l[i + 2]) >= 0) {
-      const char c = static_cast<char>(HexValue(l[i + 1]) * 16 + HexValue(l[i + 2]));
+    if (l[i] == '%' && i + 2 < l.size() && HexDigit(l[i + 1]) >= 0 && HexDigit(l[i + 2]) >= 0) {
+      const char c = static_cast<char>(HexDigit(l[i + 1]) * 16 + HexDigit(l[i + 2]));
       if (c != '\0') {
         path += c;
         i += 2;
