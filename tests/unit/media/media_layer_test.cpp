@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -347,10 +348,13 @@ TEST(MediaLayer, CancelDuringDownloadFailsAndKeepsThePartial) {
   h.http.content = kArchive + std::string(20000, 'z');
   h.http.block = 100;
   h.dialogs_runtime.cancel = -1;
-  // The transfer waits until the main thread has asked twice: the first answer (the confirmed
-  // cancel) has then reached the worker, however fast the transfer would have been.
-  h.http.on_data = [&h] {
-    for (int i = 0; i < 5000 && h.dialogs_runtime.cancel_checks.load() < 2; ++i)
+  // The transfer waits until the main thread has asked twice more after the transfer began (the
+  // statement loop asks too, before the statement): the first of these answers (the confirmed
+  // cancel) has then been handed to the worker, however fast the transfer would have been.
+  std::optional<size_t> asked_before;
+  h.http.on_data = [&h, &asked_before] {
+    if (!asked_before) asked_before = h.dialogs_runtime.cancel_checks.load();
+    for (int i = 0; i < 5000 && h.dialogs_runtime.cancel_checks.load() < *asked_before + 2; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
   ASSERT_EQ(h.Go().end, RunEnd::MediaUnavailable);
