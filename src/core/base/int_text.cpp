@@ -12,10 +12,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-namespace {
-
-}  // namespace
-
 std::optional<int32_t> TryTextToInt(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

@@ -3,10 +3,8 @@
 // scripted retry windows, on the host file system.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/sha256.hpp"
@@ -15,6 +13,7 @@
 #include "media/media_workers.hpp"
 #include "media_fakes.hpp"
 #include "script_fixture.hpp"
+#include "wait_for.hpp"
 
 namespace setup {
 namespace {
@@ -108,8 +107,7 @@ void ExpectArranged(MediaRun& h) {
 
 // Waits (at most five seconds) until the main thread has published a new progress state.
 void AwaitPublished(FakeDialogRuntime& dialogs, int before) {
-  for (int i = 0; i < 5000 && dialogs.published.load() <= before; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitFor([&] { return dialogs.published.load() > before; });
 }
 
 TEST(MediaLayer, DownloadsExtractsOnceAndMarksTheFolderComplete) {
@@ -354,8 +352,7 @@ TEST(MediaLayer, CancelDuringDownloadFailsAndKeepsThePartial) {
   std::optional<size_t> asked_before;
   h.http.on_data = [&h, &asked_before] {
     if (!asked_before) asked_before = h.dialogs_runtime.cancel_checks.load();
-    for (int i = 0; i < 5000 && h.dialogs_runtime.cancel_checks.load() < *asked_before + 2; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitFor([&] { return h.dialogs_runtime.cancel_checks.load() >= *asked_before + 2; });
   };
   ASSERT_EQ(h.Go().end, RunEnd::MediaUnavailable);
   EXPECT_EQ(h.BoxTexts(), std::vector<std::string>{"Unable to download installation data from the web"});

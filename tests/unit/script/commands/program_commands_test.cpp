@@ -1,6 +1,9 @@
 // "Run Program" and "Terminate Program".
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "program_run.hpp"
 
 namespace setup {
