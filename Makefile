@@ -1,5 +1,6 @@
 # The README's commands. `make` builds the three presets and fills dist/; `make test` installs
-# what is missing, builds and runs every test; `make demo` runs the demo setup under Wine.
+# what is missing, builds and runs every test; `make demo` runs the demo setup under Wine;
+# `make fuzz` builds the libFuzzer targets into build/fuzz/bin.
 .PHONY: all deps bench-deps host win32 win64 dist test demo bench fuzz clean
 
 JOBS ?= 2
@@ -41,9 +42,11 @@ dist: win32 win64 host
 	cp build/host/bin/* dist/
 	@echo "dist/: $$(cd dist && find . -type f | sort | sed 's|^\./||' | tr '\n' ' ')"
 
+# The fuzz targets are built with clang and run a few seconds each after the tests.
 test: deps dist
 	@bash tests/wine/x86-suite --say
 	ctest --test-dir build/host --output-on-failure -j $(JOBS)
+	bash tools/fuzz-smoke.sh
 
 demo: deps dist
 	bash samples/run-demo.sh
@@ -51,9 +54,9 @@ demo: deps dist
 bench: bench-deps dist
 	bash bench/run-all.sh
 
-fuzz:
+fuzz: deps
 	cmake --preset fuzz >/dev/null
-	cmake --build build/fuzz -j $(JOBS)
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
 
 clean:
 	rm -rf build dist

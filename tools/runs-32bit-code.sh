@@ -5,7 +5,14 @@
 # static i386 program that only calls exit(0); it needs nothing installed. A machine that
 # runs i386 programs only through an emulator registered with binfmt_misc counts as one that
 # cannot: Wine under user-mode emulation is about twenty times slower, no way to test.
+# SETUP_NO_32BIT=1 in the environment makes the probe answer "cannot" on any machine, so that
+# the path of a machine without 32-bit code (the x86 Wine suite skipped, the x64 stub in the
+# demo) can be run where 32-bit code runs.
 set -u
+case "${SETUP_NO_32BIT:-}" in
+  "" | 0) ;;
+  *) exit 1 ;;
+esac
 for entry in /proc/sys/fs/binfmt_misc/*; do
   case "${entry##*/}" in register | status) continue ;; esac
   [ -f "$entry" ] || continue

@@ -26,7 +26,7 @@ runs=${1:-${STARTUP_RUNS:-5}}
 size_mb=${2:-${STARTUP_MB:-137}}
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "RUNS must be a positive number, not '$runs'" >&2; exit 2; }
 [[ "$size_mb" =~ ^[1-9][0-9]*$ ]] || { echo "SIZE_MB must be a positive number, not '$size_mb'" >&2; exit 2; }
-for f in dist/x64/setup.exe dist/x64/orv.dll dist/x86/setup.exe dist/orvpack; do
+for f in dist/x64/setup.exe dist/x64/orv.dll dist/x86/setup.exe dist/x86/orv.dll dist/orvpack; do
   [ -f "$root/$f" ] || { echo "$f is missing: build first (make)" >&2; exit 1; }
 done
 command -v makensis >/dev/null || { echo "makensis is missing: bash tools/install-deps.sh --bench" >&2; exit 1; }
@@ -56,10 +56,14 @@ fi
 payload_files=$(find "$payload" -type f | wc -l)
 echo "payload: $(( $(du -sb "$payload" | cut -f1) / 1048576 )) MB in $payload_files files ($payload)"
 
-# Our package: the resource is made by orvpack once per size and reused, so that a new stub
-# only needs the package laid out again.
-ours=$work/ours-${size_mb}mb
-res_cache=$work/ours-${size_mb}mb.res
+# The architectures timed: x64 everywhere, x86 where the machine runs 32-bit code.
+arches=(x64)
+if "$root/tools/runs-32bit-code.sh"; then
+  arches+=(x86)
+else
+  echo "x86 pair: not timed, this machine cannot run 32-bit x86 code (tools/runs-32bit-code.sh)"
+fi
+
 cat > "$work/end.src" <<'EOF'
 product-code: {6A0D3B2C-4E5F-4A71-8B92-C3D4E5F60718}
 revision-code: {7B1E4C3D-5F60-4B82-9CA3-D4E5F6071829}
@@ -67,25 +71,35 @@ title: Start-up Bench
 publisher: Bench Makers
 statement: Terminate Install
 EOF
-res_args=(--res-dir "$payload")
-[ -f "$res_cache" ] && res_args=(--res "$res_cache")
-rm -rf "$ours"
-# The installer package is only laid beside the stub (the script never runs it).
-(cd "$root/samples/demo" && "$root/dist/orvpack" assemble --stub "$root/dist/x64/setup.exe" \
-  --orv "$root/dist/x64/orv.dll" --out "$ours" --base setup --source "$work/end.src" \
-  "${res_args[@]}" --wxs "$root/samples/demo/product.wxs" >/dev/null)
-[ -f "$res_cache" ] || cp "$ours/setup.res" "$res_cache"
-methods=$(7zz l -slt "$ours/setup.res" | sed -n 's/^Method = //p' | grep . | sort | uniq -c |
-  awk '{ n = $1; sub(/^ *[0-9]+ /, ""); printf "%s%s x%s", sep, $0, n; sep = ", " }')
-echo "ours: $(( $(stat -c %s "$ours/setup.res") / 1048576 )) MB setup resource (files by method: $methods), package $(( $(du -sb "$ours" | cut -f1) / 1048576 )) MB"
-
-# The peer: rebuilt when its script changes.
-peer=$work/peer-${size_mb}mb
 first=$(cd "$payload" && find . -type f | sort | head -1 | sed 's|^\./||; s|/|\\|g')
 last=$(cd "$payload" && find . -type f | sort | tail -1 | sed 's|^\./||; s|/|\\|g')
-nsi=$(cat <<EOF
+res_cache=$work/ours-${size_mb}mb.res
+
+# Our package for one architecture (its setup.exe on standard output). The resource is made
+# by orvpack once per size and reused, so that a new stub only needs the package laid out again.
+ours_package() {
+  local arch=$1 ours=$work/ours-$1-${size_mb}mb methods
+  local res_args=(--res-dir "$payload")
+  [ -f "$res_cache" ] && res_args=(--res "$res_cache")
+  rm -rf "$ours"
+  # The installer package is only laid beside the stub (the script never runs it).
+  (cd "$root/samples/demo" && "$root/dist/orvpack" assemble --stub "$root/dist/$arch/setup.exe" \
+    --orv "$root/dist/$arch/orv.dll" --out "$ours" --base setup --source "$work/end.src" \
+    "${res_args[@]}" --wxs "$root/samples/demo/product.wxs" >/dev/null)
+  [ -f "$res_cache" ] || cp "$ours/setup.res" "$res_cache"
+  methods=$(7zz l -slt "$ours/setup.res" | sed -n 's/^Method = //p' | grep . | sort | uniq -c |
+    awk '{ n = $1; sub(/^ *[0-9]+ /, ""); printf "%s%s x%s", sep, $0, n; sep = ", " }')
+  echo "ours $arch: $(( $(stat -c %s "$ours/setup.res") / 1048576 )) MB setup resource (files by method: $methods), package $(( $(du -sb "$ours" | cut -f1) / 1048576 )) MB" >&2
+  echo "$ours/setup.exe"
+}
+
+# The peer for one makensis target (its installer on standard output): rebuilt when its
+# script changes.
+peer_installer() {
+  local target=$1 peer=$work/peer-$1-${size_mb}mb nsi
+  nsi=$(cat <<EOF
 Unicode true
-Target amd64-unicode
+Target $target
 SetCompressor /SOLID lzma
 Name "Start-up Bench"
 OutFile "$peer/peer-setup.exe"
@@ -113,14 +127,16 @@ done:
 SectionEnd
 EOF
 )
-if [ ! -f "$peer/peer-setup.exe" ] || [ "$(cat "$peer/peer.nsi" 2>/dev/null)" != "$nsi" ]; then
-  rm -rf "$peer"
-  mkdir -p "$peer"
-  printf '%s\n' "$nsi" > "$peer/peer.nsi.new"
-  makensis -V1 "$peer/peer.nsi.new"
-  mv "$peer/peer.nsi.new" "$peer/peer.nsi"
-fi
-echo "peer: $(( $(stat -c %s "$peer/peer-setup.exe") / 1048576 )) MB installer (makensis $(makensis -VERSION), amd64-unicode, SetCompressor /SOLID lzma)"
+  if [ ! -f "$peer/peer-setup.exe" ] || [ "$(cat "$peer/peer.nsi" 2>/dev/null)" != "$nsi" ]; then
+    rm -rf "$peer"
+    mkdir -p "$peer"
+    printf '%s\n' "$nsi" > "$peer/peer.nsi.new"
+    makensis -V1 "$peer/peer.nsi.new" >&2
+    mv "$peer/peer.nsi.new" "$peer/peer.nsi"
+  fi
+  echo "peer $target: $(( $(stat -c %s "$peer/peer-setup.exe") / 1048576 )) MB installer (makensis $(makensis -VERSION), $target, SetCompressor /SOLID lzma)" >&2
+  echo "$peer/peer-setup.exe"
+}
 
 # The peer's bare stub, two ways: the exe header file makensis starts from, and the whole
 # installer that an empty script (one empty section) gives.
@@ -139,15 +155,24 @@ printf '  %-60s %9s\n' "ours x86 dist/x86/setup.exe" "$(stat -c %s "$root/dist/x
   "peer exe header $stubs/lzma_solid-amd64-unicode" "$(stat -c %s "$stubs/lzma_solid-amd64-unicode")" \
   "peer amd64 installer of an empty script" "$(stat -c %s "$empty/empty.exe")"
 
-# The prefix, its display and its persistent wineserver, as the Wine tests have them.
-export WINE_TEST_ARCH=x64
 wine_run=$root/tests/wine/wine-run
-DISPLAY=$("$wine_run" --print-display)
-export DISPLAY
-python3 - "$runs" "$root" "$ours/setup.exe" "$peer/peer-setup.exe" "$payload" "$wine_run" <<'PY'
+summary=()
+for arch in "${arches[@]}"; do
+  case "$arch" in
+    x64) target=amd64-unicode loader=/usr/lib/wine/wine64 server=/usr/lib/wine/wineserver64 winearch=win64 ;;
+    x86) target=x86-unicode loader=/usr/lib/wine/wine server=/usr/lib/wine/wineserver32 winearch=win32 ;;
+  esac
+  echo "== $arch pair: our $arch stub against a $target peer, in a $winearch prefix"
+  ours=$(ours_package "$arch")
+  peer=$(peer_installer "$target")
+  # The prefix, its display and its persistent wineserver, as the Wine tests have them.
+  export WINE_TEST_ARCH=$arch
+  DISPLAY=$("$wine_run" --print-display)
+  export DISPLAY
+  line=$(python3 - "$runs" "$root" "$ours" "$peer" "$payload" "$wine_run" "$arch" "$loader" "$server" "$winearch" <<'PY'
 import filecmp, os, shutil, statistics, subprocess, sys, time
-runs, root, ours, peer, payload, wine_run = int(sys.argv[1]), *sys.argv[2:]
-prefix = os.path.join(root, "build", "wine-prefix-x64")
+runs, root, ours, peer, payload, wine_run, arch, loader, server, winearch = int(sys.argv[1]), *sys.argv[2:]
+prefix = os.path.join(root, "build", "wine-prefix-" + arch)
 temp = os.path.join(prefix, "drive_c", "users", os.environ.get("USER") or "root", "Temp")
 peer_dir = os.path.join(temp, "peerbench")
 
@@ -186,17 +211,16 @@ if not same_tree(payload, peer_dir):
     fail(f"the peer's tree in {peer_dir} differs from the payload")
 shutil.rmtree(peer_dir)
 
-# The timed runs call the 64-bit loader directly, in wine-run's environment.
-env = dict(os.environ, WINEPREFIX=prefix, WINEARCH="win64", WINEDEBUG="-all",
-           WINELOADER="/usr/lib/wine/wine64", WINESERVER="/usr/lib/wine/wineserver64",
-           WINEDLLOVERRIDES=os.environ.get("WINEDLLOVERRIDES", "mscoree,mshtml="))
+# The timed runs call the loader directly, in wine-run's environment.
+env = dict(os.environ, WINEPREFIX=prefix, WINEARCH=winearch, WINEDEBUG="-all", WINELOADER=loader,
+           WINESERVER=server, WINEDLLOVERRIDES=os.environ.get("WINEDLLOVERRIDES", "mscoree,mshtml="))
 if not os.access(env["WINESERVER"], os.X_OK):
     env["WINESERVER"] = "/usr/lib/wine/wineserver"
 
 def timed(name, cmd):
     before = listing()
     t = time.perf_counter()
-    p = subprocess.Popen(["/usr/lib/wine/wine64", *cmd], env=env, cwd=os.path.dirname(cmd[0]),
+    p = subprocess.Popen([loader, *cmd], env=env, cwd=os.path.dirname(cmd[0]),
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, _ = os.wait4(p.pid, 0)
     elapsed = time.perf_counter() - t
@@ -214,8 +238,16 @@ for i in range(runs):
     for k in (order if i % 2 == 0 else order[::-1]):
         times[k].append(timed(k, sides[k]))
 for k in sides:
-    print(f"{k:10s} median {statistics.median(times[k]):6.2f} s  (runs: {' '.join(f'{x:.2f}' for x in times[k])})")
+    print(f"{arch} {k:10s} median {statistics.median(times[k]):6.2f} s  (runs: {' '.join(f'{x:.2f}' for x in times[k])})",
+          file=sys.stderr)
 pairs = [a / b for a, b in zip(times["ours (/s)"], times["peer (/S)"])]
 ratio = statistics.median(times["ours (/s)"]) / statistics.median(times["peer (/S)"])
-print(f"ratio ours / peer: {ratio:.3f} (goal <= 0.75); per pair: {' '.join(f'{x:.2f}' for x in pairs)}")
+print(f"{arch} ratio ours / peer: {ratio:.3f} (goal <= 0.40); per pair: {' '.join(f'{x:.2f}' for x in pairs)}",
+      file=sys.stderr)
+print(f"{arch}: ours {statistics.median(times['ours (/s)']):.2f} s, peer {statistics.median(times['peer (/S)']):.2f} s, ratio {ratio:.3f}")
 PY
+) || exit 1
+  summary+=("$line")
+done
+echo "== start-up, ours / peer (goal <= 0.40 for each):"
+printf '  %s\n' "${summary[@]}"

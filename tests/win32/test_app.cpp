@@ -7,6 +7,11 @@
 //       MARKER_FILE.ready. WM_CANCELMODE appends "cancelmode" and WM_CLOSE appends "close" to
 //       MARKER_FILE; WM_CLOSE then ends the program with 0. After 60 s it ends by itself
 //       with 3, so a failed test never leaves it running.
+//   test_app gate FILE
+//       writes "waiting" to FILE.waiting, then waits until FILE exists and exits with 0. After
+//       300 s without it, it ends by itself with 3, so a failed test never leaves it waiting.
+//       An installer package runs it as a custom action to hold its installation at a known
+//       point until the test lets it go.
 //   test_app load NAME...
 //       loads each library by name with the default search order (the program's folder
 //       first) and exits with the number of libraries that could not be loaded.
@@ -97,11 +102,22 @@ int RunExit(const char* code, const char* sleep_ms, const char* record) {
   return static_cast<int>(static_cast<UINT>(std::strtoll(code, nullptr, 10)));
 }
 
+int RunGate(const std::string& file) {
+  if (!WriteText(file + ".waiting", "waiting\r\n", false)) return 2;
+  const DWORD start = GetTickCount();
+  while (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount() - start > 300000) return 3;
+    Sleep(20);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 5 && std::strcmp(argv[1], "exit") == 0) return RunExit(argv[2], argv[3], argv[4]);
   if (argc >= 5 && std::strcmp(argv[1], "window") == 0) return RunWindow(argv[2], argv[3], argv[4]);
+  if (argc == 3 && std::strcmp(argv[1], "gate") == 0) return RunGate(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "load") == 0) {
     int failed = 0;
     for (int i = 2; i < argc; ++i) failed += LoadLibraryA(argv[i]) ? 0 : 1;

@@ -3,6 +3,8 @@
 // worked through gui_driver.exe on a virtual display. One run lets the installer copy its
 // files and keeps a screenshot of the page as it does; the other cancels from the page's
 // Cancel button and confirms, and the installer stops and leaves nothing behind.
+// The package holds its installation at a gate before its file copy (a custom action that
+// waits until the test lets it go), so the cancel lands there however slow the machine is.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,11 +28,7 @@ constexpr char kPage[] = "Progress Test - Installing";
 constexpr char kCancelQuestion[] = "Corvane";
 constexpr int kFiles = 2000;
 constexpr int kFileBytes = 32768;  // 64 MB in all: the copy lasts long enough to be watched
-// The package's wait at the start of its installation (see many-files-msi.sh): the cancel
-// is confirmed during it, and the custom action after it is where the installer stops.
-constexpr int kWaitSeconds = 8;
 constexpr char kUninstallKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-constexpr char kUninstallKey32[] = "HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char kIdentKey[] = "HKLM\\SOFTWARE\\Brenmoor\\Corvane\\Ident.Cache\\";
 
 // The progress page stays up (non-modal) while "Apply Changes" runs the installer; the
@@ -47,14 +45,28 @@ std::string Script() {
 
 bool KeyExists(const std::string& key) { return RunWindowsProgram("reg", {"query", key}).exit_code == 0; }
 
+// Where the installer registers a package for 32-bit Windows: the 32-bit registry view of a
+// 64-bit prefix, the only view of a 32-bit one.
+std::string UninstallKey32() { return SoftwareKey32() + "\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"; }
+
+// Waits up to `seconds` for `ready`, looking again every 100 ms.
+bool WaitUntil(const std::function<bool()>& ready, int seconds) {
+  for (auto end = Clock::now() + std::chrono::seconds(seconds); Clock::now() < end;) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return ready();
+}
+
 class InstallerProgressE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     RunWindowsProgram(WindowsBin() / "win32_tests.exe", {"--gtest_filter=NONE"});  // the prefix exists
     Clean();
+    const std::string gate = "\"" + WindowsPath(WindowsBin() / "test_app.exe") + "\" gate \"" + WindowsPath(gate_) + "\"";
     const std::string make = "bash '" + std::string(SOURCE_DIR) + "/tests/wine/many-files-msi.sh' '" +
                              (work_ / "msi").string() + "' " + std::to_string(kFiles) + " " + std::to_string(kFileBytes) + " '" + kProduct +
-                             "' '" + kRevision + "' '" + kTitle + "' " + std::to_string(kWaitSeconds) + " >/dev/null";
+                             "' '" + kRevision + "' '" + kTitle + "' '" + gate + "' >/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     const fs::path res = work_ / "res";
     fs::create_directories(res);
@@ -67,7 +79,10 @@ class InstallerProgressE2E : public ::testing::Test {
     spec.msi = work_ / "msi" / "product.msi";
     setup_ = BuildPackage(work_ / "pkg", spec);
   }
-  void TearDown() override { Clean(); }
+  void TearDown() override {
+    OpenTheGate();  // a failed test leaves no installer waiting
+    Clean();
+  }
 
   void Clean() {
     RunWindowsProgram("msiexec", {"/x", kProduct, "/qn"}, 180);
@@ -78,9 +93,14 @@ class InstallerProgressE2E : public ::testing::Test {
     RunWindowsProgram("reg", {"delete", std::string(kIdentKey) + kProduct, "/f"});
   }
 
-  // The package is for 32-bit Windows: the 64-bit prefix puts it below Program Files (x86).
-  static fs::path ProductFolder() { return PrefixFolder() / "drive_c/Program Files (x86)" / kTitle; }
+  // The package is for 32-bit Windows: a 64-bit prefix puts it below Program Files (x86), a
+  // 32-bit one below Program Files.
+  static fs::path ProductFolder() { return ProgramFiles32() / kTitle; }
   Values Results() { return ReadValues(work_ / "pkg" / "results.txt"); }
+
+  // The installation is held at the gate, and is let go.
+  bool AtTheGate() const { return fs::exists(gate_.string() + ".waiting"); }
+  void OpenTheGate() const { WriteAll(gate_, "open\n"); }
 
   // Polls the page's status text and bar until `ready` holds for them; false after 120 s.
   // `text` and `position` get the last values seen.
@@ -100,6 +120,7 @@ class InstallerProgressE2E : public ::testing::Test {
   }
 
   WorkFolder work_{"installer-progress"};
+  const fs::path gate_ = work_ / "gate";
   fs::path setup_;
 };
 
@@ -107,6 +128,8 @@ TEST_F(InstallerProgressE2E, TheProgressPageFollowsTheFileCopy) {
   EnsureDisplay();
   RunningProgram setup(setup_, {}, 300);
   ASSERT_EQ(Driver({"wait", kPage, "60"}).exit_code, 0) << kPage << " did not appear";
+  ASSERT_TRUE(WaitUntil([&] { return AtTheGate(); }, 120)) << "the installation did not reach its gate";
+  OpenTheGate();
 
   // The installer's own texts replace the page's; then its file copy ("File: NAME,
   // Directory: ...,  Size: ...") with the bar moved on from where it was at the start.
@@ -130,18 +153,15 @@ TEST_F(InstallerProgressE2E, TheProgressPageFollowsTheFileCopy) {
   EXPECT_EQ(v["RESULT"], "COMPLETE") << v["LASTERROR"];
   EXPECT_EQ(FilesBelow(ProductFolder()).size(), static_cast<size_t>(kFiles));
   EXPECT_TRUE(KeyExists(std::string(kUninstallKey) + kTitle));
-  EXPECT_TRUE(KeyExists(std::string(kUninstallKey32) + kProduct)) << "the installer's key of a 32-bit package";
+  EXPECT_TRUE(KeyExists(UninstallKey32() + kProduct)) << "the installer's key of a 32-bit package";
 }
 
 TEST_F(InstallerProgressE2E, CancelOnTheProgressPageStopsTheInstallerAndInstallsNothing) {
   EnsureDisplay();
   RunningProgram setup(setup_, {}, 300);
   ASSERT_EQ(Driver({"wait", kPage, "60"}).exit_code, 0) << kPage << " did not appear";
-  // Cancel once the installer is at work (its messages move the bar from the start value).
-  std::string seen;
-  ASSERT_TRUE(WatchPage([](const std::string& text, int) {
-    return !text.empty() && text != "Starting Windows Installer" && text != "Preparing the installation...";
-  }, &seen)) << "the installer did not start; last text: " << seen;
+  // Cancel while the installer is at work and held at its gate.
+  ASSERT_TRUE(WaitUntil([&] { return AtTheGate(); }, 120)) << "the installation did not reach its gate";
   EXPECT_TRUE(ListControls(kPage)["CancelButton"].enabled);
 
   // The click returns when the question closes.
@@ -150,6 +170,11 @@ TEST_F(InstallerProgressE2E, CancelOnTheProgressPageStopsTheInstallerAndInstalls
   if (asked) EXPECT_EQ(Driver({"click", kCancelQuestion, "&Yes"}).exit_code, 0);
   cancel.join();
   ASSERT_TRUE(asked) << "no cancel question";
+  // The page takes the cancel when it greys its Cancel button; only then may the installer
+  // go on, to the action where it stops.
+  EXPECT_TRUE(WaitUntil([] { return !ListControls(kPage)["CancelButton"].enabled; }, 60))
+      << "the Cancel button stayed enabled after the cancel was confirmed";
+  OpenTheGate();
 
   const RunResult result = setup.Wait();
   EXPECT_EQ(result.exit_code, 1602 & 0xFF) << result.output;  // the host sees the low 8 bits
@@ -159,7 +184,7 @@ TEST_F(InstallerProgressE2E, CancelOnTheProgressPageStopsTheInstallerAndInstalls
   // Add/Remove Programs and no kept setup.
   EXPECT_EQ(FilesBelow(ProductFolder()), std::vector<std::string>{});
   EXPECT_FALSE(KeyExists(std::string(kUninstallKey) + kProduct));
-  EXPECT_FALSE(KeyExists(std::string(kUninstallKey32) + kProduct)) << "the installer's key of a 32-bit package";
+  EXPECT_FALSE(KeyExists(UninstallKey32() + kProduct)) << "the installer's key of a 32-bit package";
   EXPECT_FALSE(KeyExists(std::string(kUninstallKey) + kTitle));
   EXPECT_FALSE(KeyExists(std::string(kIdentKey) + kProduct));
   EXPECT_FALSE(fs::exists(PrefixFolder() / "drive_c/users/Public/Application Data/Brenmoor/Installation Information" /

@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Builds with wixl an installer package of many small files, for the tests and benchmarks
 # that need an installation long enough to watch (progress, cancel) or to time.
-#   tests/wine/many-files-msi.sh FOLDER COUNT BYTES PRODUCT_CODE PACKAGE_CODE TITLE [WAIT_SECONDS]
+#   tests/wine/many-files-msi.sh FOLDER COUNT BYTES PRODUCT_CODE PACKAGE_CODE TITLE [GATE_COMMAND]
 # FOLDER/product.msi installs COUNT files of BYTES bytes each (no two alike, so that the
 # cabinet cannot fold them together), one component per file, in folders of 100 below
 # "[ProgramFilesFolder]TITLE". The package code is set as given, so that a setup whose
 # revision code it is sees the product as its own. The package is kept when the same
 # arguments and the same version of this script built it before.
-# With WAIT_SECONDS the installation also takes that long at its start, in a custom action
-# (the 64-bit system folder's ping.exe, one echo a second) followed by a second custom action that
-# only sets a property: Wine's installer honours a cancel from the external user interface
-# only as a custom action starts, and this gives a cancel during the wait that place.
+# With GATE_COMMAND (a Windows command line) the installation runs that command at its start,
+# before any file is copied, and waits for its end; a second custom action after it only sets
+# a property. A test holds the installation there with a command that waits until the test
+# lets it go (tests/win32/test_app.cpp, "gate"). Wine's installer honours a cancel from the
+# external user interface only as a custom action starts: a cancel given while the gate holds
+# takes effect at the second action, before anything is installed.
 set -euo pipefail
-[ $# -eq 6 ] || [ $# -eq 7 ] || { echo "usage: many-files-msi.sh FOLDER COUNT BYTES PRODUCT_CODE PACKAGE_CODE TITLE [WAIT_SECONDS]" >&2; exit 2; }
-folder=$1 count=$2 bytes=$3 product=$4 package=$5 title=$6 wait=${7:-0}
+[ $# -eq 6 ] || [ $# -eq 7 ] || { echo "usage: many-files-msi.sh FOLDER COUNT BYTES PRODUCT_CODE PACKAGE_CODE TITLE [GATE_COMMAND]" >&2; exit 2; }
+folder=$1 count=$2 bytes=$3 product=$4 package=$5 title=$6 gate=${7:-}
 [[ "$count" =~ ^[1-9][0-9]*$ && "$bytes" =~ ^[1-9][0-9]*$ ]] || { echo "COUNT and BYTES must be positive numbers" >&2; exit 2; }
-[[ "$wait" =~ ^[0-9]+$ ]] || { echo "WAIT_SECONDS must be a number" >&2; exit 2; }
-stamp="$count $bytes $product $package $title $wait $(sha1sum < "$0")"
+[[ "$gate" != *"'"* ]] || { echo "GATE_COMMAND must not hold a single quote" >&2; exit 2; }
+stamp="$count $bytes $product $package $title $gate $(sha1sum < "$0")"
 [ -f "$folder/product.msi" ] && [ "$(cat "$folder/built-with" 2>/dev/null)" = "$stamp" ] && exit 0
 rm -rf "$folder"
 mkdir -p "$folder/files"
@@ -59,12 +61,12 @@ PY
 printf 'Action\tDescription\tTemplate\ns72\tL64\tL128\nActionText\tAction\n%s\n' \
   $'InstallFiles\tCopying new files\tFile: [1],  Directory: [9],  Size: [6]' > "$folder/ActionText.idt"
 (cd "$folder" && wixl -o product.msi product.wxs && msibuild product.msi -s "$title" 'Test Makers' 'Intel;1033' "$package" && msibuild product.msi -i ActionText.idt)
-if [ "$wait" -gt 0 ]; then
+if [ -n "$gate" ]; then
   q() { msibuild "$folder/product.msi" -q "$1"; }
   # Type 98: an executable run in a folder (34), its exit code ignored (64); type 51 sets a property.
-  q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('WaitABit', 98, 'TARGETDIR', '\"[System64Folder]ping.exe\" -n $((wait + 1)) 127.0.0.1')"
-  q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('WaitABit', 'NOT REMOVE', 1410)"
-  q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('AfterTheWait', 51, 'WAITED', '1')"
-  q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('AfterTheWait', 'NOT REMOVE', 1420)"
+  q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('Gate', 98, 'TARGETDIR', '$gate')"
+  q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('Gate', 'NOT REMOVE', 1410)"
+  q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('AfterTheGate', 51, 'PASSED_THE_GATE', '1')"
+  q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('AfterTheGate', 'NOT REMOVE', 1420)"
 fi
 echo "$stamp" > "$folder/built-with"

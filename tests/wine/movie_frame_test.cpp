@@ -193,8 +193,8 @@ TEST_F(MovieFrames, HostsThePlayerSizesFrameAndPlayerAndReleasesItOnRestore) {
   EXPECT_EQ(player->height, 398);
   // On the screen: the player's dark blue fills the frame but its last two columns and rows.
   const fs::path shot = Screenshot(kMoviePage, work_.Path(), "movie-frame-hosted");
-  const auto [client_x, client_y] = ClientOrigin(kMoviePage);
-  auto pixel = [&](int x, int y) { return PixelAt(shot, client_x + x, client_y + y); };
+  const std::pair<int, int> client = ClientOrigin(kMoviePage);
+  auto pixel = [&](int x, int y) { return PixelAt(shot, client.first + x, client.second + y); };
   EXPECT_EQ(pixel(16 + 2, 16 + 2), "srgb(0,0,128)");
   EXPECT_EQ(pixel(16 + 547, 16 + 397), "srgb(0,0,128)");
   EXPECT_NE(pixel(16 + 549, 16 + 100), "srgb(0,0,128)") << "the frame shows beside the player";

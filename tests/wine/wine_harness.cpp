@@ -88,6 +88,34 @@ fs::path WindowsBin() { return BuildBin(WineArch()); }
 fs::path OtherWindowsBin() { return BuildBin(WineArch() == "x86" ? "x64" : "x86"); }
 fs::path HostBin() { return fs::path(BINARY_DIR) / "bin"; }
 
+namespace {
+constexpr char kVersionKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+// The 32-bit program-files folder that only a 64-bit prefix has.
+const std::optional<std::string>& ProgramFilesX86Value() {
+  static const std::optional<std::string> value = RegValue(kVersionKey, "ProgramFilesDir (x86)");
+  return value;
+}
+}  // namespace
+
+fs::path HostPathOnDriveC(const std::string& windows_path) {
+  if (windows_path.size() < 2 || (windows_path[0] != 'C' && windows_path[0] != 'c') || windows_path[1] != ':')
+    throw std::runtime_error("not a path on drive C: " + windows_path);
+  std::string rest = windows_path.substr(2);
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+  return PrefixFolder() / "drive_c" / rest;
+}
+
+fs::path ProgramFiles32() {
+  if (ProgramFilesX86Value()) return HostPathOnDriveC(*ProgramFilesX86Value());
+  const std::optional<std::string> folder = RegValue(kVersionKey, "ProgramFilesDir");
+  if (!folder) throw std::runtime_error("the prefix names no program-files folder");
+  return HostPathOnDriveC(*folder);
+}
+
+std::string SoftwareKey32() { return ProgramFilesX86Value() ? "HKLM\\SOFTWARE\\Wow6432Node" : "HKLM\\SOFTWARE"; }
+
 fs::path WineTempFolder() {
   const char* user = getenv("USER");
   return PrefixFolder() / "drive_c/users" / (user && *user ? user : "root") / "Temp";

@@ -109,6 +109,16 @@ bool Reg(const std::vector<std::string>& args);
 bool RegKeyExists(const std::string& key);
 std::optional<std::string> RegValue(const std::string& key, const std::string& name);
 
+// Where the prefix puts a package for 32-bit Windows, asked of the prefix itself: a 64-bit
+// prefix has a separate program-files folder and registry view for 32-bit programs
+// ("C:\Program Files (x86)", HKLM\SOFTWARE\Wow6432Node), a 32-bit prefix has one of each.
+// The folder is a host path; the key is the SOFTWARE key of that view, without a trailing "\".
+std::filesystem::path ProgramFiles32();
+std::string SoftwareKey32();
+
+// The host path of a Windows path on the prefix's drive C: ("C:\a\b" -> .../drive_c/a/b).
+std::filesystem::path HostPathOnDriveC(const std::string& windows_path);
+
 // Every file below `folder`, as paths relative to it with "/" separators, sorted.
 std::vector<std::string> FilesBelow(const std::filesystem::path& folder);
 
