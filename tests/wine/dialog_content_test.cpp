@@ -95,8 +95,9 @@ TEST_F(DialogContent, LicencePageShowsTheFormattedFileThePlainOneOrTheHint) {
     const fs::path exe = Build(std::string("licence-") + c.name, "content_licence", Header(""), "", c.files, {"NAV"});
     RunningProgram setup(exe, {}, 120);
     ASSERT_TRUE(Driver({"wait", kLicence, "30"}).exit_code == 0) << kLicence << " did not appear";
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(Squeezed(ListControls(kLicence)["LicenceText"].text), c.text);
+    std::string shown;
+    EXPECT_TRUE(WaitUntil([&] { return (shown = Squeezed(ListControls(kLicence)["LicenceText"].text)) == c.text; }, 30))
+        << shown;
     if (std::string(c.name) == "rtf") Screenshot(kLicence, work_.Path(), "content-licence-rtf");
     if (std::string(c.name) == "none") Screenshot(kLicence, work_.Path(), "content-licence-hint");
     EXPECT_EQ(Driver({"click", kLicence, "NextButton"}).exit_code, 0);
@@ -124,8 +125,9 @@ TEST_F(DialogContent, FeatureMenuOnATreeIconChangesTheComponentsTheScriptReads) 
       Build("components", "content_components", start, after, {}, {"NAV", "NODE", "PROG", "HELP", "TOOLS"});
   RunningProgram setup(exe, {}, 180);
   ASSERT_TRUE(Driver({"wait", kComponents, "30"}).exit_code == 0) << kComponents << " did not appear";
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  auto controls = ListControls(kComponents);
+  // The page's texts are filled in once the tree is built; the last one is awaited.
+  std::map<std::string, ControlInfo> controls;
+  WaitUntil([&] { return Trimmed((controls = ListControls(kComponents))["LeftText"].text) == "-3,072 KB"; }, 30);
   EXPECT_EQ(Trimmed(controls["SizeText"].text), "0 bytes") << "nothing chosen yet";
   EXPECT_EQ(Trimmed(controls["RequiredText"].text), "4,096 KB");
   EXPECT_EQ(Trimmed(controls["FreeText"].text), "1,024 KB");

@@ -145,9 +145,8 @@ TEST(FormView, WizardShowsItsDesignAtNinetySixDpi) {
   EXPECT_EQ(values.at("form.Left"), std::to_string(left));
 
   // The form was shown and its timer ticks once a second.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  EXPECT_TRUE(app.Logged("shown")) << app.Events();
-  EXPECT_TRUE(app.Logged("timer")) << app.Events();
+  EXPECT_TRUE(WaitUntil([&] { return app.Logged("shown"); }, 30)) << app.Events();
+  EXPECT_TRUE(WaitUntil([&] { return app.Logged("timer"); }, 30)) << app.Events();
 
   const fs::path png = Screenshot(kWizard, work.Path(), "form-view-wizard");
   // The header panel is the window colour, and so are the labels on it (ParentColor);

@@ -94,17 +94,16 @@ TEST_F(HtmlPage, ShowsTheIndexPageAndItsLinkStartsTheProgramWithItsParameters) {
     std::printf("%s\n", Driver({"windows"}).output.c_str());
     FAIL() << kCaption << " did not appear: " << setup.Wait().output;
   }
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  auto controls = ListControls(kCaption);
-  ASSERT_TRUE(controls.count("HtmlView"));
-  const std::string page = controls["HtmlView"].text;  // the viewer's text is the file it shows
+  // The viewer's text is the file it shows, once it shows one.
+  std::string page;
+  WaitUntil([&] { return (page = ListControls(kCaption)["HtmlView"].text).size() > 10; }, 30);
   EXPECT_TRUE(page.size() > 10 && page.substr(page.size() - 10) == "\\index.htm") << page;
   Screenshot(kCaption, work_.Path(), "html-page");
 
   // A click on the link (the page's first line) starts the program by its full path.
   EXPECT_EQ(Driver({"click", kCaption, "HtmlView", "20", "12"}).exit_code, 0);
   const fs::path record = work_ / "link" / "cmdline.txt";
-  for (int i = 0; i < 100 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(record); }, 30)) << "the link started no program";
   const std::string line = Trimmed(ReadAll(record));
   const std::string ending = "\\tools\\recorder.exe\" exit 0 0 cmdline.txt alpha beta";
   EXPECT_EQ(line.substr(0, 1), "\"") << line;

@@ -49,15 +49,6 @@ bool KeyExists(const std::string& key) { return RunWindowsProgram("reg", {"query
 // 64-bit prefix, the only view of a 32-bit one.
 std::string UninstallKey32() { return SoftwareKey32() + "\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"; }
 
-// Waits up to `seconds` for `ready`, looking again every 100 ms.
-bool WaitUntil(const std::function<bool()>& ready, int seconds) {
-  for (auto end = Clock::now() + std::chrono::seconds(seconds); Clock::now() < end;) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return ready();
-}
-
 class InstallerProgressE2E : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -87,6 +89,15 @@ fs::path PrefixFolder() { return fs::path(SOURCE_DIR) / ("build/wine-prefix-" + 
 fs::path WindowsBin() { return BuildBin(WineArch()); }
 fs::path OtherWindowsBin() { return BuildBin(WineArch() == "x86" ? "x64" : "x86"); }
 fs::path HostBin() { return fs::path(BINARY_DIR) / "bin"; }
+
+bool WaitUntil(const std::function<bool()>& ready, int seconds) {
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+       std::chrono::steady_clock::now() < end;) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return ready();
+}
 
 namespace {
 constexpr char kVersionKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";

@@ -1,6 +1,7 @@
 // Runs Windows programs and setups under Wine for end-to-end tests.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -108,6 +109,10 @@ std::vector<std::string> Lines(const std::string& text);
 bool Reg(const std::vector<std::string>& args);
 bool RegKeyExists(const std::string& key);
 std::optional<std::string> RegValue(const std::string& key, const std::string& name);
+
+// Waits until `ready` holds, looking again every 100 ms, at most `seconds` (a bound that only
+// a broken run reaches); answers whether it holds.
+bool WaitUntil(const std::function<bool()>& ready, int seconds);
 
 // Where the prefix puts a package for 32-bit Windows, asked of the prefix itself: a 64-bit
 // prefix has a separate program-files folder and registry view for 32-bit programs
