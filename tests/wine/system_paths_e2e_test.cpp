@@ -34,8 +34,8 @@ struct TypedValue {
   std::string type, data;
 };
 
-std::optional<TypedValue> EnvironmentValue(const std::string& name) {
-  const RunResult r = RunWindowsProgram("reg", {"query", kEnvironment, "/v", name});
+std::optional<TypedValue> QueryValue(const std::string& key, const std::string& name) {
+  const RunResult r = RunWindowsProgram("reg", {"query", key, "/v", name});
   if (r.exit_code != 0) return std::nullopt;
   const std::regex line_shape("^    (.*?)    (REG_[A-Z_]+)    ?(.*)$");
   for (const std::string& line : Lines(r.output)) {
@@ -45,39 +45,52 @@ std::optional<TypedValue> EnvironmentValue(const std::string& name) {
   return std::nullopt;
 }
 
-void SetEnvironmentValue(const std::string& name, const std::optional<TypedValue>& value) {
-  if (value) Reg({"add", kEnvironment, "/v", name, "/t", value->type, "/d", value->data, "/f"});
-  else Reg({"delete", kEnvironment, "/v", name, "/f"});
+void SetValue(const std::string& key, const std::string& name, const std::optional<TypedValue>& value) {
+  if (value) Reg({"add", key, "/v", name, "/t", value->type, "/d", value->data, "/f"});
+  else Reg({"delete", key, "/v", name, "/f"});
 }
 
-// The prefix's TEMP and TMP point at `folder` while the object lives, and are put back however
-// the test ends. What they were is also kept in a file beside the prefix until they are back,
-// so a run killed in the middle is mended by the next one.
+struct ValueName {
+  std::string key, name;
+};
+
+// Registry values of the prefix changed for a test and put back however it ends. What they
+// were is also kept in a file beside the prefix until they are back, so a run killed in the
+// middle is mended by the next one.
+class SavedValues {
+ public:
+  SavedValues(const std::string& tag, const std::vector<ValueName>& values) : file_(PrefixFolder().string() + ".saved-" + tag) {
+    Restore(file_);
+    std::ofstream out(file_);
+    for (const ValueName& v : values) {
+      const std::optional<TypedValue> value = QueryValue(v.key, v.name);
+      out << v.key << "\n" << v.name << "\n" << (value ? value->type : "-") << "\n" << (value ? value->data : "") << "\n";
+    }
+  }
+  ~SavedValues() { Restore(file_); }
+
+ private:
+  static void Restore(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) return;
+    std::string key, name, type, data;
+    while (std::getline(in, key) && std::getline(in, name) && std::getline(in, type) && std::getline(in, data))
+      SetValue(key, name, type == "-" ? std::nullopt : std::optional<TypedValue>(TypedValue{type, data}));
+    in.close();
+    fs::remove(file);
+  }
+  fs::path file_;
+};
+
+// The prefix's TEMP and TMP point at `folder` while the object lives.
 class TempInEnvironment {
  public:
   explicit TempInEnvironment(const std::string& folder) {
-    Restore();
-    for (const char* name : {"TEMP", "TMP"}) saved_.emplace_back(name, EnvironmentValue(name));
-    std::ofstream out(SavedFile());
-    for (const auto& [name, value] : saved_)
-      out << name << "\n" << (value ? value->type : "-") << "\n" << (value ? value->data : "") << "\n";
-    out.close();
-    for (const char* name : {"TEMP", "TMP"}) SetEnvironmentValue(name, TypedValue{"REG_SZ", folder});
+    for (const char* name : {"TEMP", "TMP"}) SetValue(kEnvironment, name, TypedValue{"REG_SZ", folder});
   }
-  ~TempInEnvironment() { Restore(); }
 
  private:
-  static fs::path SavedFile() { return PrefixFolder().string() + ".saved-temp"; }
-  static void Restore() {
-    std::ifstream in(SavedFile());
-    if (!in) return;
-    std::string name, type, data;
-    while (std::getline(in, name) && std::getline(in, type) && std::getline(in, data))
-      SetEnvironmentValue(name, type == "-" ? std::nullopt : std::optional<TypedValue>(TypedValue{type, data}));
-    in.close();
-    fs::remove(SavedFile());
-  }
-  std::vector<std::pair<std::string, std::optional<TypedValue>>> saved_;
+  SavedValues saved_{"temp", {{kEnvironment, "TEMP"}, {kEnvironment, "TMP"}}};
 };
 
 // The package: one registry value, so that an installation leaves a trace the test reads.
@@ -142,6 +155,7 @@ class SystemPaths : public ::testing::Test {
     environment_.reset();
     Clean();
     fs::remove_all(temp_);
+    for (const fs::path& folder : made_) fs::remove_all(folder);
   }
   void Clean() {
     RunWindowsProgram("msiexec", {"/x", kProduct, "/qn"}, 120);
@@ -194,6 +208,7 @@ class SystemPaths : public ::testing::Test {
   WorkFolder work_{"system-paths"};
   const fs::path temp_ = HostPathOnDriveC(kTemp);
   std::optional<TempInEnvironment> environment_;
+  std::vector<fs::path> made_;  // folders on drive C: removed after the test
   PackageSpec spec_;
   Values values_;
 };
@@ -213,6 +228,50 @@ TEST_F(SystemPaths, SilentSetupWithItsLogAndOuterPackageInSuchFolders) {
 TEST_F(SystemPaths, InteractiveSetup) {
   EnsureDisplay();
   RunAndCheck("interactive-" + kOutside, {}, false);
+}
+
+// The user's documents, application-data and desktop folders, and the all-users desktop
+// whose parent holds the Installation Information folder, in folders named with "Ł" and
+// "中": "Get Folder Location" and UNINSTALLLINK give their short forms.
+TEST_F(SystemPaths, SpecialFoldersAndTheInstallationInformationRoot) {
+  const std::string shell = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\";
+  const std::string user_folders = "HKCU" + shell + "User Shell Folders", user_cache = "HKCU" + shell + "Shell Folders";
+  const std::string machine_folders = "HKLM" + shell + "User Shell Folders";
+  const std::string machine_cache = "HKLM" + shell + "Shell Folders";
+  const std::string user_root = "C:\\corvane-profile " + kOutside, public_root = "C:\\corvane-public " + kOutside;
+  // The shell records each folder it answers under "Shell Folders" too: both are put back.
+  const std::pair<const char*, const char*> folders[] = {{"Personal", "My Documents"}, {"AppData", "AppData"}, {"Desktop", "Desktop"}};
+  std::vector<ValueName> touched = {{machine_folders, "Common Desktop"}, {machine_cache, "Common Desktop"}};
+  for (const auto& [name, sub] : folders) touched.insert(touched.end(), {{user_folders, name}, {user_cache, name}});
+  const SavedValues saved("shell-folders", touched);
+  made_ = {HostPathOnDriveC(user_root), HostPathOnDriveC(public_root)};
+  for (const auto& [name, sub] : folders) {
+    fs::create_directories(HostPathOnDriveC(user_root + "\\" + sub));
+    SetValue(user_folders, name, TypedValue{"REG_EXPAND_SZ", user_root + "\\" + sub});
+  }
+  fs::create_directories(HostPathOnDriveC(public_root + "\\Desktop"));
+  SetValue(machine_folders, "Common Desktop", TypedValue{"REG_EXPAND_SZ", public_root + "\\Desktop"});
+
+  spec_.script = std::string("product-code: ") + kProduct + "\nrevision-code: " + kRevision + "\ntitle: " + kTitle + "\n";
+  const std::pair<const char*, int> queries[] = {{"DOCUMENTS", 2}, {"APPDATA", 15}, {"DESKTOP", 17}};
+  for (const auto& [name, code] : queries)
+    spec_.script += std::string("statement: Get Folder Location\n  | ") + name + "\n  | " + std::to_string(code) + "\n  | FALSE\n";
+  for (const char* name : {"DOCUMENTS", "APPDATA", "DESKTOP", "UNINSTALLLINK", "TARGETDIR"})
+    spec_.script += std::string("statement: Write to Text File\n  | $EXEDIR$results.txt\n  | ") + name + "=$" + name + "$\n  | FALSE\n";
+  const fs::path exe = BuildPackage(work_ / "folders", spec_);
+  const RunResult r = RunWindowsProgram(exe, {"/s"}, 120, SOURCE_DIR);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  Values v = ReadValues(work_ / "folders" / "results.txt");
+
+  for (const auto& [name, sub] : {std::pair<const char*, const char*>{"DOCUMENTS", "My Documents"}, {"APPDATA", "AppData"}, {"DESKTOP", "Desktop"}}) {
+    const std::string expected = ShortForm(user_root + "\\" + sub) + "\\";
+    EXPECT_TRUE(PlainAscii(expected)) << expected;
+    EXPECT_EQ(v[name], expected) << name;
+  }
+  const std::string info = ShortForm(public_root) + "\\Application Data\\Brenmoor\\Installation Information\\" +
+                           kProduct + "\\" + kRevision + "\\";
+  EXPECT_TRUE(PlainAscii(info)) << info;
+  EXPECT_EQ(v["UNINSTALLLINK"], info + "setup.exe");
 }
 
 }  // namespace
