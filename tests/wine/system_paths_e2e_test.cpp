@@ -230,6 +230,28 @@ TEST_F(SystemPaths, InteractiveSetup) {
   RunAndCheck("interactive-" + kOutside, {}, false);
 }
 
+// A log file in a folder that is not there and whose name the code page lacks has no ANSI
+// form: start-up ends with a message that names it and why, before anything was unpacked;
+// a silent run ends the same way without the message.
+TEST_F(SystemPaths, ALogPathWithoutAnAnsiFormEndsStartUpWithItsName) {
+  EnsureDisplay();
+  const fs::path exe = BuildPackage(work_ / "nolog", spec_);
+  const std::string log = "/l=C:\\corvane-missing" + kOutside + "\\setup.log";
+  RunningProgram setup(exe, {log}, 90);
+  const RunResult box = RunWindowsProgram(WindowsBin() / "window_probe.exe", {"press-ok", "60"}, 70);
+  EXPECT_EQ(box.exit_code, 0);
+  EXPECT_NE(box.output.find("Cannot use the log file \"C:\\corvane-missing<U+0141><U+4E2D>\\setup.log\": its name "
+                            "holds characters outside the system's code page (1252), and the system gives no short "
+                            "name for it: "),
+            std::string::npos)
+      << box.output;
+  EXPECT_EQ(setup.Wait().exit_code, 1603 & 0xFF);
+
+  EXPECT_EQ(RunWindowsProgram(exe, {"/s", log}, 90).exit_code, 1603 & 0xFF);
+  for (const auto& entry : fs::directory_iterator(temp_)) ADD_FAILURE() << "left in TEMP: " << entry.path();
+  EXPECT_FALSE(fs::exists(work_ / "nolog" / "results.txt"));
+}
+
 // The user's documents, application-data and desktop folders, and the all-users desktop
 // whose parent holds the Installation Information folder, in folders named with "Ł" and
 // "中": "Get Folder Location" and UNINSTALLLINK give their short forms.
