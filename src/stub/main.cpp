@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/path_text.hpp"
 #include "dialog_view_win.hpp"
 #include "dialogs/component_content.hpp"
 #include "dialogs/dialog_pool.hpp"
@@ -24,6 +23,7 @@
 #include "startup/script_startup.hpp"
 #include "startup_ui_win.hpp"
 #include "system_info_win.hpp"
+#include "system_path_win.hpp"
 
 namespace {
 
@@ -37,10 +37,14 @@ void RestrictDllSearch() {
   if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-std::string ModulePath() {
-  char buffer[MAX_PATH + 1] = {};
-  DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  return std::string(buffer, n);
+// orv.dll beside the stub. Start-up itself reports a folder without an ANSI form; until
+// then the library is not asked for.
+std::string CompanionLibraryPath(const std::u16string& exe) {
+  try {
+    return setup::AnsiPathOf(exe.substr(0, exe.find_last_of(u"\\") + 1), "setup's folder") + "orv.dll";
+  } catch (const std::exception&) {
+    return "";
+  }
 }
 
 }  // namespace
@@ -56,8 +60,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearch();
   // The shell's folder prompt and special-folder queries run on this thread and need COM.
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const std::string exe = ModulePath();
-  setup::Win32SetupLibrary library(setup::ExtractFilePath(exe) + "orv.dll");
+  const std::u16string exe = setup::WideModulePath();
+  setup::Win32SetupLibrary library(CompanionLibraryPath(exe));
   setup::Win32StartupUi ui;
   setup::Win32InstallerApi installer;
   setup::Win32Registry registry;
@@ -68,8 +72,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const setup::ScriptPlatform platform{&setup::SystemFileSystem(), &registry,  &shell,    &script_ui,
                                       &setup::SystemInformation(),  &installer, &session};
 
-  setup::StartupEnvironment env{setup::SystemFileSystem(), library, ui, exe, setup::TempFolderPath(),
+  setup::StartupEnvironment env{setup::SystemFileSystem(),
+                                library,
+                                ui,
+                                setup::SystemPathCodePage(),
+                                exe,
+                                setup::WideTempFolder(),
                                 GetCommandLineA(),
+                                setup::WideText(GetCommandLineW()),
                                 setup::SystemInformation().GetFileVersionNumbers(setup::SystemFolderPath() + "comctl32.dll"),
                                 {}, {}, {}};
   // Every dialog of the script is loaded hidden at start-up and shown by the dialog commands.

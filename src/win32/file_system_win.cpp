@@ -5,6 +5,7 @@
 #include "base/byte_source.hpp"
 #include "base/path_text.hpp"
 #include "system_error_win.hpp"
+#include "system_path_win.hpp"
 
 namespace setup {
 
@@ -16,8 +17,6 @@ std::string FolderFromApi(UINT (WINAPI* query)(LPSTR, UINT)) {
   return IncludeTrailingBackslash(std::string(buffer, n <= MAX_PATH ? n : 0));
 }
 
-UINT WINAPI TempPathQuery(LPSTR buffer, UINT size) { return GetTempPathA(size, buffer); }
-
 }  // namespace
 
 const std::string& SystemFolderPath() {
@@ -26,7 +25,7 @@ const std::string& SystemFolderPath() {
 }
 
 const std::string& TempFolderPath() {
-  static const std::string path = FolderFromApi(TempPathQuery);
+  static const std::string path = IncludeTrailingBackslash(AnsiPathOf(WideTempFolder(), "temporary folder"));
   return path;
 }
 
@@ -89,14 +88,7 @@ bool Win32FileSystem::MovePath(const std::string& source, const std::string& des
   return MoveFileA(source.c_str(), destination.c_str()) != 0;
 }
 
-std::string Win32FileSystem::CurrentFolder() {
-  char buffer[MAX_PATH + 1] = {};
-  DWORD n = GetCurrentDirectoryA(MAX_PATH, buffer);
-  if (n == 0 || n > MAX_PATH) return "";
-  std::string folder(buffer, n);
-  if (folder.back() != '\\') folder += '\\';
-  return folder;
-}
+std::string Win32FileSystem::CurrentFolder() { return AnsiCurrentFolder(); }
 
 bool Win32FileSystem::SetCurrentFolder(const std::string& path) {
   return SetCurrentDirectoryA(path.c_str()) != 0;

@@ -32,7 +32,8 @@ class Win32FileSystem : public FileSystem {
 };
 
 // The system and temporary folders, each with a trailing backslash, read once at first use
-// (the Windows folder is Win32FileSystem::WindowsFolder).
+// (the Windows folder is Win32FileSystem::WindowsFolder). The temporary folder is in its ANSI
+// form (AnsiPathOf); asking for it throws UnusablePathError when it has none.
 const std::string& SystemFolderPath();
 const std::string& TempFolderPath();
 

@@ -18,6 +18,7 @@
 #include "movie_frame_win.hpp"
 #include "html_viewer_win.hpp"
 #include "system_library_win.hpp"
+#include "system_path_win.hpp"
 
 namespace setup {
 
@@ -125,11 +126,8 @@ std::string ParentFolder(const std::string& folder) {
   return f.substr(0, slash + 1);
 }
 
-std::string CurrentFolder() {
-  char buffer[MAX_PATH] = {};
-  GetCurrentDirectoryA(MAX_PATH, buffer);
-  return WithBackslash(buffer);
-}
+// The folder a file or folder list starts in: the current folder in its ANSI form.
+std::string CurrentFolder() { return AnsiCurrentFolder(); }
 
 // The entries of a folder: sub-folders or files matching `mask`, sorted ignoring case.
 std::vector<std::string> FolderEntries(const std::string& folder, bool folders, const std::string& mask = "*") {

@@ -11,6 +11,7 @@
 #include "support/system_info_rules.hpp"
 #include "system_error_win.hpp"
 #include "system_library_win.hpp"
+#include "system_path_win.hpp"
 
 namespace setup {
 
@@ -30,6 +31,23 @@ std::string MachineString(const char* key_path, const char* value) {
   }
   RegCloseKey(key);
   return result;
+}
+
+// A folder named by a string value of an HKEY_LOCAL_MACHINE key, read in its wide form and
+// made ANSI as every system path is; "" when missing.
+std::string MachineFolder(const wchar_t* key_path, const wchar_t* value) {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+  std::u16string folder;
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key, value, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+      (type == REG_SZ || type == REG_EXPAND_SZ) && size > 0) {
+    std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, 0);
+    if (RegQueryValueExW(key, value, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS)
+      folder = WideText(data.data());
+  }
+  RegCloseKey(key);
+  return folder.empty() ? "" : AnsiPathOf(folder, "special folder");
 }
 
 using GetFileVersionInfoSizeFn = DWORD(WINAPI*)(LPCSTR, LPDWORD);
@@ -144,16 +162,16 @@ MemoryFigures Win32SystemInfo::GetMemoryStatus(bool total) {
 std::string Win32SystemInfo::GetSpecialFolder(int csidl) {
   LPITEMIDLIST items = nullptr;
   if (SUCCEEDED(SHGetSpecialFolderLocation(GetDesktopWindow(), csidl, &items)) && items) {
-    char path[MAX_PATH] = {};
-    const bool ok = SHGetPathFromIDListA(items, path) != 0;
+    wchar_t path[MAX_PATH] = {};
+    const bool ok = SHGetPathFromIDListW(items, path) != 0;
     CoTaskMemFree(items);
-    if (ok) return IncludeTrailingBackslash(path);
+    if (ok) return IncludeTrailingBackslash(AnsiPathOf(WideText(path), "special folder"));
   }
-  const char* value = csidl == kCsidlProgramFiles         ? "ProgramFilesDir"
-                      : csidl == kCsidlProgramFilesCommon ? "CommonFilesDir"
-                                                          : nullptr;
+  const wchar_t* value = csidl == kCsidlProgramFiles         ? L"ProgramFilesDir"
+                         : csidl == kCsidlProgramFilesCommon ? L"CommonFilesDir"
+                                                             : nullptr;
   if (!value) return "";
-  return IncludeTrailingBackslash(MachineString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", value));
+  return IncludeTrailingBackslash(MachineFolder(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", value));
 }
 
 FileVersionNumbers Win32SystemInfo::GetFileVersionNumbers(const std::string& file) {

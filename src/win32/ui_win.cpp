@@ -2,6 +2,9 @@
 
 #include "form_view_win.hpp"
 #include "platform_win.hpp"
+#include "support/message_table.hpp"
+#include "support/system_path.hpp"
+#include "system_path_win.hpp"
 
 namespace setup {
 
@@ -11,20 +14,28 @@ void Win32Ui::ErrorBox(const std::string& title, const std::string& text, uintpt
   MessageBoxA(reinterpret_cast<HWND>(owner), text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
 }
 
+// The chosen folder is taken in its ANSI form like every path the system gives; one without
+// such a form is refused with its message and the picker opens again.
 bool Win32Ui::BrowseForFolder(const std::string& caption, uintptr_t owner, std::string& folder) {
-  BROWSEINFOA info{};
-  char display[MAX_PATH] = {};
-  info.hwndOwner = reinterpret_cast<HWND>(owner);
-  info.pszDisplayName = display;
-  info.lpszTitle = caption.c_str();
-  info.ulFlags = BIF_RETURNONLYFSDIRS;
-  LPITEMIDLIST items = SHBrowseForFolderA(&info);
-  if (!items) return false;
-  char path[MAX_PATH] = {};
-  const bool ok = SHGetPathFromIDListA(items, path) != 0;
-  CoTaskMemFree(items);
-  folder = ok ? path : "";
-  return true;
+  for (;;) {
+    BROWSEINFOA info{};
+    char display[MAX_PATH] = {};
+    info.hwndOwner = reinterpret_cast<HWND>(owner);
+    info.pszDisplayName = display;
+    info.lpszTitle = caption.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    LPITEMIDLIST items = SHBrowseForFolderA(&info);
+    if (!items) return false;
+    wchar_t path[MAX_PATH] = {};
+    const bool ok = SHGetPathFromIDListW(items, path) != 0;
+    CoTaskMemFree(items);
+    try {
+      folder = ok ? AnsiPathOf(WideText(path), "folder") : "";
+      return true;
+    } catch (const UnusablePathError& e) {
+      ErrorBox(kErrorBoxTitle, e.what(), owner);
+    }
+  }
 }
 
 void Win32Ui::ProcessOneMessage() {

@@ -1,8 +1,10 @@
 // A small driver for GUI tests: waits for top-level windows and reports or operates them.
 //   window_probe wait CLASS [SECONDS]      prints "left top width height client_w client_h"
 //   window_probe press-ok [SECONDS]         presses OK in the first message box that appears
+//   window_probe short-path PATH            prints the system's short form of PATH
 // Exits 0 on success, 1 when the window did not appear in time.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,17 @@ int main(int argc, char** argv) {
     if (label) GetWindowTextA(label, text, sizeof text);
     std::printf("%s\n", text);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "short-path") == 0 && argc >= 3) {
+    // The path in its wide form: its name may hold what the code page lacks.
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    wchar_t short_form[MAX_PATH] = {};
+    if (!args || count < 3 || GetShortPathNameW(args[2], short_form, MAX_PATH) == 0) return 1;
+    char ansi[MAX_PATH * 2] = {};
+    WideCharToMultiByte(CP_ACP, 0, short_form, -1, ansi, sizeof ansi, nullptr, nullptr);
+    std::printf("%s\n", ansi);
     return 0;
   }
   return 2;

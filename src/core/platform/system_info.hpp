@@ -57,6 +57,8 @@ class SystemInfo {
   virtual std::string GetFirstCdromDrive() = 0;
   virtual std::string GetBootDir() = 0;
   virtual MemoryFigures GetMemoryStatus(bool total) = 0;
+  // A special folder with trailing backslash in its ANSI form (support/system_path.hpp); ""
+  // when the system has none. Throws UnusablePathError when the folder has no ANSI form.
   virtual std::string GetSpecialFolder(int csidl) = 0;
   virtual FileVersionNumbers GetFileVersionNumbers(const std::string& file) = 0;
   virtual ScreenSize GetScreenSize() = 0;

@@ -19,8 +19,18 @@ struct CommandLine {
 // programs: characters up to the blank separate arguments, double quotes group blanks into
 // an argument and are removed.
 std::vector<std::string> SplitArguments(const std::string& raw_command_line);
+std::vector<std::u16string> SplitArguments(const std::u16string& raw_command_line);
 
 // Reads everything the stub takes from its raw command line.
 CommandLine ParseCommandLine(const std::string& raw_command_line);
+
+// The "/m=" and "/l=" values of the command line in its wide form, as given (not lower-cased),
+// chosen by the same rules as ParseCommandLine; "" when absent. Paths are taken from the wide
+// form because the 8-bit one has lost what the code page lacks.
+struct CommandLinePaths {
+  std::u16string sfx_path;
+  std::u16string log_path;
+};
+CommandLinePaths WideCommandLinePaths(const std::u16string& raw_command_line);
 
 }  // namespace setup

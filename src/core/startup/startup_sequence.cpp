@@ -4,10 +4,12 @@
 #include <stdexcept>
 
 #include "base/path_text.hpp"
+#include "base/text.hpp"
 #include "project/pe_overlay.hpp"
 #include "script/commands/command_catalogue.hpp"
 #include "support/file_utils.hpp"
 #include "support/message_table.hpp"
+#include "support/system_path.hpp"
 
 namespace setup {
 
@@ -41,6 +43,24 @@ void RemoveSupportFolder(FileSystem& fs, const std::string& folder) {
   fs.RemoveFolder(ExcludeTrailingBackslash(folder));
 }
 
+// The stub's own path, folder and base name, TEMP, and the command line's paths, in their
+// ANSI form. The stub's file name is kept as it is: the resource and the package beside it
+// are found by it. Throws UnusablePathError.
+void TakeSystemPaths(const StartupEnvironment& env, StartupState& s) {
+  PathCodePage& code_page = env.code_page;
+  const size_t slash = env.exe_path.find_last_of(u"\\:");
+  const size_t name_start = slash == std::u16string::npos ? 0 : slash + 1;
+  s.exe_dir = AnsiSystemPath(code_page, env.exe_path.substr(0, name_start), "setup's folder");
+  s.exe_path = s.exe_dir + AnsiFileName(code_page, env.exe_path.substr(name_start), "setup's file name");
+  s.base = FileBaseName(s.exe_path);
+  s.temp = IncludeTrailingBackslash(AnsiSystemPath(code_page, env.temp, "temporary folder"));
+  const CommandLinePaths paths = WideCommandLinePaths(env.wide_command_line);
+  if (!paths.sfx_path.empty())
+    s.command_line.sfx_path = LowerAscii(AnsiSystemPath(code_page, paths.sfx_path, "self-extracting package"));
+  if (!paths.log_path.empty())
+    s.command_line.log_path = LowerAscii(AnsiSystemPath(code_page, paths.log_path, "log file"));
+}
+
 // A failure's message followed by CR CR and its reason, when one is known.
 std::string WithReason(const std::string& message, const std::string& reason) {
   return reason.empty() ? message : message + "\r\r" + reason;
@@ -67,16 +87,20 @@ std::string CreateSupportFolder(FileSystem& fs, const std::string& temp) {
 int RunStartup(StartupEnvironment& env) {
   FileSystem& fs = env.fs;
   StartupState s;
-  s.exe_path = env.exe_path;
-  s.exe_dir = ExtractFilePath(env.exe_path);
-  s.base = FileBaseName(env.exe_path);
-  s.temp = IncludeTrailingBackslash(env.temp);
+  // The command line is read first: a system path the stub cannot use is reported, or not in
+  // a silent run, before anything else happens.
+  s.command_line = ParseCommandLine(env.raw_command_line);
+  const bool silent = s.command_line.silent;
+  try {
+    TakeSystemPaths(env, s);
+  } catch (const UnusablePathError& e) {
+    if (!silent) env.ui.ErrorBox(e.what(), false);
+    return kExitFailure;
+  }
   ForceFolders(fs, s.temp);
 
   LoadLanguage(fs, s);
   s.resource_path = s.exe_dir + s.base + ".res";
-  s.command_line = ParseCommandLine(env.raw_command_line);
-  const bool silent = s.command_line.silent;
 
   if (env.common_controls.major == 4 && env.common_controls.minor <= 71) {
     if (!silent) env.ui.ErrorBox(Msg(msg::CommonControlsUpdate), false);

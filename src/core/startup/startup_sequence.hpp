@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_system.hpp"
+#include "platform/path_code_page.hpp"
 #include "platform/setup_library.hpp"
 #include "platform/startup_ui.hpp"
 #include "platform/system_info.hpp"
@@ -33,9 +34,13 @@ struct StartupEnvironment {
   FileSystem& fs;
   SetupLibrary& library;
   StartupUi& ui;
-  std::string exe_path;
-  std::string temp;              // the system's temporary folder
-  std::string raw_command_line;
+  PathCodePage& code_page;
+  // The paths the system gives, in their wide form; start-up works with their ANSI form
+  // (AnsiSystemPath) and ends with a message when one has none.
+  std::u16string exe_path;
+  std::u16string temp;            // the system's temporary folder
+  std::string raw_command_line;   // CMDLINE, the switches and the NAME=VALUE pairs come from it
+  std::u16string wide_command_line;  // the "/m=" and "/l=" paths, when given, come from it
   FileVersionNumbers common_controls;  // version of comctl32.dll in the system folder
   // Dialog loading (does nothing in a silent run: `silent` is the command line's switch) and
   // the script run.
@@ -44,7 +49,8 @@ struct StartupEnvironment {
   std::function<ScriptEnd(const SetupProject&, const StartupState&)> run_script;
 };
 
-// Runs the whole sequence and returns the process exit code: 1603 when start-up failed,
+// Runs the whole sequence and returns the process exit code: 1603 when start-up failed (a
+// system path without an ANSI form included),
 // otherwise the script run's (ExitCodeOf: 0, or 1602, 1603 and 3010 by how it and its last
 // Apply Changes ended).
 int RunStartup(StartupEnvironment& env);

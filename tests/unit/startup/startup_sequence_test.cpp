@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_path_code_page.hpp"
 #include "fake_startup.hpp"
 #include "host_file_system.hpp"
 #include "pe_image.hpp"
@@ -32,9 +33,12 @@ class Startup : public ::testing::Test {
     fs.MakeFile("C:\\pkg\\setup.msi", "package");
     fs.MakeReadOnly("C:\\pkg\\setup.msi");
     fs.CreateFolder("C:\\Temp");
-    env.exe_path = "C:\\pkg\\setup.exe";
-    env.temp = "C:\\Temp\\";
+    env.exe_path = u"C:\\pkg\\setup.exe";
+    env.temp = u"C:\\Temp\\";
     env.raw_command_line = "\"C:\\pkg\\setup.exe\"";
+    env.wide_command_line.clear();
+    code_page.short_forms.clear();
+    code_page.short_names_off = false;
     env.common_controls = {5, 82, 0, 0, 0, 0};
     env.init_dialog_pool = [&](const std::string& folder, bool silent) {
       events.push_back("pool " + folder + (silent ? " silent" : ""));
@@ -55,7 +59,8 @@ class Startup : public ::testing::Test {
   testing::HostFileSystem fs;
   testing::FakeStartupUi ui{events};
   testing::FakeSetupLibrary library{fs, events};
-  StartupEnvironment env{fs, library, ui, "", "", "", {}, {}, {}, {}};
+  testing::FakePathCodePage code_page;
+  StartupEnvironment env{fs, library, ui, code_page, u"", u"", "", u"", {}, {}, {}, {}};
   RunEnd script_end = RunEnd::Completed;
   StartupState seen;
   bool package_there = false;
@@ -177,6 +182,82 @@ TEST_F(Startup, LanguageFileAfterTheLibraryTranslatesMessages) {
   EXPECT_EQ(events[1], "owned box Ressource fehlt");
   EXPECT_FALSE(fs.Exists("C:\\Temp\\lang.loc"));
   EXPECT_EQ(Msg(msg::DatabaseNotFound), "");  // the short file empties later texts
+}
+
+// The user's TEMP and the folder the setup was started from hold characters the code page
+// lacks ("Ł", "中"): start-up works with their short forms, and the command line's paths too.
+TEST_F(Startup, SystemPathsOutsideTheCodePageTakeTheirShortForms) {
+  code_page.short_forms = {{u"C:\\pkg\u0141\u4E2D\\", u"C:\\pkg\\"},
+                           {u"C:\\tmp\u0141\u4E2D\\", u"C:\\Temp\\"},
+                           {u"C:\\logs\u0141", u"C:\\LOGS~1"},
+                           {u"C:\\outer\u4E2D\\Outer.exe", u"C:\\OUTER~1\\OUTER.EXE"}};
+  env.exe_path = u"C:\\pkg\u0141\u4E2D\\setup.exe";
+  env.temp = u"C:\\tmp\u0141\u4E2D\\";
+  const std::u16string arguments = u" /s /m=C:\\outer\u4E2D\\Outer.exe /l=C:\\logs\u0141\\Run.log";
+  env.wide_command_line = u"\"C:\\pkg\u0141\u4E2D\\setup.exe\"" + arguments;
+  env.raw_command_line = "\"C:\\pkg??\\setup.exe\" /s /m=C:\\outer?\\Outer.exe /l=C:\\logs?\\Run.log";
+  EXPECT_EQ(RunStartup(env), kExitSuccess);
+  EXPECT_EQ(seen.exe_path, "C:\\pkg\\setup.exe");
+  EXPECT_EQ(seen.exe_dir, "C:\\pkg\\");
+  EXPECT_EQ(seen.base, "setup");
+  EXPECT_EQ(seen.temp, "C:\\Temp\\");
+  EXPECT_EQ(seen.support_dir, "C:\\Temp\\orv1\\");
+  EXPECT_EQ(seen.resource_path, "C:\\pkg\\setup.res");
+  EXPECT_EQ(seen.command_line.sfx_path, "c:\\outer~1\\outer.exe");
+  EXPECT_EQ(seen.command_line.log_path, "c:\\logs~1\\run.log");  // the log does not exist yet
+  EXPECT_EQ(seen.command_line.tail, "/s /m=C:\\outer?\\Outer.exe /l=C:\\logs?\\Run.log");
+  EXPECT_FALSE(fs.Exists("C:\\Temp\\orv1"));
+}
+
+TEST_F(Startup, SystemPathWithoutAnAnsiFormEndsStartUpWithItsName) {
+  struct Case {
+    const char* name;
+    std::function<void(Startup&)> arrange;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"temporary folder on a volume without short names",
+       [](Startup& t) {
+         t.env.temp = u"C:\\acc\u0141\u4E2Dtemp\\";
+         t.code_page.short_forms = {{t.env.temp, u"C:\\ACCTEM~1\\"}};
+         t.code_page.short_names_off = true;
+       },
+       "box Cannot use the temporary folder \"C:\\acc<U+0141><U+4E2D>temp\\\": its name holds characters outside "
+       "the system's code page (28591), and the system gives it no short name (short names are switched off on "
+       "its volume)."},
+      {"setup's folder gone",
+       [](Startup& t) { t.env.exe_path = u"C:\\pkg\u0141\\setup.exe"; },
+       "box Cannot use the setup's folder \"C:\\pkg<U+0141>\\\": its name holds characters outside the system's "
+       "code page (28591), and the system gives no short name for it: The system cannot find the file "
+       "specified."},
+      {"setup's own file name",
+       [](Startup& t) {
+         t.env.exe_path = u"C:\\pkg\\setup\u4E2D.exe";
+         t.code_page.short_forms = {{t.env.exe_path, u"C:\\pkg\\SETUP~1.EXE"}};
+       },
+       "box Cannot use the setup's file name \"setup<U+4E2D>.exe\": its name holds characters outside the "
+       "system's code page (28591), and files beside it are found by that name, so it must be renamed."},
+      {"log file in a folder that is not there",
+       [](Startup& t) {
+         t.env.wide_command_line = u"\"C:\\pkg\\setup.exe\" /l=C:\\no\u0141\\x.log";
+         t.env.raw_command_line = "\"C:\\pkg\\setup.exe\" /l=C:\\no?\\x.log";
+       },
+       "box Cannot use the log file \"C:\\no<U+0141>\\x.log\": its name holds characters outside the system's "
+       "code page (28591), and the system gives no short name for it: The system cannot find the file "
+       "specified."},
+  };
+  for (const auto& c : cases) {
+    for (const bool silent : {false, true}) {
+      Startup::SetUp();
+      events.clear();
+      c.arrange(*this);
+      if (silent) env.raw_command_line += " /s";
+      EXPECT_EQ(RunStartup(env), kExitFailure) << c.name;
+      // Nothing else happened: no window, no support folder, no run with a "?" in a path.
+      EXPECT_EQ(events, silent ? Events{} : Events{c.message}) << c.name;
+      EXPECT_FALSE(fs.Exists("C:\\Temp\\orv1")) << c.name;
+    }
+  }
 }
 
 }  // namespace
