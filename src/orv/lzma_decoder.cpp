@@ -27,6 +27,7 @@ constexpr unsigned kLiteral = kRepLenCoder + kLenSize;
 void LzmaCore::Allocate(size_t window, unsigned max_lc_lp) {
   if (window == 0) window = 1;
   window_.reset(new uint8_t[window]);
+  whole_output_ = false;
   dic = window_.get();
   dic_size = window;
   dic_pos = 0;
@@ -35,6 +36,7 @@ void LzmaCore::Allocate(size_t window, unsigned max_lc_lp) {
 
 void LzmaCore::Adopt(uint8_t* window, size_t size, unsigned max_lc_lp) {
   window_.reset();
+  whole_output_ = true;
   dic = window;
   dic_size = size;
   dic_pos = 0;
@@ -57,7 +59,8 @@ void LzmaCore::ResetState() {
 }
 
 void LzmaCore::ResetDictionary() {
-  dic_pos = 0;
+  // Matches cannot reach behind the reset: distances are checked against processed_.
+  if (!whole_output_) dic_pos = 0;
   processed_ = 0;
   check_dic_ = 0;
   remain_len = 0;

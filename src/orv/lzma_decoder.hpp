@@ -13,11 +13,13 @@ class LzmaCore {
  public:
   // Allocates the window (`window` bytes, >= 1) and the probabilities for lc + lp <= 12.
   void Allocate(size_t window, unsigned max_lc_lp);
-  // Same, but decodes into the caller's memory (which must outlive the core).
+  // Same, but decodes into the caller's memory (which must outlive the core). That window
+  // holds the whole output and never wraps: a dictionary reset keeps the position, so the
+  // bytes before it stay in place.
   void Adopt(uint8_t* window, size_t size, unsigned max_lc_lp);
   void SetProperties(unsigned lc, unsigned lp, unsigned pb);
   void ResetState();       // probabilities, state, repeat distances
-  void ResetDictionary();  // forget the history (the window must be fully read out)
+  void ResetDictionary();  // forget the history (a wrapping window must be fully read out)
   // Reads the 5 range-coder start bytes at `in`.
   const uint8_t* InitRange(const uint8_t* in);
   // Decodes into the window until dic_pos reaches `dic_limit` (<= window size), the end
@@ -35,6 +37,7 @@ class LzmaCore {
 
  private:
   std::unique_ptr<uint8_t[]> window_;
+  bool whole_output_ = false;  // an adopted window: never rewound
   std::vector<uint16_t> probs_;
   unsigned lc_ = 0, lp_ = 0, pb_ = 0;
   uint32_t range_ = 0, code_ = 0;

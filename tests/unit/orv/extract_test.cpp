@@ -153,16 +153,19 @@ TEST_F(SevenZipTest, Lzma2MultiBlock) {
 }
 
 // An LZMA2 stream cut into blocks decodes the same on any number of threads, also more
-// threads than blocks; damage inside one block fails the whole extraction cleanly.
+// threads than blocks and blocks smaller than the ones handed to a worker (several encoder
+// blocks joined into one, each resetting the dictionary inside it); damage inside one block
+// fails the whole extraction cleanly.
 TEST_F(SevenZipTest, Lzma2BlocksDecodeOnSeveralThreads) {
   fs::path src = root_ / "src";
   WriteAll(src / "a.txt", Text(5 << 20, 21));
   WriteAll(src / "b.bin", Random(300000, 22) + Text(1 << 20, 23));
-  fs::path archive = Make7z(src, "-m0=lzma2:c=1m -mmt=2");
-  const std::string good = ReadAll(archive);
-
-  {
-    MemorySource source(good.data(), good.size());
+  fs::path archive;
+  for (const char* block : {"64k", "256k", "1m"}) {
+    SCOPED_TRACE(block);
+    archive = Make7z(src, std::string("-m0=lzma2:c=") + block + " -mmt=2");
+    const std::string packed = ReadAll(archive);
+    MemorySource source(packed.data(), packed.size());
     Archive parsed;
     parsed.Open(source, Limits());
     ASSERT_EQ(parsed.Streams().folders.size(), 1u);
@@ -171,16 +174,17 @@ TEST_F(SevenZipTest, Lzma2BlocksDecodeOnSeveralThreads) {
     ASSERT_GE(blocks.size(), 6u);
     EXPECT_EQ(Lzma2DecodeThreads(blocks, 16, 1ull << 30), blocks.size()) << "no more threads than blocks";
     EXPECT_EQ(Lzma2DecodeThreads(blocks, 4, 3 << 20), 1u) << "held to the memory bound";
+    for (unsigned threads : {1u, 2u, 3u, 64u}) {
+      SCOPED_TRACE(threads);
+      Limits limits;
+      limits.threads = threads;
+      fs::remove_all(root_ / "out");
+      std::string error;
+      ASSERT_TRUE(Extract(archive, root_ / "out", &error, limits)) << error;
+      EXPECT_EQ(Tree(root_ / "out"), Tree(src));
+    }
   }
-  for (unsigned threads : {1u, 2u, 3u, 64u}) {
-    SCOPED_TRACE(threads);
-    Limits limits;
-    limits.threads = threads;
-    fs::remove_all(root_ / "out");
-    std::string error;
-    ASSERT_TRUE(Extract(archive, root_ / "out", &error, limits)) << error;
-    EXPECT_EQ(Tree(root_ / "out"), Tree(src));
-  }
+  const std::string good = ReadAll(archive);
 
   // Damage in the middle of the packed data, and truncations at a spread of lengths.
   Limits parallel;
