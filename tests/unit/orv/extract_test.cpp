@@ -163,7 +163,7 @@ TEST_F(SevenZipTest, Lzma2BlocksDecodeOnSeveralThreads) {
   fs::path archive;
   for (const char* block : {"64k", "256k", "1m"}) {
     SCOPED_TRACE(block);
-    archive = Make7z(src, std::string("-m0=lzma2:c=") + block + " -mmt=2");
+    archive = Make7z(src, std::string("-m0=lzma2:c=") + block + " -mx=1 -mmt=2");
     const std::string packed = ReadAll(archive);
     MemorySource source(packed.data(), packed.size());
     Archive parsed;
