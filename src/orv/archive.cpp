@@ -449,6 +449,12 @@ std::string MethodName(const std::vector<uint8_t>& id) {
   if (is({0x03, 0x03, 0x01, 0x03})) return "BCJ";
   if (is({0x03, 0x03, 0x01, 0x1B})) return "BCJ2";
   if (is({0x0A})) return "ARM64";
+  if (is({0x03, 0x03, 0x05, 0x01})) return "ARM";
+  if (is({0x03, 0x03, 0x07, 0x01})) return "ARMT";
+  if (is({0x03, 0x03, 0x02, 0x05})) return "PPC";
+  if (is({0x03, 0x03, 0x08, 0x05})) return "SPARC";
+  if (is({0x03, 0x03, 0x04, 0x01})) return "IA64";
+  if (is({0x0B})) return "RISCV";
   if (is({0x03, 0x04, 0x01})) return "PPMd";
   if (is({0x04, 0x01, 0x08})) return "Deflate";
   if (is({0x04, 0x01, 0x09})) return "Deflate64";
@@ -461,6 +467,13 @@ std::string MethodName(const std::vector<uint8_t>& id) {
     s += hex[b & 15];
   }
   return s;
+}
+
+void CheckMethodSupported(const std::vector<uint8_t>& id) {
+  std::string name = MethodName(id);
+  static const char* const kKnown[] = {"Copy", "LZMA", "LZMA2", "BCJ", "BCJ2", "ARM64", "Delta", "ARM", "ARMT", "PPC", "SPARC", "IA64", "RISCV"};
+  if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return name == k; }))
+    Fail("unsupported compression method: " + name);
 }
 
 std::unique_ptr<InStream> OpenFolderStream(ByteSource& source, const StreamsInfo& info, size_t index,
@@ -511,15 +524,15 @@ std::unique_ptr<InStream> OpenFolderStream(ByteSource& source, const StreamsInfo
     if (name == "BCJ") return std::make_unique<BcjX86Filter>(std::move(in));
     if (name == "ARM64") return std::make_unique<Arm64Filter>(std::move(in), coder.props);
     if (name == "Delta") return std::make_unique<DeltaFilter>(std::move(in), coder.props);
+    static const std::pair<const char*, Branch> kBranches[] = {
+        {"ARM", Branch::kArm},     {"ARMT", Branch::kArmThumb}, {"PPC", Branch::kPowerPc},
+        {"SPARC", Branch::kSparc}, {"IA64", Branch::kIa64},     {"RISCV", Branch::kRiscV}};
+    for (auto& [branch_name, kind] : kBranches)
+      if (name == branch_name) return std::make_unique<BranchFilter>(std::move(in), kind, coder.props);
     Fail("unsupported compression method: " + name);
   };
   // Check every coder before building, so that the reason names the unsupported one.
-  for (auto& c : f.coders) {
-    std::string name = MethodName(c.method);
-    static const char* const kKnown[] = {"Copy", "LZMA", "LZMA2", "BCJ", "BCJ2", "ARM64", "Delta"};
-    if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return name == k; }))
-      Fail("unsupported compression method: " + name);
-  }
+  for (auto& c : f.coders) CheckMethodSupported(c.method);
   return build(build, f.main_coder);
 }
 

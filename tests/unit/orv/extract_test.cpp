@@ -71,6 +71,37 @@ std::string Arm64Code(size_t words, uint32_t seed) {
   return s;
 }
 
+// Words that look like calls and jumps of each architecture a branch filter converts: ARM
+// and Thumb BL, PowerPC bl, SPARC call, RISC-V JAL and AUIPC pairs (also AUIPC x2 that looks
+// like a converted pair), IA-64 bundles among them.
+std::string BranchCode(size_t words, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  auto put = [&](uint32_t w) {
+    for (int k = 0; k < 4; k++) s += char(w >> (8 * k));
+  };
+  auto big = [](uint32_t w) { return (w >> 24) | ((w >> 8) & 0xFF00) | ((w << 8) & 0xFF0000) | (w << 24); };
+  for (size_t i = 0; i < words; i++) {
+    uint32_t r = rng();
+    switch (i % 8) {
+      case 0: put(0xEB000000u | (r & 0x00FFFFFF)); break;
+      case 1: put(0xF800F000u | (r & 0x07FF07FF)); break;
+      case 2: put(big(0x48000001u | (r & 0x03FFFFFC))); break;
+      case 3: put(big(0x40000000u | (r & 0x003FFFFF))); break;
+      case 4: put(0xEFu | ((r & 0xFFFFF) << 12) | (((r >> 20) & 1) << 10)); break;
+      case 5: {
+        uint32_t rd = 1 + r % 31;
+        put(0x17u | (rd << 7) | (r & 0xFFFFF000u));
+        put(0x03u | (rd << 15) | (((r >> 3) & 0xFFF) << 20));
+        break;
+      }
+      case 6: put(0x3117u | (r & 0xFFFFC000u)); break;
+      default: put(r); break;
+    }
+  }
+  return s;
+}
+
 class SevenZipTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,6 +122,7 @@ class SevenZipTest : public ::testing::Test {
     fs::create_directories(src / "bin");
     fs::copy_file("/bin/ls", src / "bin" / "ls.exe");
     WriteAll(src / "bin" / "arm64.bin", Arm64Code(50000, 3));
+    WriteAll(src / "bin" / "branches.bin", BranchCode(40000, 6));
     WriteAll(src / "empty.txt", "");
     fs::create_directories(src / "empty folder");
     WriteAll(src / "a" / "b" / "c" / "d" / "e" / "f" / "g" / "h" / "deep.txt", "deep\n");
@@ -122,6 +154,7 @@ TEST_F(SevenZipTest, RoundTripsEveryMethodAndFilter) {
       "",                              // the defaults
       "-m0=lzma", "-m0=lzma2", "-m0=copy",
       "-mf=BCJ", "-mf=BCJ2", "-mf=Delta:4", "-mf=ARM64",
+      "-mf=ARM", "-mf=ARMT", "-mf=PPC", "-mf=SPARC", "-mf=IA64", "-mf=RISCV",
       "-ms=off",                       // not solid
       "-mhc=off",                      // plain header
       "-mx=1", "-mx=9",
@@ -382,7 +415,7 @@ TEST_F(SevenZipTest, TruncatedAndDamagedArchivesFailCleanly) {
   WriteAll(src / "t.txt", Text(20000, 3));
   WriteAll(src / "r.bin", Random(3000, 4));
   WriteAll(src / "sub" / "u.txt", Text(5000, 5));
-  for (const char* sw : {"-m0=lzma2", "-m0=lzma", "-mf=BCJ2", "-mhc=off -m0=lzma"}) {
+  for (const char* sw : {"-m0=lzma2", "-m0=lzma", "-mf=BCJ2", "-mhc=off -m0=lzma", "-mf=RISCV -m0=copy"}) {
     fs::path archive = Make7z(src, sw);
     const std::string good = ReadAll(archive);
     auto expected = Tree(src);
@@ -403,6 +436,10 @@ TEST_F(SevenZipTest, TruncatedAndDamagedArchivesFailCleanly) {
       std::string error;
       if (orv::Extract(source, target, &error)) {
         EXPECT_EQ(Tree(root_ / "bad"), expected) << sw << " byte " << at;
+      } else {
+        EXPECT_FALSE(error.empty()) << sw << " byte " << at;
+        for (auto& [name, content] : Tree(root_ / "bad"))
+          EXPECT_EQ(content, expected[name]) << sw << " byte " << at << ": a damaged " << name << " is left behind";
       }
     }
   }
