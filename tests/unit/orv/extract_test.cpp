@@ -155,6 +155,7 @@ TEST_F(SevenZipTest, RoundTripsEveryMethodAndFilter) {
       "-m0=lzma", "-m0=lzma2", "-m0=copy",
       "-mf=BCJ", "-mf=BCJ2", "-mf=Delta:4", "-mf=ARM64",
       "-mf=ARM", "-mf=ARMT", "-mf=PPC", "-mf=SPARC", "-mf=IA64", "-mf=RISCV",
+      "-m0=Deflate", "-m0=Deflate64",
       "-ms=off",                       // not solid
       "-mhc=off",                      // plain header
       "-mx=1", "-mx=9",
@@ -351,8 +352,7 @@ TEST_F(SevenZipTest, UnsupportedMethodsFailWithReason) {
   fs::path src = root_ / "src";
   WriteAll(src / "t.txt", Text(10000, 1));
   struct Case { const char* sw; const char* reason; };
-  for (Case c : {Case{"-m0=PPMd", "PPMd"}, Case{"-m0=BZip2", "BZip2"}, Case{"-m0=Deflate", "Deflate"},
-                 Case{"-psecret", "7zAES"}, Case{"-psecret -mhe=on", "7zAES"}}) {
+  for (Case c : {Case{"-m0=PPMd", "PPMd"}, Case{"-m0=BZip2", "BZip2"}, Case{"-psecret", "7zAES"}, Case{"-psecret -mhe=on", "7zAES"}}) {
     fs::path archive = Make7z(src, c.sw);
     std::string error;
     fs::remove_all(root_ / "out");
@@ -415,7 +415,7 @@ TEST_F(SevenZipTest, TruncatedAndDamagedArchivesFailCleanly) {
   WriteAll(src / "t.txt", Text(20000, 3));
   WriteAll(src / "r.bin", Random(3000, 4));
   WriteAll(src / "sub" / "u.txt", Text(5000, 5));
-  for (const char* sw : {"-m0=lzma2", "-m0=lzma", "-mf=BCJ2", "-mhc=off -m0=lzma", "-mf=RISCV -m0=copy"}) {
+  for (const char* sw : {"-m0=lzma2", "-m0=lzma", "-mf=BCJ2", "-mhc=off -m0=lzma", "-m0=Deflate", "-m0=Deflate64", "-mf=RISCV -m0=copy"}) {
     fs::path archive = Make7z(src, sw);
     const std::string good = ReadAll(archive);
     auto expected = Tree(src);
