@@ -155,7 +155,7 @@ TEST_F(SevenZipTest, RoundTripsEveryMethodAndFilter) {
       "-m0=lzma", "-m0=lzma2", "-m0=copy",
       "-mf=BCJ", "-mf=BCJ2", "-mf=Delta:4", "-mf=ARM64",
       "-mf=ARM", "-mf=ARMT", "-mf=PPC", "-mf=SPARC", "-mf=IA64", "-mf=RISCV",
-      "-m0=Deflate", "-m0=Deflate64",
+      "-m0=Deflate", "-m0=Deflate64", "-m0=BZip2",
       "-ms=off",                       // not solid
       "-mhc=off",                      // plain header
       "-mx=1", "-mx=9",
@@ -239,6 +239,47 @@ TEST_F(SevenZipTest, Lzma2BlocksDecodeOnSeveralThreads) {
     HostTarget target((root_ / "trunc").string());
     std::string error;
     EXPECT_FALSE(orv::Extract(source, target, &error, parallel)) << "truncated to " << len;
+  }
+}
+
+// BZip2 blocks finished on several threads give the same bytes as on one, also with more
+// threads than blocks; damage in a block or a truncation fails cleanly on every path.
+TEST_F(SevenZipTest, BZip2BlocksDecodeOnSeveralThreads) {
+  fs::path src = root_ / "src";
+  WriteAll(src / "a.txt", Text(3 << 20, 41));
+  WriteAll(src / "b.bin", Random(500000, 42) + std::string(3 << 20, 'z') + Text(1 << 20, 43));
+  fs::path archive = Make7z(src, "-m0=BZip2 -mmt=2");
+  for (unsigned threads : {1u, 2u, 3u, 64u}) {
+    SCOPED_TRACE(threads);
+    Limits limits;
+    limits.threads = threads;
+    fs::remove_all(root_ / "out");
+    std::string error;
+    ASSERT_TRUE(Extract(archive, root_ / "out", &error, limits)) << error;
+    EXPECT_EQ(Tree(root_ / "out"), Tree(src));
+  }
+  const std::string good = ReadAll(archive);
+  const auto expected = Tree(src);
+  for (unsigned threads : {1u, 4u}) {
+    Limits limits;
+    limits.threads = threads;
+    for (size_t at : {good.size() / 5, good.size() / 2}) {
+      std::string bad = good;
+      for (size_t k = 0; k < 8; k++) bad[at + k] = char(bad[at + k] ^ 0x21);
+      fs::remove_all(root_ / "bad");
+      MemorySource source(bad.data(), bad.size());
+      HostTarget target((root_ / "bad").string());
+      std::string error;
+      EXPECT_FALSE(orv::Extract(source, target, &error, limits)) << "damage at " << at;
+      EXPECT_NE(error.find("BZip2"), std::string::npos) << error;
+      for (auto& [name, content] : Tree(root_ / "bad")) EXPECT_EQ(content, expected.at(name)) << "a damaged file is not left behind";
+    }
+    for (size_t len = 32; len < good.size(); len += good.size() / 16) {
+      MemorySource source(good.data(), len);
+      HostTarget target((root_ / "trunc").string());
+      std::string error;
+      EXPECT_FALSE(orv::Extract(source, target, &error, limits)) << "truncated to " << len;
+    }
   }
 }
 
@@ -352,7 +393,7 @@ TEST_F(SevenZipTest, UnsupportedMethodsFailWithReason) {
   fs::path src = root_ / "src";
   WriteAll(src / "t.txt", Text(10000, 1));
   struct Case { const char* sw; const char* reason; };
-  for (Case c : {Case{"-m0=PPMd", "PPMd"}, Case{"-m0=BZip2", "BZip2"}, Case{"-psecret", "7zAES"}, Case{"-psecret -mhe=on", "7zAES"}}) {
+  for (Case c : {Case{"-m0=PPMd", "PPMd"}, Case{"-psecret", "7zAES"}, Case{"-psecret -mhe=on", "7zAES"}}) {
     fs::path archive = Make7z(src, c.sw);
     std::string error;
     fs::remove_all(root_ / "out");
@@ -415,7 +456,7 @@ TEST_F(SevenZipTest, TruncatedAndDamagedArchivesFailCleanly) {
   WriteAll(src / "t.txt", Text(20000, 3));
   WriteAll(src / "r.bin", Random(3000, 4));
   WriteAll(src / "sub" / "u.txt", Text(5000, 5));
-  for (const char* sw : {"-m0=lzma2", "-m0=lzma", "-mf=BCJ2", "-mhc=off -m0=lzma", "-m0=Deflate", "-m0=Deflate64", "-mf=RISCV -m0=copy"}) {
+  for (const char* sw : {"-m0=lzma2", "-m0=lzma", "-mf=BCJ2", "-mhc=off -m0=lzma", "-m0=BZip2", "-m0=Deflate", "-m0=Deflate64", "-mf=RISCV -m0=copy"}) {
     fs::path archive = Make7z(src, sw);
     const std::string good = ReadAll(archive);
     auto expected = Tree(src);
