@@ -9,6 +9,7 @@
 #include "filters.hpp"
 #include "lzma_decoder.hpp"
 #include "parallel_lzma2.hpp"
+#include "ppmd_decoder.hpp"
 
 namespace orv {
 namespace {
@@ -473,7 +474,8 @@ std::string MethodName(const std::vector<uint8_t>& id) {
 
 void CheckMethodSupported(const std::vector<uint8_t>& id) {
   std::string name = MethodName(id);
-  static const char* const kKnown[] = {"Copy", "LZMA", "LZMA2", "BCJ", "BCJ2", "ARM64", "Delta", "ARM", "ARMT", "PPC", "SPARC", "IA64", "RISCV", "Deflate", "Deflate64", "BZip2"};
+  static const char* const kKnown[] = {"Copy",  "LZMA",  "LZMA2", "BCJ",   "BCJ2",    "ARM64",     "Delta", "ARM", "ARMT",
+                                       "PPC",   "SPARC", "IA64",  "RISCV", "Deflate", "Deflate64", "BZip2", "PPMd"};
   if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return name == k; }))
     Fail("unsupported compression method: " + name);
 }
@@ -525,6 +527,7 @@ std::unique_ptr<InStream> OpenFolderStream(ByteSource& source, const StreamsInfo
     }
     if (name == "Deflate" || name == "Deflate64")
       return std::make_unique<DeflateStream>(std::move(in), name == "Deflate64", out, limits);
+    if (name == "PPMd") return std::make_unique<PpmdStream>(std::move(in), coder.props, out, limits);
     if (name == "BZip2") return std::make_unique<BZip2Stream>(std::move(in), out, limits);
     if (name == "BCJ") return std::make_unique<BcjX86Filter>(std::move(in));
     if (name == "ARM64") return std::make_unique<Arm64Filter>(std::move(in), coder.props);

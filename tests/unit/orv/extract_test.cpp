@@ -156,6 +156,7 @@ TEST_F(SevenZipTest, RoundTripsEveryMethodAndFilter) {
       "-mf=BCJ", "-mf=BCJ2", "-mf=Delta:4", "-mf=ARM64",
       "-mf=ARM", "-mf=ARMT", "-mf=PPC", "-mf=SPARC", "-mf=IA64", "-mf=RISCV",
       "-m0=Deflate", "-m0=Deflate64", "-m0=BZip2",
+      "-m0=PPMd", "-m0=PPMd:o=2", "-m0=PPMd:o=16:mem=64k",  // the last restarts its model often
       "-ms=off",                       // not solid
       "-mhc=off",                      // plain header
       "-mx=1", "-mx=9",
@@ -393,7 +394,7 @@ TEST_F(SevenZipTest, UnsupportedMethodsFailWithReason) {
   fs::path src = root_ / "src";
   WriteAll(src / "t.txt", Text(10000, 1));
   struct Case { const char* sw; const char* reason; };
-  for (Case c : {Case{"-m0=PPMd", "PPMd"}, Case{"-psecret", "7zAES"}, Case{"-psecret -mhe=on", "7zAES"}}) {
+  for (Case c : {Case{"-psecret", "7zAES (encrypted archive)"}, Case{"-psecret -mhe=on", "7zAES (encrypted archive)"}}) {
     fs::path archive = Make7z(src, c.sw);
     std::string error;
     fs::remove_all(root_ / "out");
@@ -401,6 +402,13 @@ TEST_F(SevenZipTest, UnsupportedMethodsFailWithReason) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.sw << ": " << error;
     EXPECT_FALSE(fs::exists(root_ / "out" / "t.txt")) << c.sw;
   }
+  test::WriterOptions unknown{};
+  unknown.folder = {1, 0x03, 0x7F, 0x7E, 0x7D};
+  WriteAll(root_ / "u.7z", test::WriteCopyArchive({{u"a.txt", "alpha"}}, unknown));
+  std::string error;
+  EXPECT_FALSE(Extract(root_ / "u.7z", root_ / "out", &error));
+  EXPECT_EQ(error, "unsupported compression method: method 7F7E7D");
+  EXPECT_FALSE(fs::exists(root_ / "out" / "a.txt"));
 }
 
 TEST_F(SevenZipTest, WriterArchiveExtracts) {
@@ -456,7 +464,8 @@ TEST_F(SevenZipTest, TruncatedAndDamagedArchivesFailCleanly) {
   WriteAll(src / "t.txt", Text(20000, 3));
   WriteAll(src / "r.bin", Random(3000, 4));
   WriteAll(src / "sub" / "u.txt", Text(5000, 5));
-  for (const char* sw : {"-m0=lzma2", "-m0=lzma", "-mf=BCJ2", "-mhc=off -m0=lzma", "-m0=BZip2", "-m0=Deflate", "-m0=Deflate64", "-mf=RISCV -m0=copy"}) {
+  for (const char* sw : {"-m0=lzma2", "-m0=lzma", "-mf=BCJ2", "-mhc=off -m0=lzma", "-m0=PPMd", "-m0=BZip2",
+                         "-m0=Deflate", "-m0=Deflate64", "-mf=RISCV -m0=copy"}) {
     fs::path archive = Make7z(src, sw);
     const std::string good = ReadAll(archive);
     auto expected = Tree(src);
