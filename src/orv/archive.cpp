@@ -517,11 +517,14 @@ std::unique_ptr<InStream> OpenFolderStream(ByteSource& source, const StreamsInfo
     if (name == "LZMA") return std::make_unique<LzmaStream>(std::move(in), coder.props, out, limits);
     if (name == "LZMA2") {
       // Blocks decode in parallel when this coder alone reads the folder's packed data.
+      // Both paths refuse the same dictionaries and reach back as far.
+      size_t window = Lzma2Window(coder.props, out, limits);
       if (packed_index != SIZE_MAX && f.packed.size() == 1 && limits.threads != 1) {
         uint64_t offset = info.pack_offsets.at(packed_index), size = info.pack_sizes.at(packed_index);
         auto blocks = FindLzma2Blocks(source, offset, size, out);
         unsigned threads = Lzma2DecodeThreads(blocks, limits.threads, limits.parallel_memory);
-        if (threads > 1) return std::make_unique<ParallelLzma2Stream>(source, offset, std::move(blocks), threads);
+        if (threads > 1)
+          return std::make_unique<ParallelLzma2Stream>(source, offset, std::move(blocks), threads, window);
       }
       return std::make_unique<Lzma2Stream>(std::move(in), coder.props, out, limits);
     }

@@ -9,6 +9,7 @@
 
 #include "extract.hpp"
 #include "host_target.hpp"
+#include "lzma_decoder.hpp"
 #include "parallel_lzma2.hpp"
 #include "read_ahead.hpp"
 #include "seven_zip_writer.hpp"
@@ -241,6 +242,53 @@ TEST_F(SevenZipTest, Lzma2BlocksDecodeOnSeveralThreads) {
     std::string error;
     EXPECT_FALSE(orv::Extract(source, target, &error, parallel)) << "truncated to " << len;
   }
+}
+
+// Inputs on which the sequential and the parallel LZMA2 decoders once disagreed, in the
+// differential fuzz target's layout: data[0] >> 1 the exponent of the join size, data[1]
+// the dictionary property, data[2..4] the output size, then the stream. Both paths must
+// now give the same bytes or both fail. (The first one: an LZMA chunk at the end of a
+// block that declared more packed bytes than it used was accepted by the parallel path.)
+TEST(Lzma2Paths, AgreeOnEarlierFuzzFindings) {
+  const fs::path dir = fs::path(SOURCE_DIR) / "tests" / "fuzz" / "regressions";
+  int checked = 0;
+  for (auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string().rfind("orv_parallel_lzma2", 0) != 0) continue;
+    const std::string data = ReadAll(e.path());
+    ASSERT_GT(data.size(), 5u);
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+    const uint64_t out = p[2] | (p[3] << 8) | (uint64_t(p[4] & 0x3F) << 16);
+    const std::vector<uint8_t> props{p[1]};
+    Limits limits;
+    limits.max_dictionary = 1u << 24;
+    MemorySource source(p + 5, data.size() - 5);
+    auto blocks = FindLzma2Blocks(source, 0, data.size() - 5, out, uint64_t(1) << ((p[0] >> 1) % 21));
+    ASSERT_GE(blocks.size(), 2u) << e.path();
+    auto run = [&](InStream& s) {
+      std::string bytes(out, '\0');
+      try {
+        if (ReadFull(s, reinterpret_cast<uint8_t*>(bytes.data()), out) != out) return std::string("short");
+        uint8_t extra;
+        if (s.Read(&extra, 1) != 0) return std::string("long");
+        return bytes;
+      } catch (const ArchiveError& err) {
+        return std::string("failed");
+      }
+    };
+    std::string one, many;
+    {
+      Lzma2Stream s(std::make_unique<PackStream>(source, 0, data.size() - 5), props, out, limits);
+      one = run(s);
+    }
+    {
+      ParallelLzma2Stream s(source, 0, blocks, 3, Lzma2Window(props, out, limits));
+      many = run(s);
+    }
+    EXPECT_TRUE(one == many) << e.path() << ": one thread " << (one.size() < 8 ? one : "ok") << ", several "
+                             << (many.size() < 8 ? many : "ok");
+    checked++;
+  }
+  EXPECT_GE(checked, 1);
 }
 
 // BZip2 blocks finished on several threads give the same bytes as on one, also with more
