@@ -291,27 +291,38 @@ void BZip2Stream::FinishBlock(Block& b, std::vector<uint8_t>& out) const {
     sum += b.counts[c];
   }
   for (uint32_t i = 0; i < n; i++) tt[next[tt[i] & 0xFF]++] |= i << 8;
-  // Follow the links from the origin.
+  // Follow the links from the origin. The walk waits on memory at every step, so the CRC
+  // over the bytes with their runs restored is computed in the same loop almost for free;
+  // the reader restores the runs again as it copies, so a block holds no more than its
+  // own size.
   out.resize(n);
+  uint8_t* const o = out.data();
   uint32_t pos = tt[b.origin] >> 8;
+  uint32_t crc = 0xFFFFFFFFu;
+  uint64_t total = 0;
+  unsigned same = 0;
+  uint8_t last = 0;
   for (uint32_t k = 0; k < n; k++) {
     uint32_t e = tt[pos];
     pos = e >> 8;
-    out[k] = uint8_t(e);
+    uint8_t byte = uint8_t(e);
+    o[k] = byte;
+    if (same == 4) {  // the count of more copies after four equal bytes
+      for (unsigned c = byte; c != 0; c--) crc = (crc << 8) ^ kCrc.t[(crc >> 24) ^ last];
+      total += byte;
+      same = 0;
+      continue;
+    }
+    crc = (crc << 8) ^ kCrc.t[(crc >> 24) ^ byte];
+    total++;
+    if (same != 0 && byte == last) {
+      same++;
+    } else {
+      same = 1;
+      last = byte;
+    }
   }
-  // The CRC is over the bytes with their runs restored; the reader restores them again
-  // as it copies, so a block holds no more than its own size.
-  Runs runs;
-  runs.data = out.data();
-  runs.size = n;
-  uint8_t chunk[1 << 14];
-  uint32_t crc = 0xFFFFFFFFu;
-  uint64_t total = 0;
-  while (size_t got = runs.Expand(chunk, sizeof chunk)) {
-    crc = BZip2CrcUpdate(crc, chunk, got);
-    total += got;
-    if (total > out_size_) Fail("BZip2 data is longer than declared");
-  }
+  if (total > out_size_) Fail("BZip2 data is longer than declared");
   if ((crc ^ 0xFFFFFFFFu) != b.crc) Fail("BZip2 block CRC mismatch");
 }
 

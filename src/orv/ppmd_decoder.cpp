@@ -720,12 +720,11 @@ int PpmdModel::Decode(PpmdRange& rc) {
     State* s = Stats(min_context_);
     unsigned n = 0;
     const unsigned num = min_context_->num_stats - masked;
-    do {
-      if (allowed[s->symbol]) {
-        hi += s->freq;
-        ps[n++] = s;
-      }
-      s++;
+    do {  // without branches: allowed[] is 0 or 0xFF
+      unsigned k = allowed[s->symbol];
+      hi += s->freq & k;
+      ps[n] = s++;
+      n += k & 1;
     } while (n != num);
     uint32_t freq_sum;
     See* see = MakeEscapeFreq(masked, &freq_sum);
