@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bzip2_decoder.hpp"
 #include "crc32.hpp"
+#include "deflate_decoder.hpp"
 #include "filters.hpp"
 #include "lzma_decoder.hpp"
 #include "parallel_lzma2.hpp"
+#include "ppmd_decoder.hpp"
 
 namespace orv {
 namespace {
@@ -449,6 +452,12 @@ std::string MethodName(const std::vector<uint8_t>& id) {
   if (is({0x03, 0x03, 0x01, 0x03})) return "BCJ";
   if (is({0x03, 0x03, 0x01, 0x1B})) return "BCJ2";
   if (is({0x0A})) return "ARM64";
+  if (is({0x03, 0x03, 0x05, 0x01})) return "ARM";
+  if (is({0x03, 0x03, 0x07, 0x01})) return "ARMT";
+  if (is({0x03, 0x03, 0x02, 0x05})) return "PPC";
+  if (is({0x03, 0x03, 0x08, 0x05})) return "SPARC";
+  if (is({0x03, 0x03, 0x04, 0x01})) return "IA64";
+  if (is({0x0B})) return "RISCV";
   if (is({0x03, 0x04, 0x01})) return "PPMd";
   if (is({0x04, 0x01, 0x08})) return "Deflate";
   if (is({0x04, 0x01, 0x09})) return "Deflate64";
@@ -461,6 +470,14 @@ std::string MethodName(const std::vector<uint8_t>& id) {
     s += hex[b & 15];
   }
   return s;
+}
+
+void CheckMethodSupported(const std::vector<uint8_t>& id) {
+  std::string name = MethodName(id);
+  static const char* const kKnown[] = {"Copy",  "LZMA",  "LZMA2", "BCJ",   "BCJ2",    "ARM64",     "Delta", "ARM", "ARMT",
+                                       "PPC",   "SPARC", "IA64",  "RISCV", "Deflate", "Deflate64", "BZip2", "PPMd"};
+  if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return name == k; }))
+    Fail("unsupported compression method: " + name);
 }
 
 std::unique_ptr<InStream> OpenFolderStream(ByteSource& source, const StreamsInfo& info, size_t index,
@@ -500,26 +517,33 @@ std::unique_ptr<InStream> OpenFolderStream(ByteSource& source, const StreamsInfo
     if (name == "LZMA") return std::make_unique<LzmaStream>(std::move(in), coder.props, out, limits);
     if (name == "LZMA2") {
       // Blocks decode in parallel when this coder alone reads the folder's packed data.
+      // Both paths refuse the same dictionaries and reach back as far.
+      size_t window = Lzma2Window(coder.props, out, limits);
       if (packed_index != SIZE_MAX && f.packed.size() == 1 && limits.threads != 1) {
         uint64_t offset = info.pack_offsets.at(packed_index), size = info.pack_sizes.at(packed_index);
         auto blocks = FindLzma2Blocks(source, offset, size, out);
         unsigned threads = Lzma2DecodeThreads(blocks, limits.threads, limits.parallel_memory);
-        if (threads > 1) return std::make_unique<ParallelLzma2Stream>(source, offset, std::move(blocks), threads);
+        if (threads > 1)
+          return std::make_unique<ParallelLzma2Stream>(source, offset, std::move(blocks), threads, window);
       }
       return std::make_unique<Lzma2Stream>(std::move(in), coder.props, out, limits);
     }
+    if (name == "Deflate" || name == "Deflate64")
+      return std::make_unique<DeflateStream>(std::move(in), name == "Deflate64", out, limits);
+    if (name == "PPMd") return std::make_unique<PpmdStream>(std::move(in), coder.props, out, limits);
+    if (name == "BZip2") return std::make_unique<BZip2Stream>(std::move(in), out, limits);
     if (name == "BCJ") return std::make_unique<BcjX86Filter>(std::move(in));
     if (name == "ARM64") return std::make_unique<Arm64Filter>(std::move(in), coder.props);
     if (name == "Delta") return std::make_unique<DeltaFilter>(std::move(in), coder.props);
+    static const std::pair<const char*, Branch> kBranches[] = {
+        {"ARM", Branch::kArm},     {"ARMT", Branch::kArmThumb}, {"PPC", Branch::kPowerPc},
+        {"SPARC", Branch::kSparc}, {"IA64", Branch::kIa64},     {"RISCV", Branch::kRiscV}};
+    for (auto& [branch_name, kind] : kBranches)
+      if (name == branch_name) return std::make_unique<BranchFilter>(std::move(in), kind, coder.props);
     Fail("unsupported compression method: " + name);
   };
   // Check every coder before building, so that the reason names the unsupported one.
-  for (auto& c : f.coders) {
-    std::string name = MethodName(c.method);
-    static const char* const kKnown[] = {"Copy", "LZMA", "LZMA2", "BCJ", "BCJ2", "ARM64", "Delta"};
-    if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return name == k; }))
-      Fail("unsupported compression method: " + name);
-  }
+  for (auto& c : f.coders) CheckMethodSupported(c.method);
   return build(build, f.main_coder);
 }
 

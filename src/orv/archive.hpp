@@ -76,4 +76,7 @@ std::unique_ptr<InStream> OpenFolderStream(ByteSource& source, const StreamsInfo
 // A readable name of a method id ("LZMA", "PPMd", "7zAES" ...).
 std::string MethodName(const std::vector<uint8_t>& id);
 
+// Raises "unsupported compression method: NAME" unless the reader decodes this method.
+void CheckMethodSupported(const std::vector<uint8_t>& id);
+
 }  // namespace orv

@@ -118,12 +118,7 @@ void ExtractAll(ByteSource& source, OutputTarget& target, const Limits& limits) 
   }
   // Methods are checked before writing, too.
   for (size_t f = 0; f < streams.folders.size(); f++)
-    for (auto& c : streams.folders[f].coders) {
-      std::string name = MethodName(c.method);
-      static const char* const kKnown[] = {"Copy", "LZMA", "LZMA2", "BCJ", "BCJ2", "ARM64", "Delta"};
-      if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return name == k; }))
-        Fail("unsupported compression method: " + name);
-    }
+    for (auto& c : streams.folders[f].coders) CheckMethodSupported(c.method);
 
   uint64_t done = 0;
   std::u16string last;

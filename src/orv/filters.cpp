@@ -133,6 +133,194 @@ size_t Arm64Filter::Convert(uint8_t* data, size_t size) {
   return n;
 }
 
+namespace {
+
+inline uint32_t GetBe32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+inline void PutBe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+inline void PutLe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+// BL: condition "always" and the link opcode in the top byte, a word offset from pc + 8 below.
+size_t ArmDecode(uint8_t* d, size_t size, uint32_t pc) {
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    if (d[i + 3] != 0xEB) continue;
+    uint32_t target = ((uint32_t(d[i + 2]) << 16) | (uint32_t(d[i + 1]) << 8) | d[i]) << 2;
+    uint32_t offset = (target - (pc + uint32_t(i) + 8)) >> 2;
+    d[i] = uint8_t(offset);
+    d[i + 1] = uint8_t(offset >> 8);
+    d[i + 2] = uint8_t(offset >> 16);
+  }
+  return i;
+}
+
+// Thumb BL: two halfwords, 11110 + high offset bits and 11111 + low offset bits.
+size_t ArmThumbDecode(uint8_t* d, size_t size, uint32_t pc) {
+  size_t i = 0;
+  for (; i + 4 <= size; i += 2) {
+    if ((d[i + 1] & 0xF8) != 0xF0 || (d[i + 3] & 0xF8) != 0xF8) continue;
+    uint32_t target = ((uint32_t(d[i + 1] & 7) << 19) | (uint32_t(d[i]) << 11) | (uint32_t(d[i + 3] & 7) << 8) | d[i + 2])
+                      << 1;
+    uint32_t offset = (target - (pc + uint32_t(i) + 4)) >> 1;
+    d[i + 1] = uint8_t(0xF0 | ((offset >> 19) & 7));
+    d[i] = uint8_t(offset >> 11);
+    d[i + 3] = uint8_t(0xF8 | ((offset >> 8) & 7));
+    d[i + 2] = uint8_t(offset);
+    i += 2;  // the pair is done
+  }
+  return i;
+}
+
+// Big-endian "bl": primary opcode 18 with AA = 0, LK = 1.
+size_t PowerPcDecode(uint8_t* d, size_t size, uint32_t pc) {
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    if ((d[i] >> 2) != 0x12 || (d[i + 3] & 3) != 1) continue;
+    uint32_t target = (GetBe32(d + i) & 0x03FFFFFCu);
+    uint32_t offset = target - (pc + uint32_t(i));
+    PutBe32(d + i, 0x48000000u | (offset & 0x03FFFFFCu) | 1u);
+  }
+  return i;
+}
+
+// "call" with a displacement that fits 22 bits signed (the top bits all equal).
+size_t SparcDecode(uint8_t* d, size_t size, uint32_t pc) {
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    if (!((d[i] == 0x40 && (d[i + 1] & 0xC0) == 0x00) || (d[i] == 0x7F && (d[i + 1] & 0xC0) == 0xC0))) continue;
+    uint32_t target = GetBe32(d + i) << 2;
+    uint32_t offset = (target - (pc + uint32_t(i))) >> 2;
+    offset = (((0u - ((offset >> 22) & 1)) << 22) & 0x3FFFFFFFu) | (offset & 0x3FFFFFu) | 0x40000000u;
+    PutBe32(d + i, offset);
+  }
+  return i;
+}
+
+// IA-64 bundles of 16 bytes: a 5-bit template and three 41-bit slots; the template says
+// which slots hold branch-unit instructions, whose IP-relative target is converted.
+size_t Ia64Decode(uint8_t* d, size_t size, uint32_t pc) {
+  static const uint8_t kBranchSlots[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                           4, 4, 6, 6, 0, 0, 7, 7, 4, 4, 0, 0, 4, 4, 0, 0};
+  size_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    unsigned slots = kBranchSlots[d[i] & 0x1F];
+    for (unsigned slot = 0; slot < 3; slot++) {
+      if (((slots >> slot) & 1) == 0) continue;
+      unsigned bit = 5 + 41 * slot;
+      uint8_t* p = d + i + (bit >> 3);
+      unsigned shift = bit & 7;
+      uint64_t raw = 0;
+      for (int k = 0; k < 6; k++) raw |= uint64_t(p[k]) << (8 * k);
+      uint64_t ins = raw >> shift;
+      if (((ins >> 37) & 0xF) != 0x5 || ((ins >> 9) & 7) != 0) continue;
+      uint32_t target = uint32_t((ins >> 13) & 0xFFFFF) | (uint32_t((ins >> 36) & 1) << 20);
+      target <<= 4;
+      uint32_t offset = (target - (pc + uint32_t(i))) >> 4;
+      ins &= ~(uint64_t(0x8FFFFF) << 13);
+      ins |= uint64_t(offset & 0xFFFFF) << 13;
+      ins |= uint64_t(offset & 0x100000) << (36 - 20);
+      raw = (raw & ((uint64_t(1) << shift) - 1)) | (ins << shift);
+      for (int k = 0; k < 6; k++) p[k] = uint8_t(raw >> (8 * k));
+    }
+  }
+  return i;
+}
+
+// RISC-V, on 2-byte steps (compressed instructions): JAL linking through ra or t0, and
+// AUIPC with the instruction after it that uses its register. The encoder stores their
+// targets as absolute addresses; an AUIPC pair it rewrote is marked by rd = x2 with the
+// low bits of the pair's second instruction in its upper part, and its address stored big
+// endian in the second word. An AUIPC of x0/x2 that would look like such a mark was
+// swapped the other way, which undoes the first case below.
+size_t RiscVDecode(uint8_t* d, size_t size, uint32_t pc) {
+  if (size < 8) return 0;
+  size_t i = 0;
+  for (; i <= size - 8; i += 2) {
+    uint32_t b0 = d[i];
+    if (b0 == 0xEF) {  // JAL with rd = x1 or x5 when the checked rd bits are clear
+      uint32_t b1 = d[i + 1];
+      if (b1 & 0x0D) continue;
+      uint32_t target = ((b1 & 0xF0) << 13) | (uint32_t(d[i + 2]) << 9) | (uint32_t(d[i + 3]) << 1);
+      uint32_t offset = target - (pc + uint32_t(i));
+      d[i + 1] = uint8_t((b1 & 0x0F) | ((offset >> 8) & 0xF0));
+      d[i + 2] = uint8_t(((offset >> 16) & 0x0F) | ((offset >> 7) & 0x10) | ((offset << 4) & 0xE0));
+      d[i + 3] = uint8_t(((offset >> 4) & 0x7F) | ((offset >> 13) & 0x80));
+      i += 2;
+      continue;
+    }
+    if ((b0 & 0x7F) != 0x17) continue;  // AUIPC
+    uint32_t first = Get32(d + i);
+    uint32_t second;
+    if (first & 0xE80) {
+      // rd is neither x0 nor x2: a pair only when the next instruction is a full-size one
+      // reading rd as rs1.
+      second = Get32(d + i + 4);
+      if (((first << 8) ^ (second - 3)) & 0xF8003) {
+        i += 4;
+        continue;
+      }
+      uint32_t value = (first & 0xFFFFF000u) + (second >> 20);
+      first = 0x17u | (2u << 7) | (second << 12);
+      second = value;
+    } else {
+      // rd is x0 or x2: a marked pair when the low bits read 0x3117 and the stored rs1 is
+      // neither x0 nor x2.
+      uint32_t rs1 = first >> 27;
+      if (uint32_t((first - 0x3117u) << 18) >= (rs1 & 0x1D)) {
+        i += 2;
+        continue;
+      }
+      uint32_t offset = GetBe32(d + i + 4) - (pc + uint32_t(i));
+      second = (first >> 12) | (offset << 20);
+      first = 0x17u | (rs1 << 7) | ((offset + 0x800) & 0xFFFFF000u);
+    }
+    PutLe32(d + i, first);
+    PutLe32(d + i + 4, second);
+    i += 6;
+  }
+  return i;
+}
+
+}  // namespace
+
+size_t BranchDecode(Branch kind, uint8_t* data, size_t size, uint32_t pc) {
+  switch (kind) {
+    case Branch::kArm: return ArmDecode(data, size, pc);
+    case Branch::kArmThumb: return ArmThumbDecode(data, size, pc);
+    case Branch::kPowerPc: return PowerPcDecode(data, size, pc);
+    case Branch::kSparc: return SparcDecode(data, size, pc);
+    case Branch::kIa64: return Ia64Decode(data, size, pc);
+    case Branch::kRiscV: return RiscVDecode(data, size, pc);
+  }
+  return 0;
+}
+
+BranchFilter::BranchFilter(std::unique_ptr<InStream> in, Branch kind, const std::vector<uint8_t>& props)
+    : FilterStream(std::move(in)), kind_(kind) {
+  if (props.size() == 4) {
+    pc_ = Get32(props.data());
+  } else if (!props.empty()) {
+    Fail("branch filter properties are damaged");
+  }
+}
+
+size_t BranchFilter::Convert(uint8_t* data, size_t size) {
+  size_t n = BranchDecode(kind_, data, size, pc_);
+  pc_ += uint32_t(n);
+  return n;
+}
+
 DeltaFilter::DeltaFilter(std::unique_ptr<InStream> in, const std::vector<uint8_t>& props)
     : FilterStream(std::move(in)) {
   if (props.size() != 1) Fail("Delta filter properties are damaged");

@@ -48,6 +48,24 @@ class Arm64Filter : public FilterStream {
   uint32_t pc_ = 0;
 };
 
+// The branch converters that keep no state beyond the position: ARM, ARM Thumb, PowerPC,
+// SPARC, IA-64 and RISC-V. Each turns the absolute addresses that the encoder wrote back
+// into the relative ones of the code.
+enum class Branch { kArm, kArmThumb, kPowerPc, kSparc, kIa64, kRiscV };
+
+class BranchFilter : public FilterStream {
+ public:
+  // `props`: empty, or the 4-byte start position (a multiple of the instruction size).
+  BranchFilter(std::unique_ptr<InStream> in, Branch kind, const std::vector<uint8_t>& props);
+
+ protected:
+  size_t Convert(uint8_t* data, size_t size) override;
+
+ private:
+  Branch kind_;
+  uint32_t pc_ = 0;
+};
+
 class DeltaFilter : public FilterStream {
  public:
   DeltaFilter(std::unique_ptr<InStream> in, const std::vector<uint8_t>& props);
@@ -64,6 +82,7 @@ class DeltaFilter : public FilterStream {
 // In-place conversions, exposed for the fuzz targets.
 size_t X86Decode(uint8_t* data, size_t size, uint32_t ip, uint32_t* state);
 size_t Arm64Decode(uint8_t* data, size_t size, uint32_t pc);
+size_t BranchDecode(Branch kind, uint8_t* data, size_t size, uint32_t pc);
 
 class Bcj2Stream : public InStream {
  public:

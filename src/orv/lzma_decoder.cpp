@@ -27,14 +27,18 @@ constexpr unsigned kLiteral = kRepLenCoder + kLenSize;
 void LzmaCore::Allocate(size_t window, unsigned max_lc_lp) {
   if (window == 0) window = 1;
   window_.reset(new uint8_t[window]);
+  whole_output_ = false;
+  max_distance_ = 0xFFFFFFFFu;
   dic = window_.get();
   dic_size = window;
   dic_pos = 0;
   probs_.assign(kLiteral + (0x300u << max_lc_lp), 1024);
 }
 
-void LzmaCore::Adopt(uint8_t* window, size_t size, unsigned max_lc_lp) {
+void LzmaCore::Adopt(uint8_t* window, size_t size, unsigned max_lc_lp, uint32_t max_distance) {
   window_.reset();
+  whole_output_ = true;
+  max_distance_ = max_distance;
   dic = window;
   dic_size = size;
   dic_pos = 0;
@@ -57,7 +61,8 @@ void LzmaCore::ResetState() {
 }
 
 void LzmaCore::ResetDictionary() {
-  dic_pos = 0;
+  // Matches cannot reach behind the reset: distances are checked against processed_.
+  if (!whole_output_) dic_pos = 0;
   processed_ = 0;
   check_dic_ = 0;
   remain_len = 0;
@@ -140,6 +145,7 @@ const uint8_t* LzmaCore::Decode(const uint8_t* in, const uint8_t* in_limit, size
   uint32_t rep0 = rep0_, rep1 = rep1_, rep2 = rep2_, rep3 = rep3_;
   uint32_t processed = processed_;
   const uint32_t check_dic = check_dic_;
+  const uint32_t max_distance = max_distance_;
   const unsigned lc = lc_;
   const uint32_t lp_mask = (1u << lp_) - 1, pb_mask = (1u << pb_) - 1;
   uint32_t ttt, bound;
@@ -313,7 +319,8 @@ const uint8_t* LzmaCore::Decode(const uint8_t* in, const uint8_t* in_limit, size
           }
         }
       }
-      if (dist >= (check_dic == 0 ? processed : check_dic)) Fail("LZMA data is damaged (distance out of range)");
+      if (dist >= (check_dic == 0 ? processed : check_dic) || dist >= max_distance)
+        Fail("LZMA data is damaged (distance out of range)");
       rep3 = rep2;
       rep2 = rep1;
       rep1 = rep0;
@@ -428,9 +435,14 @@ Lzma2Stream::Lzma2Stream(std::unique_ptr<InStream> in, const std::vector<uint8_t
   core_.Allocate(WindowFor(Lzma2DictionarySize(props[0]), out_size, limits), 4);
 }
 
-Lzma2Stream::Lzma2Stream(std::unique_ptr<InStream> in, uint8_t* out, size_t size)
+Lzma2Stream::Lzma2Stream(std::unique_ptr<InStream> in, uint8_t* out, size_t size, size_t window)
     : in_(std::move(in)), input_(*in_, 1 << 18), left_(size) {
-  core_.Adopt(out, std::max<size_t>(size, 1), 4);
+  core_.Adopt(out, std::max<size_t>(size, 1), 4, uint32_t(std::min<size_t>(window, 0xFFFFFFFFu)));
+}
+
+size_t Lzma2Window(const std::vector<uint8_t>& props, uint64_t out_size, const Limits& limits) {
+  if (props.size() < 1) Fail("LZMA2 properties are missing");
+  return WindowFor(Lzma2DictionarySize(props[0]), out_size, limits);
 }
 
 void Lzma2Stream::NextChunk() {

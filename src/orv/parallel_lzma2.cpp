@@ -13,9 +13,6 @@
 namespace orv {
 namespace {
 
-// Blocks smaller than this are joined with the next: a fresh decoder per tiny block would
-// cost more than it saves.
-constexpr uint64_t kMinBlock = 1 << 20;
 // The reader's step while decoding a block, so that a stop request is seen soon.
 constexpr size_t kStep = 1 << 20;
 
@@ -58,7 +55,10 @@ uint8_t* AllocateBlock(size_t size) {
 
 void ParallelLzma2Stream::FreeMemory::operator()(uint8_t* p) const { std::free(p); }
 
-std::vector<Lzma2Block> FindLzma2Blocks(ByteSource& source, uint64_t offset, uint64_t size, uint64_t out_size) {
+// Blocks smaller than min_block (1 MiB unless a test asks otherwise) are joined with the
+// next: a fresh decoder per tiny block would cost more than it saves.
+std::vector<Lzma2Block> FindLzma2Blocks(ByteSource& source, uint64_t offset, uint64_t size, uint64_t out_size,
+                                        uint64_t min_block) {
   std::vector<Lzma2Block> blocks;
   uint64_t at = 0, total = 0;
   while (true) {
@@ -82,7 +82,7 @@ std::vector<Lzma2Block> FindLzma2Blocks(ByteSource& source, uint64_t offset, uin
       return {};
     }
     if (length > size - at) return {};
-    if (reset && (blocks.empty() || blocks.back().unpacked >= kMinBlock)) {
+    if (reset && (blocks.empty() || blocks.back().unpacked >= min_block)) {
       blocks.push_back({at, 0, 0});
     } else if (blocks.empty()) {
       return {};  // the stream must begin with a reset
@@ -108,8 +108,8 @@ unsigned Lzma2DecodeThreads(const std::vector<Lzma2Block>& blocks, unsigned want
 }
 
 ParallelLzma2Stream::ParallelLzma2Stream(ByteSource& source, uint64_t offset, std::vector<Lzma2Block> blocks,
-                                         unsigned threads)
-    : source_(source), offset_(offset), blocks_(std::move(blocks)), slots_(blocks_.size()) {
+                                         unsigned threads, size_t window)
+    : source_(source), offset_(offset), window_(window), blocks_(std::move(blocks)), slots_(blocks_.size()) {
   ahead_ = std::min<size_t>(size_t(threads) + 1, blocks_.size());
   for (unsigned i = 0; i < threads; i++) {
     try {
@@ -139,7 +139,7 @@ void ParallelLzma2Stream::Decode(size_t index, Slot& slot) {
     }
     size_t size = size_t(block.unpacked);
     std::unique_ptr<uint8_t[], FreeMemory> out(AllocateBlock(size));
-    Lzma2Stream stream(std::make_unique<OwnedMemoryStream>(std::move(packed)), out.get(), size);
+    Lzma2Stream stream(std::make_unique<OwnedMemoryStream>(std::move(packed)), out.get(), size, window_);
     for (size_t done = 0; done < size;) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -150,6 +150,10 @@ void ParallelLzma2Stream::Decode(size_t index, Slot& slot) {
       if (got != step) Fail("LZMA2 data ended early");
       done += got;
     }
+    // The block's last chunk must have used exactly its packed bytes, as the sequential
+    // decoder checks when it moves on to the next chunk.
+    uint8_t end;
+    if (stream.Read(&end, 1) != 0) Fail("LZMA2 data is longer than declared");
     slot.data = std::move(out);
   } catch (const std::bad_alloc&) {
     slot.error = "out of memory while decoding in parallel";

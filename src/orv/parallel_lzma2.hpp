@@ -22,8 +22,10 @@ struct Lzma2Block {
 
 // The blocks of the packed LZMA2 stream at `offset` (`size` bytes) that must unpack to
 // `out_size` bytes, found from the chunk headers alone. Empty when the headers do not add up
-// (the sequential decoder then reports the damage where it meets it).
-std::vector<Lzma2Block> FindLzma2Blocks(ByteSource& source, uint64_t offset, uint64_t size, uint64_t out_size);
+// (the sequential decoder then reports the damage where it meets it). Encoder blocks
+// smaller than `min_block` are joined with the next one.
+std::vector<Lzma2Block> FindLzma2Blocks(ByteSource& source, uint64_t offset, uint64_t size, uint64_t out_size,
+                                        uint64_t min_block = 1 << 20);
 
 // Threads to decode with: `wanted` (0: the machine's cores), fewer when `blocks` of this
 // size would not fit in `memory` bytes; 1 means decode sequentially.
@@ -32,7 +34,9 @@ unsigned Lzma2DecodeThreads(const std::vector<Lzma2Block>& blocks, unsigned want
 class ParallelLzma2Stream : public InStream {
  public:
   // Reads the packed bytes from `source` (only through this stream while it lives).
-  ParallelLzma2Stream(ByteSource& source, uint64_t offset, std::vector<Lzma2Block> blocks, unsigned threads);
+  // `window`: how far back a match may reach, as for the sequential decoder (Lzma2Window).
+  ParallelLzma2Stream(ByteSource& source, uint64_t offset, std::vector<Lzma2Block> blocks, unsigned threads,
+                      size_t window);
   ~ParallelLzma2Stream() override;
   size_t Read(uint8_t* buffer, size_t size) override;
 
@@ -50,6 +54,7 @@ class ParallelLzma2Stream : public InStream {
 
   ByteSource& source_;
   uint64_t offset_;
+  size_t window_;
   std::vector<Lzma2Block> blocks_;
   std::vector<Slot> slots_;
   size_t ahead_;            // blocks decoded or being decoded that the reader has not finished

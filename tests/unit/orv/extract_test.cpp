@@ -9,6 +9,7 @@
 
 #include "extract.hpp"
 #include "host_target.hpp"
+#include "lzma_decoder.hpp"
 #include "parallel_lzma2.hpp"
 #include "read_ahead.hpp"
 #include "seven_zip_writer.hpp"
@@ -71,6 +72,37 @@ std::string Arm64Code(size_t words, uint32_t seed) {
   return s;
 }
 
+// Words that look like calls and jumps of each architecture a branch filter converts: ARM
+// and Thumb BL, PowerPC bl, SPARC call, RISC-V JAL and AUIPC pairs (also AUIPC x2 that looks
+// like a converted pair), IA-64 bundles among them.
+std::string BranchCode(size_t words, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  auto put = [&](uint32_t w) {
+    for (int k = 0; k < 4; k++) s += char(w >> (8 * k));
+  };
+  auto big = [](uint32_t w) { return (w >> 24) | ((w >> 8) & 0xFF00) | ((w << 8) & 0xFF0000) | (w << 24); };
+  for (size_t i = 0; i < words; i++) {
+    uint32_t r = rng();
+    switch (i % 8) {
+      case 0: put(0xEB000000u | (r & 0x00FFFFFF)); break;
+      case 1: put(0xF800F000u | (r & 0x07FF07FF)); break;
+      case 2: put(big(0x48000001u | (r & 0x03FFFFFC))); break;
+      case 3: put(big(0x40000000u | (r & 0x003FFFFF))); break;
+      case 4: put(0xEFu | ((r & 0xFFFFF) << 12) | (((r >> 20) & 1) << 10)); break;
+      case 5: {
+        uint32_t rd = 1 + r % 31;
+        put(0x17u | (rd << 7) | (r & 0xFFFFF000u));
+        put(0x03u | (rd << 15) | (((r >> 3) & 0xFFF) << 20));
+        break;
+      }
+      case 6: put(0x3117u | (r & 0xFFFFC000u)); break;
+      default: put(r); break;
+    }
+  }
+  return s;
+}
+
 class SevenZipTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,6 +123,7 @@ class SevenZipTest : public ::testing::Test {
     fs::create_directories(src / "bin");
     fs::copy_file("/bin/ls", src / "bin" / "ls.exe");
     WriteAll(src / "bin" / "arm64.bin", Arm64Code(50000, 3));
+    WriteAll(src / "bin" / "branches.bin", BranchCode(40000, 6));
     WriteAll(src / "empty.txt", "");
     fs::create_directories(src / "empty folder");
     WriteAll(src / "a" / "b" / "c" / "d" / "e" / "f" / "g" / "h" / "deep.txt", "deep\n");
@@ -122,6 +155,9 @@ TEST_F(SevenZipTest, RoundTripsEveryMethodAndFilter) {
       "",                              // the defaults
       "-m0=lzma", "-m0=lzma2", "-m0=copy",
       "-mf=BCJ", "-mf=BCJ2", "-mf=Delta:4", "-mf=ARM64",
+      "-mf=ARM", "-mf=ARMT", "-mf=PPC", "-mf=SPARC", "-mf=IA64", "-mf=RISCV",
+      "-m0=Deflate", "-m0=Deflate64", "-m0=BZip2",
+      "-m0=PPMd", "-m0=PPMd:o=2", "-m0=PPMd:o=16:mem=64k",  // the last restarts its model often
       "-ms=off",                       // not solid
       "-mhc=off",                      // plain header
       "-mx=1", "-mx=9",
@@ -153,16 +189,19 @@ TEST_F(SevenZipTest, Lzma2MultiBlock) {
 }
 
 // An LZMA2 stream cut into blocks decodes the same on any number of threads, also more
-// threads than blocks; damage inside one block fails the whole extraction cleanly.
+// threads than blocks and blocks smaller than the ones handed to a worker (several encoder
+// blocks joined into one, each resetting the dictionary inside it); damage inside one block
+// fails the whole extraction cleanly.
 TEST_F(SevenZipTest, Lzma2BlocksDecodeOnSeveralThreads) {
   fs::path src = root_ / "src";
   WriteAll(src / "a.txt", Text(5 << 20, 21));
   WriteAll(src / "b.bin", Random(300000, 22) + Text(1 << 20, 23));
-  fs::path archive = Make7z(src, "-m0=lzma2:c=1m -mmt=2");
-  const std::string good = ReadAll(archive);
-
-  {
-    MemorySource source(good.data(), good.size());
+  fs::path archive;
+  for (const char* block : {"64k", "256k", "1m"}) {
+    SCOPED_TRACE(block);
+    archive = Make7z(src, std::string("-m0=lzma2:c=") + block + " -mx=1 -mmt=2");
+    const std::string packed = ReadAll(archive);
+    MemorySource source(packed.data(), packed.size());
     Archive parsed;
     parsed.Open(source, Limits());
     ASSERT_EQ(parsed.Streams().folders.size(), 1u);
@@ -171,16 +210,17 @@ TEST_F(SevenZipTest, Lzma2BlocksDecodeOnSeveralThreads) {
     ASSERT_GE(blocks.size(), 6u);
     EXPECT_EQ(Lzma2DecodeThreads(blocks, 16, 1ull << 30), blocks.size()) << "no more threads than blocks";
     EXPECT_EQ(Lzma2DecodeThreads(blocks, 4, 3 << 20), 1u) << "held to the memory bound";
+    for (unsigned threads : {1u, 2u, 3u, 64u}) {
+      SCOPED_TRACE(threads);
+      Limits limits;
+      limits.threads = threads;
+      fs::remove_all(root_ / "out");
+      std::string error;
+      ASSERT_TRUE(Extract(archive, root_ / "out", &error, limits)) << error;
+      EXPECT_EQ(Tree(root_ / "out"), Tree(src));
+    }
   }
-  for (unsigned threads : {1u, 2u, 3u, 64u}) {
-    SCOPED_TRACE(threads);
-    Limits limits;
-    limits.threads = threads;
-    fs::remove_all(root_ / "out");
-    std::string error;
-    ASSERT_TRUE(Extract(archive, root_ / "out", &error, limits)) << error;
-    EXPECT_EQ(Tree(root_ / "out"), Tree(src));
-  }
+  const std::string good = ReadAll(archive);
 
   // Damage in the middle of the packed data, and truncations at a spread of lengths.
   Limits parallel;
@@ -201,6 +241,94 @@ TEST_F(SevenZipTest, Lzma2BlocksDecodeOnSeveralThreads) {
     HostTarget target((root_ / "trunc").string());
     std::string error;
     EXPECT_FALSE(orv::Extract(source, target, &error, parallel)) << "truncated to " << len;
+  }
+}
+
+// Inputs on which the sequential and the parallel LZMA2 decoders once disagreed, in the
+// differential fuzz target's layout: data[0] >> 1 the exponent of the join size, data[1]
+// the dictionary property, data[2..4] the output size, then the stream. Both paths must
+// now give the same bytes or both fail. (The first one: an LZMA chunk at the end of a
+// block that declared more packed bytes than it used was accepted by the parallel path.)
+TEST(Lzma2Paths, AgreeOnEarlierFuzzFindings) {
+  const fs::path dir = fs::path(SOURCE_DIR) / "tests" / "fuzz" / "regressions";
+  int checked = 0;
+  for (auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string().rfind("orv_parallel_lzma2", 0) != 0) continue;
+    const std::string data = ReadAll(e.path());
+    ASSERT_GT(data.size(), 5u);
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+    const uint64_t out = p[2] | (p[3] << 8) | (uint64_t(p[4] & 0x3F) << 16);
+    const std::vector<uint8_t> props{p[1]};
+    Limits limits;
+    limits.max_dictionary = 1u << 24;
+    MemorySource source(p + 5, data.size() - 5);
+    auto blocks = FindLzma2Blocks(source, 0, data.size() - 5, out, uint64_t(1) << ((p[0] >> 1) % 21));
+    ASSERT_GE(blocks.size(), 2u) << e.path();
+    auto run = [&](InStream& s) {
+      std::string bytes(out, '\0');
+      try {
+        if (ReadFull(s, reinterpret_cast<uint8_t*>(bytes.data()), out) != out) return std::string("short");
+        uint8_t extra;
+        if (s.Read(&extra, 1) != 0) return std::string("long");
+        return bytes;
+      } catch (const ArchiveError& err) {
+        return std::string("failed");
+      }
+    };
+    std::string one, many;
+    {
+      Lzma2Stream s(std::make_unique<PackStream>(source, 0, data.size() - 5), props, out, limits);
+      one = run(s);
+    }
+    {
+      ParallelLzma2Stream s(source, 0, blocks, 3, Lzma2Window(props, out, limits));
+      many = run(s);
+    }
+    EXPECT_TRUE(one == many) << e.path() << ": one thread " << (one.size() < 8 ? one : "ok") << ", several "
+                             << (many.size() < 8 ? many : "ok");
+    checked++;
+  }
+  EXPECT_GE(checked, 1);
+}
+
+// BZip2 blocks finished on several threads give the same bytes as on one, also with more
+// threads than blocks; damage in a block or a truncation fails cleanly on every path.
+TEST_F(SevenZipTest, BZip2BlocksDecodeOnSeveralThreads) {
+  fs::path src = root_ / "src";
+  WriteAll(src / "a.txt", Text(3 << 20, 41));
+  WriteAll(src / "b.bin", Random(500000, 42) + std::string(3 << 20, 'z') + Text(1 << 20, 43));
+  fs::path archive = Make7z(src, "-m0=BZip2 -mmt=2");
+  for (unsigned threads : {1u, 2u, 3u, 64u}) {
+    SCOPED_TRACE(threads);
+    Limits limits;
+    limits.threads = threads;
+    fs::remove_all(root_ / "out");
+    std::string error;
+    ASSERT_TRUE(Extract(archive, root_ / "out", &error, limits)) << error;
+    EXPECT_EQ(Tree(root_ / "out"), Tree(src));
+  }
+  const std::string good = ReadAll(archive);
+  const auto expected = Tree(src);
+  for (unsigned threads : {1u, 4u}) {
+    Limits limits;
+    limits.threads = threads;
+    for (size_t at : {good.size() / 5, good.size() / 2}) {
+      std::string bad = good;
+      for (size_t k = 0; k < 8; k++) bad[at + k] = char(bad[at + k] ^ 0x21);
+      fs::remove_all(root_ / "bad");
+      MemorySource source(bad.data(), bad.size());
+      HostTarget target((root_ / "bad").string());
+      std::string error;
+      EXPECT_FALSE(orv::Extract(source, target, &error, limits)) << "damage at " << at;
+      EXPECT_NE(error.find("BZip2"), std::string::npos) << error;
+      for (auto& [name, content] : Tree(root_ / "bad")) EXPECT_EQ(content, expected.at(name)) << "a damaged file is not left behind";
+    }
+    for (size_t len = 32; len < good.size(); len += good.size() / 16) {
+      MemorySource source(good.data(), len);
+      HostTarget target((root_ / "trunc").string());
+      std::string error;
+      EXPECT_FALSE(orv::Extract(source, target, &error, limits)) << "truncated to " << len;
+    }
   }
 }
 
@@ -314,8 +442,7 @@ TEST_F(SevenZipTest, UnsupportedMethodsFailWithReason) {
   fs::path src = root_ / "src";
   WriteAll(src / "t.txt", Text(10000, 1));
   struct Case { const char* sw; const char* reason; };
-  for (Case c : {Case{"-m0=PPMd", "PPMd"}, Case{"-m0=BZip2", "BZip2"}, Case{"-m0=Deflate", "Deflate"},
-                 Case{"-psecret", "7zAES"}, Case{"-psecret -mhe=on", "7zAES"}}) {
+  for (Case c : {Case{"-psecret", "7zAES (encrypted archive)"}, Case{"-psecret -mhe=on", "7zAES (encrypted archive)"}}) {
     fs::path archive = Make7z(src, c.sw);
     std::string error;
     fs::remove_all(root_ / "out");
@@ -323,6 +450,13 @@ TEST_F(SevenZipTest, UnsupportedMethodsFailWithReason) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.sw << ": " << error;
     EXPECT_FALSE(fs::exists(root_ / "out" / "t.txt")) << c.sw;
   }
+  test::WriterOptions unknown{};
+  unknown.folder = {1, 0x03, 0x7F, 0x7E, 0x7D};
+  WriteAll(root_ / "u.7z", test::WriteCopyArchive({{u"a.txt", "alpha"}}, unknown));
+  std::string error;
+  EXPECT_FALSE(Extract(root_ / "u.7z", root_ / "out", &error));
+  EXPECT_EQ(error, "unsupported compression method: method 7F7E7D");
+  EXPECT_FALSE(fs::exists(root_ / "out" / "a.txt"));
 }
 
 TEST_F(SevenZipTest, WriterArchiveExtracts) {
@@ -378,7 +512,8 @@ TEST_F(SevenZipTest, TruncatedAndDamagedArchivesFailCleanly) {
   WriteAll(src / "t.txt", Text(20000, 3));
   WriteAll(src / "r.bin", Random(3000, 4));
   WriteAll(src / "sub" / "u.txt", Text(5000, 5));
-  for (const char* sw : {"-m0=lzma2", "-m0=lzma", "-mf=BCJ2", "-mhc=off -m0=lzma"}) {
+  for (const char* sw : {"-m0=lzma2", "-m0=lzma", "-mf=BCJ2", "-mhc=off -m0=lzma", "-m0=PPMd", "-m0=BZip2",
+                         "-m0=Deflate", "-m0=Deflate64", "-mf=RISCV -m0=copy"}) {
     fs::path archive = Make7z(src, sw);
     const std::string good = ReadAll(archive);
     auto expected = Tree(src);
@@ -399,6 +534,10 @@ TEST_F(SevenZipTest, TruncatedAndDamagedArchivesFailCleanly) {
       std::string error;
       if (orv::Extract(source, target, &error)) {
         EXPECT_EQ(Tree(root_ / "bad"), expected) << sw << " byte " << at;
+      } else {
+        EXPECT_FALSE(error.empty()) << sw << " byte " << at;
+        for (auto& [name, content] : Tree(root_ / "bad"))
+          EXPECT_EQ(content, expected[name]) << sw << " byte " << at << ": a damaged " << name << " is left behind";
       }
     }
   }
