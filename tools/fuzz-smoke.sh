@@ -16,10 +16,15 @@ cmake --build build/fuzz -j "${JOBS:-2}" --target fuzz_targets || { echo "fuzz-s
 smoke=$root/build/fuzz/smoke
 rm -rf "$smoke"
 mkdir -p "$smoke"
-# Seeds from the tree: dialog texts, an HTML page, a 7-Zip archive made by the real 7zz.
+# Seeds from the tree: the inputs kept from earlier findings (tests/fuzz/regressions, named
+# after their target without "_fuzz"), dialog texts, an HTML page, a 7-Zip archive made by the
+# real 7zz.
 seeds() {
-  local name=$1 dir=$smoke/$1/corpus
+  local name=$1 dir=$smoke/$1/corpus kept
   mkdir -p "$dir"
+  for kept in tests/fuzz/regressions/"${name%_fuzz}"[_.]*; do
+    [ -f "$kept" ] && cp "$kept" "$dir/"
+  done
   case "$name" in
     form_text_fuzz) cp samples/demo/dialogs/*.dfm.txt "$dir/" ;;
     html_page_fuzz) cp samples/demo/resource/index.htm "$dir/" ;;
