@@ -162,7 +162,7 @@ for arch in "${arches[@]}"; do
     x64) target=amd64-unicode loader=/usr/lib/wine/wine64 server=/usr/lib/wine/wineserver64 winearch=win64 ;;
     x86) target=x86-unicode loader=/usr/lib/wine/wine server=/usr/lib/wine/wineserver32 winearch=win32 ;;
   esac
-  echo "== $arch pair: our $arch stub against a $target peer, in a $winearch prefix"
+  echo "== $arch pair: our $arch stub against the $target peer, in a $winearch prefix"
   ours=$(ours_package "$arch")
   peer=$(peer_installer "$target")
   # The prefix, its display and its persistent wineserver, as the Wine tests have them.
