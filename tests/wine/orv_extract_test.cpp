@@ -40,7 +40,10 @@ void ExpectSameTree(const fs::path& a, const fs::path& b) {
 TEST(OrvExtractWine, NoCallbackExtractsEveryMode) {
   WorkFolder work("orv-modes");
   fs::path src = MakeSource(work / "src");
-  for (std::string sw : {"", "-mf=BCJ2", "-m0=lzma -ms=off", "-mhc=off -m0=copy"}) {
+  for (std::string sw : {"", "-mf=BCJ2", "-m0=lzma -ms=off", "-mhc=off -m0=copy", "-m0=lzma2:c=64k -mmt=2",
+                         "-m0=PPMd", "-m0=BZip2 -mmt=2", "-m0=Deflate", "-m0=Deflate64", "-mf=ARM -m0=copy",
+                         "-mf=ARMT -m0=copy", "-mf=PPC -m0=copy", "-mf=SPARC -m0=copy", "-mf=IA64 -m0=copy",
+                         "-mf=RISCV -m0=copy"}) {
     fs::path archive = work / "setup.res";
     fs::remove(archive);
     Make7z(src, archive, sw);
