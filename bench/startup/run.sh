@@ -71,7 +71,7 @@ title: Start-up Bench
 publisher: Bench Makers
 statement: Terminate Install
 EOF
-first=$(cd "$payload" && find . -type f | sort | head -1 | sed 's|^\./||; s|/|\\|g')
+first=$(cd "$payload" && find . -type f | sort | awk 'NR == 1' | sed 's|^\./||; s|/|\\|g')
 last=$(cd "$payload" && find . -type f | sort | tail -1 | sed 's|^\./||; s|/|\\|g')
 res_cache=$work/ours-${size_mb}mb.res
 
