@@ -9,6 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+. "$here/take.sh"
 runs=${1:-5}
 size_mb=${2:-40}
 work=$root/build/bench/methods
@@ -20,15 +21,8 @@ corpus=$work/corpus-$size_mb
 if [ ! -f "$corpus.done" ]; then
   rm -rf "$corpus"
   mkdir -p "$corpus"
-  take() {
-    local dest=$1 limit=$(( $2 * 1024 * 1024 )); shift 2
-    mkdir -p "$corpus/$dest"
-    find "$@" -type f -size +0 -printf '%s\t%p\n' 2>/dev/null | sort -t$'\t' -k2 |
-      awk -F'\t' -v lim="$limit" '{ s += $1; if (s > lim) exit; print $2 }' |
-      while IFS= read -r f; do cp --parents "$f" "$corpus/$dest/" 2>/dev/null || true; done || true
-  }
-  take text $(( size_mb * 6 / 10 )) /usr/share/doc /usr/lib/python3 /usr/include /usr/share/perl -not -name '*.gz'
-  take exe $(( size_mb * 4 / 10 )) /usr/bin /usr/lib/x86_64-linux-gnu -not -name '*.a'
+  take_files "$corpus" text $(( size_mb * 6 / 10 )) /usr/share/doc /usr/lib/python3 /usr/include /usr/share/perl -not -name '*.gz'
+  take_files "$corpus" exe $(( size_mb * 4 / 10 )) /usr/bin /usr/lib/x86_64-linux-gnu -not -name '*.a'
   touch "$corpus.done"
 fi
 echo "corpus: $(du -sm "$corpus" | cut -f1) MB in $(find "$corpus" -type f | wc -l) files"

@@ -14,6 +14,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+. "$here/take.sh"
 runs=${1:-5}
 work=$root/build/bench/extract
 ours=$root/build/host/bin/orv-extract
@@ -27,17 +28,9 @@ corpus=$work/corpus
 if [ ! -f "$work/corpus.done" ]; then
   rm -rf "$corpus"
   mkdir -p "$corpus"
-  # take FOLDER LIMIT_MB FIND-ARGS...: copies regular files in a stable order up to the limit.
-  take() {
-    local dest=$1 limit=$(( $2 * 1024 * 1024 )); shift 2
-    mkdir -p "$corpus/$dest"
-    find "$@" -type f -size +0 -printf '%s\t%p\n' 2>/dev/null | sort -t$'\t' -k2 |
-      awk -F'\t' -v lim="$limit" '{ s += $1; if (s > lim) exit; print $2 }' |
-      while IFS= read -r f; do cp --parents "$f" "$corpus/$dest/" 2>/dev/null || true; done || true
-  }
-  take text 90 /usr/share/doc /usr/lib/python3 /usr/include /usr/share/perl /usr/share/man -not -name '*.gz'
-  take exe 110 /usr/bin /usr/lib/x86_64-linux-gnu /usr/libexec -name '*' -not -name '*.a'
-  take packed 50 /usr/share -name '*.gz' -o -name '*.png' -o -name '*.jpg' -o -name '*.xz' -o -name '*.bz2'
+  take_files "$corpus" text 90 /usr/share/doc /usr/lib/python3 /usr/include /usr/share/perl /usr/share/man -not -name '*.gz'
+  take_files "$corpus" exe 110 /usr/bin /usr/lib/x86_64-linux-gnu /usr/libexec -name '*' -not -name '*.a'
+  take_files "$corpus" packed 50 /usr/share -name '*.gz' -o -name '*.png' -o -name '*.jpg' -o -name '*.xz' -o -name '*.bz2'
   touch "$work/corpus.done"
 fi
 archive=$work/corpus.7z
