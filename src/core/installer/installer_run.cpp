@@ -167,15 +167,16 @@ std::string InstallerLogHeader(const InstallerRunDescription& d, const Installer
   return text;
 }
 
-std::string EncodeLogHeader(const std::string& header, bool nt_family) {
+std::string EncodeLogHeader(const std::string& header, bool nt_family, SystemInfo& system) {
   if (!nt_family) return header;
-  std::string wide;
-  wide.reserve(header.size() * 2);
-  for (char c : header) {
-    wide += c;
-    wide += '\0';
+  const std::u16string wide = system.AnsiToUtf16(header);
+  std::string bytes;
+  bytes.reserve(wide.size() * 2);
+  for (char16_t c : wide) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
   }
-  return wide;
+  return bytes;
 }
 
 bool AllUsersTest(const std::vector<std::string>& variables) { return ValueOf(variables, "ALLUSERS", false) == "TRUE"; }
@@ -226,7 +227,7 @@ bool InstallerRunState::ReportInstallerProgress(const std::string& text, int32_t
   return !cancelled.load();
 }
 
-void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, InstallerPropertyQueue& queue,
+void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, SystemInfo& system, InstallerPropertyQueue& queue,
                          const InstallerRunDescription& d, InstallerRunState& state) {
   std::string property_file;
   try {
@@ -254,7 +255,7 @@ void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, InstallerPr
       if (!state.cancelled.load()) {
         if (!d.log_path.empty()) {
           ForceFolders(files, ExtractFilePath(d.log_path));
-          (void)files.WriteFile(d.log_path, EncodeLogHeader(InstallerLogHeader(d, paths), d.nt_family));
+          (void)files.WriteFile(d.log_path, EncodeLogHeader(InstallerLogHeader(d, paths), d.nt_family, system));
           // A log that cannot be opened does not stop the installation; the installer runs
           // without it.
           (void)installer.EnableLog(kInstallerMessageFilter, d.log_path, kLogAttributes);

@@ -149,8 +149,17 @@ TEST(InstallerRun, PropertyFileAndLogHeader) {
             "*** MSI Database ***\r\nC:\\Temp\\orv1\\setup.msi\r\n\r\n*** GUID ***\r\n{P}\r\n\r\n"
             "*** Data Directory ***\r\nC:\\D\\data\\\r\n\r\n*** Media Directory ***\r\n\\D\\\r\n\r\n"
             "*** MSI Directory ***\r\nC:\\Temp\\orv1\\\r\n\r\n\r\n");
-  EXPECT_EQ(EncodeLogHeader("A=", true), std::string("A\0=\0", 4));
-  EXPECT_EQ(EncodeLogHeader("A=", false), "A=");
+}
+
+// On NT the header is UTF-16 little-endian, its 8-bit text read in the system code page: the
+// title's trade mark sign (0x99) and a folder's euro sign (0x80) of the Western European code
+// page are U+2122 and U+20AC there, not U+0099 and U+0080. On 9x the bytes stay as they are.
+TEST(InstallerRun, TheLogHeaderIsWidenedThroughTheSystemCodePage) {
+  testing::FakeSystemInfo system;
+  EXPECT_EQ(EncodeLogHeader("A=", true, system), std::string("A\0=\0", 4));
+  EXPECT_EQ(EncodeLogHeader("Corvane\x99 C:\\x\x80\xE9", true, system),
+            std::string("C\0o\0r\0v\0a\0n\0e\0\x22\x21 \0C\0:\0\\\0x\0\xAC\x20\xE9\0", 30));
+  EXPECT_EQ(EncodeLogHeader("Corvane\x99", false, system), "Corvane\x99");
 }
 
 // ---- The thread's body ------------------------------------------------------------------
@@ -171,12 +180,13 @@ class ThreadBody : public ::testing::Test {
     queue.QueueInstallerProperty("MSINTEMP", "C:\\Temp\\");
   }
   int Run() {
-    ExecuteInstallerRun(installer, files, queue, description, state);
+    ExecuteInstallerRun(installer, files, system, queue, description, state);
     return InstallerOutcome(state);
   }
 
   HostFileSystem files;
   FakeInstaller installer;
+  testing::FakeSystemInfo system;
   InstallerPropertyQueue queue;
   InstallerRunDescription description;
   InstallerProgress progress;
@@ -229,7 +239,7 @@ TEST_F(ThreadBody, ResultCodes) {
     fresh.install_result = c.code;
     InstallerRunState s{progress};
     InstallerPropertyQueue q;
-    ExecuteInstallerRun(fresh, files, q, description, s);
+    ExecuteInstallerRun(fresh, files, system, q, description, s);
     EXPECT_EQ(InstallerOutcome(s), c.outcome) << c.code;
     EXPECT_EQ(s.error_text, c.text) << c.code;
   }
@@ -266,7 +276,7 @@ TEST_F(ThreadBody, ACancelConfirmedAfterTheInstallerSucceededComesTooLate) {
     description.install = install;
     InstallerRunState s{progress};
     InstallerPropertyQueue q;
-    ExecuteInstallerRun(fresh, files, q, description, s);
+    ExecuteInstallerRun(fresh, files, system, q, description, s);
     s.cancelled = true;
     EXPECT_EQ(InstallerOutcome(s), install ? 2 : 1);
   }
@@ -310,7 +320,7 @@ TEST_F(ThreadBody, RemovalSetsPropertiesOnTheOpenedPackage) {
   failing.error_texts[1603] = "Fatal error during installation.";
   InstallerRunState s{progress};
   InstallerPropertyQueue q;
-  ExecuteInstallerRun(failing, files, q, description, s);
+  ExecuteInstallerRun(failing, files, system, q, description, s);
   EXPECT_EQ(InstallerOutcome(s), -1);
   EXPECT_EQ(s.error_text, "Fatal error during installation.");
 }

@@ -280,5 +280,16 @@ TEST_F(ApplyChanges, RemovalRefusesAFolderShorterThanExpected) {
                                             "Application Data\\", kCode, kRevision));
 }
 
+// The log banner's date and time are the user's locale's, as the system writes them.
+TEST_F(ApplyChanges, TheLogBannerTakesTheDateAndTimeOfTheUsersLocale) {
+  h.settings.installer_log_path = "C:\\Logs\\install.log";
+  h.system.date_time = "2024-12-31 23.59.58";
+  Run({Apply("RESULT", "TRUE")});
+  const std::string log = File(h.settings.installer_log_path);
+  std::string banner;
+  for (size_t i = 0; i + 1 < log.size() && log[i] != '\r'; i += 2) banner += log[i];
+  EXPECT_EQ(banner, "=== Corvane: Applying Changes @2024-12-31 23.59.58 ===");
+}
+
 }  // namespace
 }  // namespace setup::testing
