@@ -184,9 +184,10 @@ class FakeInstaller : public InstallerApi {
     handle = NewHandle();
     return 0;
   }
+  std::map<std::string, unsigned> property_results;  // by name; others are set
   unsigned SetProperty(MsiHandle, const std::string& name, const std::string& value) override {
     removal_properties.emplace_back(name, value);
-    return 0;
+    return property_results.count(name) ? property_results[name] : 0;
   }
   unsigned DoAction(MsiHandle, const std::string& action) override {
     actions.push_back(action);

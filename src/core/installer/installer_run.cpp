@@ -88,11 +88,19 @@ void Remove(InstallerApi& installer, bool all_users, const InstallerPaths& paths
     state.error_text = ErrorTextOf(installer, result);
     return;
   }
+  // A property the package refuses does not stop the removal: the others are set and the
+  // removal runs; the refused ones are named in the error text.
+  std::string refused;
   for (const InstallerProperty& property : RemovalProperties(all_users, paths)) {
-    result = installer.SetProperty(handle, property.name, property.value);
-    if (result != 0) break;
+    const unsigned set = installer.SetProperty(handle, property.name, property.value);
+    if (set == 0) continue;
+    if (!refused.empty()) refused += " ";
+    refused += DescribedInstallerError(installer, "The property " + property.name + " could not be set for the removal",
+                                       set) +
+               ".";
   }
-  if (result == 0) result = installer.DoAction(handle, "INSTALL");
+  state.refused_properties = refused;
+  result = installer.DoAction(handle, "INSTALL");
   if (result != 0) {
     state.error = true;
     state.error_text = ErrorTextOf(installer, result);
@@ -288,7 +296,13 @@ void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, SystemInfo&
     state.error_text = !state.last_installer_error.empty() ? WithoutFinalStop(state.last_installer_error)
                                                            : WithoutFinalStop(Msg(msg::GeneralSetupFailure));
   }
+  state.error_text = JoinSentences(state.error_text, state.refused_properties);
   if (!property_file.empty()) (void)files.RemoveFile(property_file);
+}
+
+std::string JoinSentences(const std::string& first, const std::string& second) {
+  if (first.empty() || second.empty()) return first + second;
+  return first + (first.back() == '.' ? " " : ". ") + second;
 }
 
 int InstallerOutcome(const InstallerRunState& state) {

@@ -87,6 +87,7 @@ class InstallerRunState : public InstallerMessageHost {
   bool completed = false;  // the installer ran and reported success (with or without restart)
   std::string error_text;
   std::string last_installer_error;
+  std::string refused_properties;  // a removal's properties the package refused (it ran all the same)
   InstallerProgress& progress;  // the handler's tracking, kept between runs
 
   // Message boxes of the handler: silent flag and caption set by the thread, owner and the
@@ -120,6 +121,9 @@ class InstallerRunState : public InstallerMessageHost {
 // fails the run without starting the installer.
 void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, SystemInfo& system, InstallerPropertyQueue& queue,
                          const InstallerRunDescription& description, InstallerRunState& state);
+
+// Two texts of LASTERROR as one: the second as a sentence after the first.
+std::string JoinSentences(const std::string& first, const std::string& second);
 
 // The outcome: 0 cancelled, -1 error, 2 success with restart, 1 success. A cancel confirmed
 // after the installer had already finished its work successfully comes too late: the product

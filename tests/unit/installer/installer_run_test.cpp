@@ -325,6 +325,35 @@ TEST_F(ThreadBody, RemovalSetsPropertiesOnTheOpenedPackage) {
   EXPECT_EQ(s.error_text, "Fatal error during installation.");
 }
 
+// A property the package refuses does not stop the removal: the others are set, the removal
+// runs, and the error text names the refused one, also after an error of its own.
+TEST_F(ThreadBody, ARemovalGoesOnPastARefusedProperty) {
+  description.install = false;
+  installer.error_texts[1627] = "Function failed during execution.";
+  const std::string refused =
+      "The property SRCDIR could not be set for the removal (error 1627: Function failed during execution.).";
+  struct Case {
+    unsigned action_result;
+    int outcome;
+    std::string text;
+  };
+  for (const Case& c : std::vector<Case>{{0, 1, refused}, {1603, -1, "Fatal error during installation. " + refused}}) {
+    FakeInstaller fresh;
+    fresh.packages[kPackage] = {};
+    fresh.error_texts = installer.error_texts;
+    fresh.property_results["SRCDIR"] = 1627;
+    fresh.action_result = c.action_result;
+    InstallerRunState s{progress};
+    InstallerPropertyQueue q;
+    ExecuteInstallerRun(fresh, files, system, q, description, s);
+    EXPECT_EQ(InstallerOutcome(s), c.outcome) << c.action_result;
+    EXPECT_EQ(s.error_text, c.text) << c.action_result;
+    ASSERT_EQ(fresh.removal_properties.size(), 6u);
+    EXPECT_EQ(fresh.removal_properties[5].first, "REBOOT");
+    EXPECT_EQ(fresh.actions, std::vector<std::string>{"INSTALL"});
+  }
+}
+
 TEST_F(ThreadBody, TheLogHeaderIsWrittenBeforeLoggingStarts) {
   description.log_path = "C:\\Logs\\sub\\install.log";
   description.nt_family = false;
