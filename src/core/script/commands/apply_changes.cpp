@@ -280,6 +280,21 @@ void ApplyChangesCommand(ScriptRun& run) {
     if (safe_folder) EraseMaintenanceData(run, folder);
     Unregister(run, safe_title ? title : "", project.ProductCode);
   }
+  // The outcome stands, but what was left undone is no success: LASTERROR says what and why.
+  std::string skipped;
+  if (!safe_folder) {
+    skipped = std::string("The Installation Information folder \"") + folder + "\" was not " +
+              (install ? "written" : "removed") +
+              ": it is not one folder per product and revision code below a full path.";
+  }
+  if (!safe_title || (install && !safe_folder)) {
+    const std::string why = title.empty() ? "TITLE is empty"
+                            : !safe_title ? "TITLE \"" + title + "\" holds a backslash"
+                                          : "it would name the Installation Information folder that was not written";
+    skipped = JoinSentences(skipped, std::string("The Add/Remove Programs entry was not ") +
+                                         (install ? "written" : "removed") + ": " + why + ".");
+  }
+  if (!skipped.empty()) run.variables.Define("LASTERROR", JoinSentences(error_text, skipped));
 }
 
 }  // namespace setup
