@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -560,7 +561,9 @@ TEST_F(WebMedia, ACancelIsTakenWhileTheServerKeepsSilent) {
 
   std::thread cancel([&] { Driver({"click", page, "CancelButton"}); });
   const bool asked = Driver({"wait", "Corvane", "30"}).exit_code == 0;
-  if (asked) EXPECT_EQ(Driver({"click", "Corvane", "&Yes"}).exit_code, 0);
+  if (asked) {
+    EXPECT_EQ(Driver({"click", "Corvane", "&Yes"}).exit_code, 0);
+  }
   cancel.join();
   ASSERT_TRUE(asked) << "no cancel question";
   const auto confirmed = std::chrono::steady_clock::now();
@@ -593,6 +596,36 @@ TEST_F(WebMedia, WithoutUrlMonikersAndWinHttpTheFailureNamesThem) {
   Driver({"keys", "Corvane", "Enter"});
   EXPECT_EQ(setup.Wait().exit_code, kFailure);
   EXPECT_NE(Driver({"list", "Retry Download?"}).exit_code, 0);
+}
+
+// The first transfer through URL monikers breaks off halfway; in the resume window the user
+// chooses a new copy, and the retried download asks for the whole archive (no range) and
+// succeeds. The choice lasts for the run: the web media settings keep resume off.
+TEST_F(WebMedia, ANewCopyStartsTheRetriedDownloadFromTheFirstByte) {
+  EnsureDisplay();
+  const fs::path exe = Build("new-copy");
+  const std::string archive = ReadAll(spec_.web_out / "WEB1.7zip");
+  TestServer server([&](int s, const std::string&, int number) {
+    const std::string body = number == 1 ? archive.substr(0, archive.size() / 2) : archive;
+    SendAll(s, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: " +
+                   std::to_string(archive.size()) + "\r\n\r\n" + body);
+    shutdown(s, SHUT_RDWR);
+  });
+  RunningProgram setup(exe, {"WEBHOST=" + Host(server.port)}, 120);
+  const std::string title = "Retry Download?";
+  ASSERT_EQ(Driver({"wait", title, "60"}).exit_code, 0)
+      << "no retry window: " << testing::PrintToString(server.Heads());
+  EXPECT_EQ(Driver({"click", title, "NewCopy"}).exit_code, 0);
+  EXPECT_EQ(Driver({"click", title, "BitBtn1"}).exit_code, 0);
+  const RunResult r = setup.Wait();
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::vector<std::string> heads = server.Heads();
+  ASSERT_EQ(heads.size(), 2u) << testing::PrintToString(heads);
+  std::string retried = heads.back();
+  for (char& c : retried) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(retried.rfind("get /web1.7zip ", 0), 0u) << heads.back();
+  EXPECT_EQ(retried.find("\r\nrange:"), std::string::npos) << heads.back();
+  ExpectExtracted();
 }
 
 }  // namespace
