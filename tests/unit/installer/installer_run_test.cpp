@@ -183,6 +183,16 @@ class ThreadBody : public ::testing::Test {
     ExecuteInstallerRun(installer, files, system, queue, description, state);
     return InstallerOutcome(state);
   }
+  // A run on an installer of its own (a case of a table), with the fixture's package and
+  // error texts: its outcome and error text.
+  std::pair<int, std::string> RunOn(FakeInstaller& other) {
+    other.packages[kPackage] = {};
+    other.error_texts.insert(installer.error_texts.begin(), installer.error_texts.end());
+    InstallerRunState s{progress};
+    InstallerPropertyQueue q;
+    ExecuteInstallerRun(other, files, system, q, description, s);
+    return {InstallerOutcome(s), s.error_text};
+  }
 
   HostFileSystem files;
   FakeInstaller installer;
@@ -234,14 +244,8 @@ TEST_F(ThreadBody, ResultCodes) {
                                          {1603, -1, "Fatal error during installation."},
                                          {1234, -1, "General setup failure"}}) {
     FakeInstaller fresh;
-    fresh.packages[kPackage] = {};
-    fresh.error_texts = installer.error_texts;
     fresh.install_result = c.code;
-    InstallerRunState s{progress};
-    InstallerPropertyQueue q;
-    ExecuteInstallerRun(fresh, files, system, q, description, s);
-    EXPECT_EQ(InstallerOutcome(s), c.outcome) << c.code;
-    EXPECT_EQ(s.error_text, c.text) << c.code;
+    EXPECT_EQ(RunOn(fresh), (std::pair<int, std::string>{c.outcome, c.text})) << c.code;
   }
 }
 
@@ -315,14 +319,8 @@ TEST_F(ThreadBody, RemovalSetsPropertiesOnTheOpenedPackage) {
   EXPECT_EQ(installer.removal_properties[5], (std::pair<std::string, std::string>{"REBOOT", "R"}));
 
   FakeInstaller failing;
-  failing.packages[kPackage] = {};
   failing.action_result = 1603;
-  failing.error_texts[1603] = "Fatal error during installation.";
-  InstallerRunState s{progress};
-  InstallerPropertyQueue q;
-  ExecuteInstallerRun(failing, files, system, q, description, s);
-  EXPECT_EQ(InstallerOutcome(s), -1);
-  EXPECT_EQ(s.error_text, "Fatal error during installation.");
+  EXPECT_EQ(RunOn(failing), (std::pair<int, std::string>{-1, "Fatal error during installation."}));
 }
 
 // A property the package refuses does not stop the removal: the others are set, the removal
@@ -339,15 +337,9 @@ TEST_F(ThreadBody, ARemovalGoesOnPastARefusedProperty) {
   };
   for (const Case& c : std::vector<Case>{{0, 1, refused}, {1603, -1, "Fatal error during installation. " + refused}}) {
     FakeInstaller fresh;
-    fresh.packages[kPackage] = {};
-    fresh.error_texts = installer.error_texts;
     fresh.property_results["SRCDIR"] = 1627;
     fresh.action_result = c.action_result;
-    InstallerRunState s{progress};
-    InstallerPropertyQueue q;
-    ExecuteInstallerRun(fresh, files, system, q, description, s);
-    EXPECT_EQ(InstallerOutcome(s), c.outcome) << c.action_result;
-    EXPECT_EQ(s.error_text, c.text) << c.action_result;
+    EXPECT_EQ(RunOn(fresh), (std::pair<int, std::string>{c.outcome, c.text})) << c.action_result;
     ASSERT_EQ(fresh.removal_properties.size(), 6u);
     EXPECT_EQ(fresh.removal_properties[5].first, "REBOOT");
     EXPECT_EQ(fresh.actions, std::vector<std::string>{"INSTALL"});
