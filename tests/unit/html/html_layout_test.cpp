@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "html_pages.hpp"
+
 namespace setup::html {
 namespace {
 
-// Every character is points/2 pixels wide (one more when bold); ascent = points,
-// descent = points / 4. A 12-point line is 15 pixels high and "abc" 18 pixels wide.
-class FixedMeasurer : public TextMeasurer {
- public:
-  FontMetrics Metrics(const FontSpec& font) override { return {font.points, font.points / 4}; }
-  int TextWidth(const FontSpec& font, std::string_view text) override {
-    return static_cast<int>(text.size()) * (font.points / 2 + (font.bold ? 1 : 0));
-  }
-};
+using testing::FixedMeasurer;
 
 struct Laid {
   PageLayout page;
