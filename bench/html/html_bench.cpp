@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "html/html_document.hpp"
 #include "html/html_layout.hpp"
 #include "html_pages.hpp"
@@ -64,6 +68,13 @@ void Print(const std::string& name, size_t bytes, const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // A layout frees all it allocated when it ends. Left alone, glibc maps its larger vectors
+  // afresh for every run and hands them back after it, and the page faults that follow, not
+  // the layout, would set the times of some pages.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
   std::printf("%-34s %8s %7s %9s %10s %10s %12s\n", "page", "KB", "words", "calls", "calls/word", "time ms",
               "ns/word");
   for (int levels = 1; levels <= 12; ++levels) {
