@@ -163,5 +163,25 @@ TEST(HtmlLayout, RulesAndBrokenPagesNeverFail) {
   EXPECT_GT(deep.height, 12 * 15);
 }
 
+// Nested layout tables must not multiply the work: every cell's content is measured a fixed
+// number of times per layout, however deep it lies, so the measurer (a GDI call each in the
+// viewer) is asked a few times per word at every nesting level.
+TEST(HtmlLayout, MeasuresAFewTimesPerWordAtEveryNesting) {
+  constexpr size_t kCallsPerWord = 8;
+  std::vector<std::pair<std::string, std::string>> pages;
+  for (int levels = 0; levels <= 12; ++levels)
+    pages.emplace_back(std::to_string(levels) + " nested tables", testing::NestedTablesPage(levels, 600));
+  pages.emplace_back("news page", testing::NewsPage(40));
+  pages.emplace_back("manual page", testing::ManualPage(12));
+  for (const auto& [name, text] : pages) {
+    const HtmlDocument doc = ParseHtml(text);
+    const size_t words = testing::CountWords(doc);
+    FixedMeasurer measurer;
+    const PageLayout page = LayoutHtml(doc, 640, measurer, [](const std::string&) { return std::nullopt; });
+    EXPECT_GT(page.boxes.size(), 0u) << name;
+    EXPECT_LE(measurer.calls, kCallsPerWord * words) << name << ": " << measurer.calls << " calls for " << words << " words";
+  }
+}
+
 }  // namespace
 }  // namespace setup::html
