@@ -14,8 +14,6 @@ constexpr const char* kVocabulary[] = {
     "transform", "new",      "memory",    "as",         "extensions",   "when",    "templates", "x",
 };
 
-void Append(std::string& out, std::string_view text) { out.append(text); }
-
 // A menu of links as an unordered list.
 std::string Menu(size_t items, uint64_t seed) {
   std::string out = "<ul>";
@@ -88,8 +86,7 @@ std::string NewsPage(size_t entries) {
       "<html><head><title>News</title><style type=\"text/css\">TD {font-family: Verdana}</style></head>"
       "<body bgcolor=\"#8b7765\" text=\"#000000\" link=\"#a06060\">";
   // The header: logos, then the title in two tables inside the third cell.
-  Append(out,
-         "<table border=\"0\" width=\"100%\" cellpadding=\"5\" cellspacing=\"0\" align=\"center\"><tr>"
+  out += "<table border=\"0\" width=\"100%\" cellpadding=\"5\" cellspacing=\"0\" align=\"center\"><tr>"
          "<td width=\"120\"><a href=\"http://example.org/\"><img src=\"banner.png\" alt=\"Banner\" /></a></td>"
          "<td width=\"180\"><a href=\"http://example.org/a\"><img src=\"logo.png\" /></a>"
          "<a href=\"http://example.org/b\"><img src=\"w3c.png\" /></a>"
@@ -97,19 +94,17 @@ std::string NewsPage(size_t entries) {
          "<table border=\"0\" width=\"90%\" cellpadding=\"2\" cellspacing=\"0\" align=\"center\" bgcolor=\"#000000\">"
          "<tr><td><table width=\"100%\" border=\"0\" cellspacing=\"1\" cellpadding=\"3\" bgcolor=\"#fffacd\">"
          "<tr><td align=\"center\"><h1>The transformation library</h1><h2>News</h2></td></tr></table>"
-         "</td></tr></table></td></tr></table>");
+         "</td></tr></table></td></tr></table>";
   // The body: a frame table, a two-column table, and in each column two more.
-  Append(out,
-         "<table border=\"0\" cellpadding=\"4\" cellspacing=\"0\" width=\"100%\" align=\"center\"><tr>"
+  out += "<table border=\"0\" cellpadding=\"4\" cellspacing=\"0\" width=\"100%\" align=\"center\"><tr>"
          "<td bgcolor=\"#8b7765\"><table border=\"0\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\"><tr>"
-         "<td valign=\"top\" width=\"200\" bgcolor=\"#8b7765\">");
+         "<td valign=\"top\" width=\"200\" bgcolor=\"#8b7765\">";
   out += MenuBox("Main Menu", "<form action=\"search.php\"></form>" + Menu(16, 1));
   out += MenuBox("Related links", Menu(9, 2));
-  Append(out,
-         "</td><td valign=\"top\" bgcolor=\"#8b7765\">"
+  out += "</td><td valign=\"top\" bgcolor=\"#8b7765\">"
          "<table border=\"0\" cellspacing=\"0\" cellpadding=\"1\" width=\"100%\"><tr><td valign=\"top\">"
          "<table border=\"0\" cellspacing=\"0\" cellpadding=\"1\" width=\"100%\" bgcolor=\"#000000\"><tr><td>"
-         "<table border=\"0\" cellpadding=\"3\" cellspacing=\"1\" width=\"100%\"><tr><td bgcolor=\"#fffacd\">");
+         "<table border=\"0\" cellpadding=\"3\" cellspacing=\"1\" width=\"100%\"><tr><td bgcolor=\"#fffacd\">";
   PageRandom random(3);
   for (size_t entry = 0; entry < entries; ++entry) {
     out += "<h3>" + std::to_string(1 + entry / 10) + "." + std::to_string(entry % 10) + ": " + PageWords(3, entry) +
@@ -126,20 +121,18 @@ std::string NewsPage(size_t entries) {
     out += "</ul>";
     if (random.Chance(30)) out += "<p>" + PageWords(30 + random.Below(60), entry + 9000) + "</p>";
   }
-  Append(out,
-         "<p><a href=\"bugs.html\">Daniel</a></p></td></tr></table></td></tr></table></td></tr></table>"
-         "</td></tr></table></td></tr></table></body></html>");
+  out += "<p><a href=\"bugs.html\">Contact the maintainers</a></p></td></tr></table></td></tr></table></td></tr></table>"
+         "</td></tr></table></td></tr></table></body></html>";
   return out;
 }
 
 std::string ManualPage(size_t sections) {
   std::string out = "<html><head><title>Manual</title></head><body bgcolor=white>";
-  Append(out,
-         "<table width=\"100%\" summary=\"Navigation header\"><tr><th colspan=\"3\" align=\"center\">Chapter 3. "
+  out += "<table width=\"100%\" summary=\"Navigation header\"><tr><th colspan=\"3\" align=\"center\">Chapter 3. "
          "Options</th></tr><tr><td width=\"20%\" align=\"left\"><a accesskey=\"p\" href=\"ch02.html\">Prev</a>"
          "</td><th width=\"60%\" align=\"center\">&nbsp;</th><td width=\"20%\" align=\"right\">"
-         "<a accesskey=\"n\" href=\"ch04.html\">Next</a></td></tr></table><hr>");
-  Append(out, "<table border=0 cellpadding=6 width=\"100%\"><tr><td valign=top width=\"25%\" bgcolor=\"#eeeeee\">");
+         "<a accesskey=\"n\" href=\"ch04.html\">Next</a></td></tr></table><hr>";
+  out += "<table border=0 cellpadding=6 width=\"100%\"><tr><td valign=top width=\"25%\" bgcolor=\"#eeeeee\">";
   out += "<b>Contents</b><dl>";
   for (size_t s = 0; s < sections; ++s)
     out += "<dt>" + std::to_string(s + 1) + ". <a href=\"#s" + std::to_string(s) + "\">" + PageWords(2 + s % 4, s) +
@@ -172,7 +165,7 @@ std::string ManualPage(size_t sections) {
     }
     if (s % 4 == 1) out += "<ol><li>" + PageWords(9, s) + "<li>" + PageWords(14, s + 3) + "</ol>";
   }
-  Append(out, "</td></tr></table><hr><p align=center><small>Generated page</small></p></body></html>");
+  out += "</td></tr></table><hr><p align=center><small>Generated page</small></p></body></html>";
   return out;
 }
 
