@@ -196,13 +196,17 @@ class FakeDialogView : public DialogView {
     if (it == created.end()) throw std::runtime_error("no window " + root_name);
     return it->second;
   }
-  void Log(std::string line) { calls.push_back(std::move(line)); }
+  void Log(std::string line) {
+    if (on_call) on_call(line);
+    calls.push_back(std::move(line));
+  }
 
   uintptr_t next_window = 0x100;
   std::map<uintptr_t, Window> windows;          // the live windows
   std::map<std::string, uintptr_t> created;     // root name -> window created last
   std::map<std::string, dialogs::FormModel> destroyed;  // root name -> the model as it went
   std::vector<std::string> calls;    // create, show, hide, hide-window, centre, move, lock-drawing, ...
+  std::function<void(const std::string&)> on_call;  // told each call as it is made
   std::vector<std::string> updates;  // names of the components brought in step
   std::vector<Box> boxes;
   std::deque<int> box_answers;

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "dialogs/form_stream.hpp"
 #include "dialogs/published_properties.hpp"
@@ -83,6 +84,23 @@ bool DialogPool::Silent() const { return settings_ ? settings_->silent : startup
 
 namespace {
 
+// Makes a folder the working folder for as long as it lives, then puts the one before back.
+class WorkingFolder {
+ public:
+  WorkingFolder(FileSystem& files, const std::string& folder) : files_(files), before_(files.CurrentFolder()) {
+    (void)files_.SetCurrentFolder(folder);
+  }
+  ~WorkingFolder() {
+    if (!before_.empty()) (void)files_.SetCurrentFolder(before_);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  FileSystem& files_;
+  const std::string before_;
+};
+
 std::string ReadWholeFile(FileSystem& files, const std::string& path) {
   std::string contents;
   if (!files.ReadFile(path, contents)) throw std::runtime_error("Cannot open file \"" + path + "\"");
@@ -105,6 +123,8 @@ void CheckClasses(const FormModel& form, const std::string& path) {
 
 uintptr_t DialogPool::LoadDialog(const std::string& key, const std::string& definition_path) {
   if (Silent()) return 0;
+  // Folder, file and drive controls that nothing else places start in the definition's folder.
+  WorkingFolder working(files_, ExtractFilePath(definition_path));
   auto dialog = std::make_unique<PoolDialog>();
   dialog->key = key;
   dialog->form = ReadFormFile(ReadWholeFile(files_, definition_path));
@@ -173,6 +193,9 @@ intptr_t DialogPool::ShowDialog(const std::string& key, bool modal) {
   cancel_requested_ = false;
   current_key_ = key;
   if (Silent()) return modal ? kResultNext : 0;
+  // The support folder is the working folder while the dialog is displayed (a modal one until
+  // its result is set).
+  WorkingFolder working(files_, support_folder_);
 
   PoolDialog& dialog = Require(key);
   if (first_display_) {

@@ -74,6 +74,39 @@ TEST(DialogPool, LoadingFailsClearly) {
   EXPECT_NE(h.pool.LoadDialog("0", good), 0u);
 }
 
+// Loading works in the definition's folder and a display in the support folder, so that
+// folder, file and drive controls that nothing else places start there; both put the working
+// folder back, also when they fail.
+TEST(DialogPool, LoadingAndDisplayWorkInTheirFolders) {
+  PoolHarness h;
+  const std::string started = "D:\\Started\\";
+  h.files.current_folder = started;
+  std::vector<std::string> seen;
+  h.view.on_call = [&](const std::string& call) { seen.push_back(call + " in " + h.files.CurrentFolder()); };
+  h.files.MakeFile("E:\\Dialogs\\Page.dfm", dialogs::WriteFormFile(dialogs::ParseFormText(DialogText("Page", kButtons))));
+  h.files.MakeFile("E:\\Dialogs\\Page.dfm.orvf", "");
+
+  const uintptr_t w = h.pool.LoadDialog("0", "E:\\Dialogs\\Page.dfm");
+  EXPECT_EQ(h.files.CurrentFolder(), started);
+  h.pool.PrepareDialog("0");
+  h.ui.actions = {[&] {
+    seen.push_back("modal wait in " + h.files.CurrentFolder());
+    h.view.Click(w, "Next");
+  }};
+  EXPECT_EQ(h.pool.ShowDialog("0", true), kResultNext);
+  EXPECT_EQ(h.files.CurrentFolder(), started);
+  h.pool.ShowDialog("0", false);
+  EXPECT_EQ(h.files.CurrentFolder(), started);
+  EXPECT_EQ(seen, (std::vector<std::string>{"create Page in E:\\Dialogs\\", "centre Page in C:\\Temp\\orv1\\",
+                                            "show Page in C:\\Temp\\orv1\\", "modal wait in C:\\Temp\\orv1\\",
+                                            "move Page 278,281 in C:\\Temp\\orv1\\",
+                                            "show Page in C:\\Temp\\orv1\\"}));
+
+  EXPECT_THROW(h.pool.LoadDialog("1", "E:\\Dialogs\\Missing.dfm"), std::runtime_error);
+  EXPECT_THROW(h.pool.ShowDialog("9", true), std::runtime_error);
+  EXPECT_EQ(h.files.CurrentFolder(), started);
+}
+
 TEST(DialogPool, TheNewDialogIsShownBeforeTheOldOneIsHiddenAndTakesItsPlace) {
   PoolHarness h;
   const uintptr_t a = h.Load("0", "A", kButtons);
