@@ -8,11 +8,13 @@
 #include "base/text.hpp"
 #include "dialogs/form_stream.hpp"
 #include "dialogs/published_properties.hpp"
+#include "support/message_table.hpp"
 
 namespace setup::dialogs {
 
 // The sink a view reports one dialog's events to. Nothing raised by a handler goes back into
-// the view's window procedure: the first error is kept and the modal wait raises it.
+// the view's window procedure: an error is shown in an error box as it happens, and the
+// dialog, modal or not, goes on.
 class DialogPool::Events : public DialogEvents {
  public:
   Events(DialogPool& pool, PoolDialog& dialog) : pool_(pool), dialog_(dialog) {}
@@ -50,8 +52,10 @@ class DialogPool::Events : public DialogEvents {
   void Guard(F f) {
     try {
       f();
+    } catch (const std::exception& e) {
+      pool_.ReportHandlerError(dialog_, e.what());
     } catch (...) {
-      if (!pool_.handler_error_) pool_.handler_error_ = std::current_exception();
+      pool_.ReportHandlerError(dialog_, "Unknown error");
     }
   }
   DialogPool& pool_;
@@ -214,14 +218,7 @@ intptr_t DialogPool::ShowDialog(const std::string& key, bool modal) {
 
   intptr_t answer = static_cast<intptr_t>(dialog.window);
   if (modal) {
-    while (dialog.result == kResultPending) {
-      ui_.ProcessOneMessage();
-      if (handler_error_) {
-        std::exception_ptr error = std::exchange(handler_error_, nullptr);
-        current_key_.clear();
-        std::rethrow_exception(error);
-      }
-    }
+    while (dialog.result == kResultPending) ui_.ProcessOneMessage();
     answer = dialog.result;
     current_key_.clear();
   }
@@ -258,6 +255,10 @@ void DialogPool::SetProgressState(const std::string& text, int32_t position, int
 ProgressState DialogPool::Progress() const {
   std::lock_guard<std::mutex> lock(progress_lock_);
   return progress_;
+}
+
+void DialogPool::ReportHandlerError(const PoolDialog& dialog, const std::string& text) {
+  ui_.ErrorBox(kErrorBoxTitle, text, dialog.window);
 }
 
 void DialogPool::OnTimer() {

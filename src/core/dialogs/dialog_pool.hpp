@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -224,6 +223,8 @@ class DialogPool : public DialogRuntime {
   void RestoreComponent(PoolDialog& dialog, size_t component);
   void HideDisplayed(PoolDialog& dialog, uintptr_t keep);
   void RememberPosition(const PoolDialog& dialog);
+  // An error a handler raised: its text in the stub's error box, owned by the dialog, at once.
+  void ReportHandlerError(const PoolDialog& dialog, const std::string& text);
   std::optional<std::string> RecordedText(const std::string& name) const;
 
   DialogView& view_;
@@ -250,7 +251,6 @@ class DialogPool : public DialogRuntime {
   bool in_timer_ = false;
   std::vector<std::pair<std::string, std::string>> template_texts_;  // (upper-cased name, text)
   TargetSnapshot snapshot_;
-  std::exception_ptr handler_error_;  // raised by a handler, rethrown by the modal wait
 
   std::atomic<bool> cancel_requested_{false};
   std::atomic<bool> busy_{false};
