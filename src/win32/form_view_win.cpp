@@ -1072,7 +1072,9 @@ struct Win32FormView::Impl {
     return target && *target < v.controls_.size() ? v.controls_[*target].get() : nullptr;
   }
 
-  // A folder control changed its folder: the controls linked to it follow.
+  // A folder control changed its folder: the controls linked to it follow. A directory list
+  // that a drive change moves raises its Change, as a double-click in it does (nothing while
+  // the view changes windows itself).
   static void FolderChanged(Win32FormView& v, Control& c) {
     if (c.kind == Kind::DirList) {
       if (Control* files = Linked(v, c.index, "FileList")) {
@@ -1086,9 +1088,11 @@ struct Win32FormView::Impl {
     }
     if (c.kind == Kind::DriveCombo)
       if (Control* dirs = Linked(v, c.index, "DirList")) {
+        const bool moved = _stricmp(dirs->folder.c_str(), c.folder.c_str()) != 0;
         dirs->folder = c.folder;
         FillFolder(v, *dirs);
         FolderChanged(v, *dirs);
+        if (moved) Change(v, dirs->index);
       }
     if (c.kind == Kind::FilterCombo)
       if (Control* files = Linked(v, c.index, "FileList")) {
