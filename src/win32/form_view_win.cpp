@@ -2269,6 +2269,10 @@ size_t Win32FormView::model_components() const { return model_.components.size()
 std::string Win32FormView::Create() {
   if (window_) return "";
   if (model_.Empty()) return "the form has no components";
+  // For the rest of the run a drive without a medium (an empty card reader or floppy drive)
+  // fails quietly instead of raising the system's box when a folder, file, drive or shell
+  // control looks at it.
+  SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS);
   RegisterClasses();
   if (!com_) com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   HDC screen = GetDC(nullptr);

@@ -239,6 +239,20 @@ TEST(Win32FormView, ADirectoryListMovedByItsDriveListRaisesChange) {
   view.Destroy();
 }
 
+// Creating a form sets the process's error mode so that drives without a medium fail
+// quietly, and it stays so after the form is gone, for the rest of the run.
+TEST(Win32FormView, CreatingAFormMakesDrivesWithoutAMediumFailQuietly) {
+  const UINT before = SetErrorMode(0);
+  FormModel model = dialogs::ParseFormText(kForm);
+  {
+    Win32FormView view(model, nullptr);
+    ASSERT_EQ(view.Create(), "");
+    view.Destroy();
+  }
+  const UINT mode = SetErrorMode(before);
+  EXPECT_NE(mode & SEM_FAILCRITICALERRORS, 0u) << mode;
+}
+
 TEST(Win32FormView, AnEmptyModelIsRefused) {
   FormModel model;
   Win32FormView view(model, nullptr);
