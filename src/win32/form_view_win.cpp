@@ -2376,10 +2376,15 @@ HWND Win32FormView::ControlWindow(size_t component) const {
 
 void Win32FormView::Show() {
   if (!window_) return;
+  // Drawn double buffered while it appears (the whole window with its controls, painted off
+  // screen first), so that it does not flicker over the window it replaces.
+  const LONG_PTR ex = GetWindowLongPtrA(window_, GWL_EXSTYLE);
+  SetWindowLongPtrA(window_, GWL_EXSTYLE, ex | WS_EX_COMPOSITED);
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   RestoreFocus();
   UpdateWindow(window_);
+  SetWindowLongPtrA(window_, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_COMPOSITED));
 }
 
 void Win32FormView::Hide() {
@@ -2406,9 +2411,10 @@ void Win32FormView::MoveTo(int left, int top) {
   info.cbSize = sizeof info;
   GetMonitorInfoA(MonitorFromPoint(POINT{left, top}, MONITOR_DEFAULTTONEAREST), &info);
   const RECT& work = info.rcWork;
-  left = std::max<int>(work.left, std::min<int>(left, work.right - w));
-  top = std::max<int>(work.top, std::min<int>(top, work.bottom - h));
-  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const Rect area = {static_cast<int>(work.left), static_cast<int>(work.top), static_cast<int>(work.right - work.left),
+                     static_cast<int>(work.bottom - work.top)};
+  const Rect placed = PlaceInsideWorkArea({left, top, w, h}, area);
+  SetWindowPos(window_, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 POINT Win32FormView::Position() const {

@@ -253,6 +253,24 @@ TEST(Win32FormView, CreatingAFormMakesDrivesWithoutAMediumFailQuietly) {
   EXPECT_NE(mode & SEM_FAILCRITICALERRORS, 0u) << mode;
 }
 
+// The form is drawn double buffered while it appears, and as usual afterwards.
+TEST(Win32FormView, AFormAppearsDoubleBuffered) {
+  struct ShownEvents : FormViewEvents {
+    HWND window = nullptr;
+    std::vector<bool> composited;  // at each OnShown
+    void OnShown() override { composited.push_back((GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_COMPOSITED) != 0); }
+  } events;
+  FormModel model = dialogs::ParseFormText(kForm);
+  Win32FormView view(model, &events);
+  ASSERT_EQ(view.Create(), "");
+  events.window = view.Window();
+  view.Show();
+  EXPECT_TRUE(IsWindowVisible(view.Window()));
+  EXPECT_EQ(events.composited, std::vector<bool>{true});
+  EXPECT_EQ(GetWindowLongPtrA(view.Window(), GWL_EXSTYLE) & WS_EX_COMPOSITED, 0);
+  view.Destroy();
+}
+
 TEST(Win32FormView, AnEmptyModelIsRefused) {
   FormModel model;
   Win32FormView view(model, nullptr);
