@@ -1,10 +1,12 @@
 // Dialog contents in real setups under Wine: the licence page's rich edit filled from the
-// support folder (formatted license.rtf, plain license.txt, or the hint), and a component
-// page whose tree the GUI driver works through the feature-state menu on a node's icon,
-// after which the script reads the component states.
+// support folder (formatted license.rtf, plain license.txt, or the hint), a component page
+// whose tree the GUI driver works through the feature-state menu on a node's icon, after
+// which the script reads the component states, and a page of folder controls and radio
+// buttons whose choices reach the script.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <regex>
 #include <thread>
 
 #include "gui_support.hpp"
@@ -17,6 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr char kLicence[] = "Content Test - Licence";
 constexpr char kComponents[] = "Content Test - Components";
+constexpr char kChoices[] = "Content Test - Choices";
 
 std::string Statement(const std::string& command, std::initializer_list<std::string> params) {
   std::string s = "statement: " + command + "\n";
@@ -163,6 +166,50 @@ TEST_F(DialogContent, FeatureMenuOnATreeIconChangesTheComponentsTheScriptReads) 
   EXPECT_EQ(v["PROG"], "FALSE");
   EXPECT_EQ(v["HELP"], "FALSE");
   EXPECT_EQ(v["TOOLS"], "TRUE");
+}
+
+// The page's folder, file and drive lists open in the support folder (the working folder
+// while it is displayed); a radio button checked by its variable unchecks the designed one
+// beside it; a drive chosen in the drive list moves its directory list, whose choice (Tag 1)
+// carries the target folder's missing part over to the new drive; and a click in the other
+// group of radio buttons writes every group as it shows.
+TEST_F(DialogContent, ChoicesOnAFolderPageReachTheScript) {
+  EnsureDisplay();
+  std::string start = Header("");
+  start += Statement("Set Variable", {"TARGETDIR", "C:\\Program Files\\Content Test"});
+  start += Statement("Set Variable", {"CUSTOM", "TRUE"});
+  const fs::path exe = Build("choices", "content_choices", start, "", {},
+                             {"NAV", "TARGETDIR", "CHOSENDIR", "PICKED", "TYPICAL", "CUSTOM", "EVERYONE", "JUSTME"});
+  RunningProgram setup(exe, {}, 180);
+  ASSERT_TRUE(Driver({"wait", kChoices, "30"}).exit_code == 0) << kChoices << " did not appear";
+  std::map<std::string, ControlInfo> controls = ListControls(kChoices);
+  EXPECT_EQ(controls["TypicalRadio"].state, "unchecked");
+  EXPECT_EQ(controls["CustomRadio"].state, "checked");
+  EXPECT_EQ(controls["EveryoneRadio"].state, "checked");
+  EXPECT_EQ(Trimmed(controls["TargetEdit"].text), "C:\\Program Files\\Content Test");
+
+  EXPECT_EQ(Driver({"choose", kChoices, "FileList", "content_choices.dfm"}).exit_code, 0)
+      << "the file list does not show the support folder";
+  EXPECT_EQ(Driver({"choose", kChoices, "DriveList", "z:"}).exit_code, 0);
+  std::string target;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return (target = Trimmed(ListControls(kChoices)["TargetEdit"].text)) == "Z:\\Content Test"; }, 30))
+      << "the target folder did not follow the drive: " << target;
+  EXPECT_EQ(Driver({"click", kChoices, "JustMeRadio"}).exit_code, 0);
+  EXPECT_EQ(Driver({"click", kChoices, "NextButton"}).exit_code, 0);
+  const RunResult result = setup.Wait();
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+
+  Values v = ReadValues(work_ / "choices" / "values.txt");
+  EXPECT_EQ(v["NAV"], "NEXT");
+  EXPECT_EQ(v["TARGETDIR"], "Z:\\Content Test");
+  EXPECT_EQ(v["CHOSENDIR"], "Z:\\");
+  const std::regex in_support_folder(R"(C:\\.*\\orv[0-9]+\\content_choices\.dfm)", std::regex::icase);
+  EXPECT_TRUE(std::regex_match(v["PICKED"], in_support_folder)) << v["PICKED"];
+  EXPECT_EQ(v["TYPICAL"], "FALSE");
+  EXPECT_EQ(v["CUSTOM"], "TRUE");
+  EXPECT_EQ(v["EVERYONE"], "FALSE");
+  EXPECT_EQ(v["JUSTME"], "TRUE");
 }
 
 }  // namespace
