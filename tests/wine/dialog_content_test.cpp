@@ -70,6 +70,14 @@ class DialogContent : public ::testing::Test {
     return BuildPackage(work_ / name, spec);
   }
 
+  // Next ends the page and the setup of package `name`; the values its script wrote.
+  Values Next(RunningProgram& setup, const char* title, const std::string& name) {
+    EXPECT_EQ(Driver({"click", title, "NextButton"}).exit_code, 0);
+    const RunResult result = setup.Wait();
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    return ReadValues(work_ / name / "values.txt");
+  }
+
   WorkFolder work_;
 };
 
@@ -103,10 +111,7 @@ TEST_F(DialogContent, LicencePageShowsTheFormattedFileThePlainOneOrTheHint) {
         << shown;
     if (std::string(c.name) == "rtf") Screenshot(kLicence, work_.Path(), "content-licence-rtf");
     if (std::string(c.name) == "none") Screenshot(kLicence, work_.Path(), "content-licence-hint");
-    EXPECT_EQ(Driver({"click", kLicence, "NextButton"}).exit_code, 0);
-    const RunResult result = setup.Wait();
-    EXPECT_EQ(result.exit_code, 0) << result.output;
-    EXPECT_EQ(ReadValues(work_ / (std::string("licence-") + c.name) / "values.txt")["NAV"], "NEXT");
+    EXPECT_EQ(Next(setup, kLicence, std::string("licence-") + c.name)["NAV"], "NEXT");
   }
 }
 
@@ -157,10 +162,7 @@ TEST_F(DialogContent, FeatureMenuOnATreeIconChangesTheComponentsTheScriptReads) 
   EXPECT_EQ(Trimmed(controls["LeftText"].text), "-524,288 bytes");
   Screenshot(kComponents, work_.Path(), "content-components");
 
-  EXPECT_EQ(Driver({"click", kComponents, "NextButton"}).exit_code, 0);
-  const RunResult result = setup.Wait();
-  EXPECT_EQ(result.exit_code, 0) << result.output;
-  Values v = ReadValues(work_ / "components" / "values.txt");
+  Values v = Next(setup, kComponents, "components");
   EXPECT_EQ(v["NAV"], "NEXT");
   EXPECT_EQ(v["NODE"], "Program");
   EXPECT_EQ(v["PROG"], "FALSE");
@@ -196,20 +198,15 @@ TEST_F(DialogContent, ChoicesOnAFolderPageReachTheScript) {
       [&] { return (target = Trimmed(ListControls(kChoices)["TargetEdit"].text)) == "Z:\\Content Test"; }, 30))
       << "the target folder did not follow the drive: " << target;
   EXPECT_EQ(Driver({"click", kChoices, "JustMeRadio"}).exit_code, 0);
-  EXPECT_EQ(Driver({"click", kChoices, "NextButton"}).exit_code, 0);
-  const RunResult result = setup.Wait();
-  EXPECT_EQ(result.exit_code, 0) << result.output;
 
-  Values v = ReadValues(work_ / "choices" / "values.txt");
-  EXPECT_EQ(v["NAV"], "NEXT");
-  EXPECT_EQ(v["TARGETDIR"], "Z:\\Content Test");
-  EXPECT_EQ(v["CHOSENDIR"], "Z:\\");
+  Values v = Next(setup, kChoices, "choices");
+  const std::pair<const char*, const char*> expected[] = {
+      {"NAV", "NEXT"},      {"TARGETDIR", "Z:\\Content Test"}, {"CHOSENDIR", "Z:\\"}, {"TYPICAL", "FALSE"},
+      {"CUSTOM", "TRUE"},   {"EVERYONE", "FALSE"},             {"JUSTME", "TRUE"},
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(v[name], value) << name;
   const std::regex in_support_folder(R"(C:\\.*\\orv[0-9]+\\content_choices\.dfm)", std::regex::icase);
   EXPECT_TRUE(std::regex_match(v["PICKED"], in_support_folder)) << v["PICKED"];
-  EXPECT_EQ(v["TYPICAL"], "FALSE");
-  EXPECT_EQ(v["CUSTOM"], "TRUE");
-  EXPECT_EQ(v["EVERYONE"], "FALSE");
-  EXPECT_EQ(v["JUSTME"], "TRUE");
 }
 
 }  // namespace
