@@ -1072,7 +1072,9 @@ struct Win32FormView::Impl {
     return target && *target < v.controls_.size() ? v.controls_[*target].get() : nullptr;
   }
 
-  // A folder control changed its folder: the controls linked to it follow.
+  // A folder control changed its folder: the controls linked to it follow. A directory list
+  // that a drive change moves raises its Change, as a double-click in it does (nothing while
+  // the view changes windows itself).
   static void FolderChanged(Win32FormView& v, Control& c) {
     if (c.kind == Kind::DirList) {
       if (Control* files = Linked(v, c.index, "FileList")) {
@@ -1086,9 +1088,11 @@ struct Win32FormView::Impl {
     }
     if (c.kind == Kind::DriveCombo)
       if (Control* dirs = Linked(v, c.index, "DirList")) {
+        const bool moved = _stricmp(dirs->folder.c_str(), c.folder.c_str()) != 0;
         dirs->folder = c.folder;
         FillFolder(v, *dirs);
         FolderChanged(v, *dirs);
+        if (moved) Change(v, dirs->index);
       }
     if (c.kind == Kind::FilterCombo)
       if (Control* files = Linked(v, c.index, "FileList")) {
@@ -2265,6 +2269,10 @@ size_t Win32FormView::model_components() const { return model_.components.size()
 std::string Win32FormView::Create() {
   if (window_) return "";
   if (model_.Empty()) return "the form has no components";
+  // For the rest of the run a drive without a medium (an empty card reader or floppy drive)
+  // fails quietly instead of raising the system's box when a folder, file, drive or shell
+  // control looks at it.
+  SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS);
   RegisterClasses();
   if (!com_) com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   HDC screen = GetDC(nullptr);
@@ -2368,10 +2376,15 @@ HWND Win32FormView::ControlWindow(size_t component) const {
 
 void Win32FormView::Show() {
   if (!window_) return;
+  // Drawn double buffered while it appears (the whole window with its controls, painted off
+  // screen first), so that it does not flicker over the window it replaces.
+  const LONG_PTR ex = GetWindowLongPtrA(window_, GWL_EXSTYLE);
+  SetWindowLongPtrA(window_, GWL_EXSTYLE, ex | WS_EX_COMPOSITED);
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   RestoreFocus();
   UpdateWindow(window_);
+  SetWindowLongPtrA(window_, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_COMPOSITED));
 }
 
 void Win32FormView::Hide() {
@@ -2398,9 +2411,10 @@ void Win32FormView::MoveTo(int left, int top) {
   info.cbSize = sizeof info;
   GetMonitorInfoA(MonitorFromPoint(POINT{left, top}, MONITOR_DEFAULTTONEAREST), &info);
   const RECT& work = info.rcWork;
-  left = std::max<int>(work.left, std::min<int>(left, work.right - w));
-  top = std::max<int>(work.top, std::min<int>(top, work.bottom - h));
-  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const Rect area = {static_cast<int>(work.left), static_cast<int>(work.top), static_cast<int>(work.right - work.left),
+                     static_cast<int>(work.bottom - work.top)};
+  const Rect placed = PlaceInsideWorkArea({left, top, w, h}, area);
+  SetWindowPos(window_, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 POINT Win32FormView::Position() const {

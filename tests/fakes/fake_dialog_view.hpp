@@ -55,6 +55,8 @@ class FakeDialogView : public DialogView {
     DialogEvents* events = nullptr;
     Rect rect{0, 0, 468, 206};
     bool visible = false;
+    // The model as the window shows it: copied at Create, each component again at its Update.
+    dialogs::FormModel shown;
   };
   struct Box {
     std::string text, caption;
@@ -65,6 +67,7 @@ class FakeDialogView : public DialogView {
   uintptr_t Create(dialogs::FormModel& form, DialogEvents& events) override {
     const uintptr_t w = next_window++;
     windows[w] = {&form, &events};
+    windows[w].shown = form;
     created[form.Root().name] = w;
     Log("create " + Name(w));
     return w;
@@ -103,6 +106,8 @@ class FakeDialogView : public DialogView {
   Rect Position(uintptr_t w) override { return windows.at(w).rect; }
   void Update(dialogs::FormModel& form, size_t component) override {
     updates.push_back(form.components.at(component).name);
+    for (auto& [w, window] : windows)
+      if (window.form == &form) window.shown.components.at(component) = form.components.at(component);
   }
   int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type, uintptr_t owner) override {
     boxes.push_back({text, caption, type, owner});
@@ -159,6 +164,10 @@ class FakeDialogView : public DialogView {
   }
   Window& Of(uintptr_t w) { return windows.at(w); }
   dialogs::FormModel& Form(uintptr_t w) { return *windows.at(w).form; }
+  // A published property as the component's window shows it.
+  std::string Shown(uintptr_t w, const std::string& component, const std::string& property) {
+    return windows.at(w).shown.GetPropertyText(Index(w, component), property).text;
+  }
   size_t Index(uintptr_t w, const std::string& component) {
     auto index = Form(w).FindAny(component);
     if (!index) throw std::runtime_error("no component " + component);
@@ -187,13 +196,17 @@ class FakeDialogView : public DialogView {
     if (it == created.end()) throw std::runtime_error("no window " + root_name);
     return it->second;
   }
-  void Log(std::string line) { calls.push_back(std::move(line)); }
+  void Log(std::string line) {
+    if (on_call) on_call(line);
+    calls.push_back(std::move(line));
+  }
 
   uintptr_t next_window = 0x100;
   std::map<uintptr_t, Window> windows;          // the live windows
   std::map<std::string, uintptr_t> created;     // root name -> window created last
   std::map<std::string, dialogs::FormModel> destroyed;  // root name -> the model as it went
   std::vector<std::string> calls;    // create, show, hide, hide-window, centre, move, lock-drawing, ...
+  std::function<void(const std::string&)> on_call;  // told each call as it is made
   std::vector<std::string> updates;  // names of the components brought in step
   std::vector<Box> boxes;
   std::deque<int> box_answers;

@@ -198,6 +198,79 @@ TEST(Win32FormView, AlignedControlsStackByTheirDesignedPlaces) {
   }
 }
 
+// A drive chosen in a drive list moves its linked directory list, which raises its own Change
+// (with its new folder) before the drive list's; a drive the program sets raises nothing.
+TEST(Win32FormView, ADirectoryListMovedByItsDriveListRaisesChange) {
+  FormModel model = dialogs::ParseFormText(
+      "object F: TPoolTemplate\n"
+      "  object Drive1: TDriveComboBox\n    DirList = Dirs1\n  end\n"
+      "  object Dirs1: TDirectoryListBox\n    Top = 30\n  end\n"
+      "end\n");
+  struct FolderEvents : FormViewEvents {
+    FormModel* model = nullptr;
+    Win32FormView* view = nullptr;
+    std::vector<std::string> changes;
+    void OnChange(size_t c) override { changes.push_back(model->components[c].name + " " + view->Folder(c)); }
+  } events;
+  Win32FormView view(model, &events);
+  events.model = &model;
+  events.view = &view;
+  ASSERT_EQ(view.Create(), "");
+  const size_t drive = *model.FindComponent("Drive1"), dirs = *model.FindComponent("Dirs1");
+  HWND combo = view.ControlWindow(drive);
+  const std::string start = view.Folder(drive);
+  const int shown = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+  int other = -1;
+  for (int i = 0; i < static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0)) && other < 0; ++i)
+    if (i != shown) other = i;
+  ASSERT_GE(other, 0) << "the prefix has one drive only";
+
+  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(other), 0);
+  SendMessageA(view.Window(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  const std::string root = view.Folder(drive);
+  ASSERT_EQ(root.size(), 3u) << root;
+  EXPECT_EQ(view.Folder(dirs), root);
+  EXPECT_EQ(events.changes, (std::vector<std::string>{"Dirs1 " + root, "Drive1 " + root}));
+
+  events.changes.clear();
+  EXPECT_TRUE(view.SetFolder(drive, start));
+  EXPECT_EQ(view.Folder(dirs), start);
+  EXPECT_TRUE(events.changes.empty());
+  view.Destroy();
+}
+
+// Creating a form sets the process's error mode so that drives without a medium fail
+// quietly, and it stays so after the form is gone, for the rest of the run.
+TEST(Win32FormView, CreatingAFormMakesDrivesWithoutAMediumFailQuietly) {
+  const UINT before = SetErrorMode(0);
+  FormModel model = dialogs::ParseFormText(kForm);
+  {
+    Win32FormView view(model, nullptr);
+    ASSERT_EQ(view.Create(), "");
+    view.Destroy();
+  }
+  const UINT mode = SetErrorMode(before);
+  EXPECT_NE(mode & SEM_FAILCRITICALERRORS, 0u) << mode;
+}
+
+// The form is drawn double buffered while it appears, and as usual afterwards.
+TEST(Win32FormView, AFormAppearsDoubleBuffered) {
+  struct ShownEvents : FormViewEvents {
+    HWND window = nullptr;
+    std::vector<bool> composited;  // at each OnShown
+    void OnShown() override { composited.push_back((GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_COMPOSITED) != 0); }
+  } events;
+  FormModel model = dialogs::ParseFormText(kForm);
+  Win32FormView view(model, &events);
+  ASSERT_EQ(view.Create(), "");
+  events.window = view.Window();
+  view.Show();
+  EXPECT_TRUE(IsWindowVisible(view.Window()));
+  EXPECT_EQ(events.composited, std::vector<bool>{true});
+  EXPECT_EQ(GetWindowLongPtrA(view.Window(), GWL_EXSTYLE) & WS_EX_COMPOSITED, 0);
+  view.Destroy();
+}
+
 TEST(Win32FormView, AnEmptyModelIsRefused) {
   FormModel model;
   Win32FormView view(model, nullptr);

@@ -1,10 +1,12 @@
 // Dialog contents in real setups under Wine: the licence page's rich edit filled from the
-// support folder (formatted license.rtf, plain license.txt, or the hint), and a component
-// page whose tree the GUI driver works through the feature-state menu on a node's icon,
-// after which the script reads the component states.
+// support folder (formatted license.rtf, plain license.txt, or the hint), a component page
+// whose tree the GUI driver works through the feature-state menu on a node's icon, after
+// which the script reads the component states, and a page of folder controls and radio
+// buttons whose choices reach the script.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <regex>
 #include <thread>
 
 #include "gui_support.hpp"
@@ -17,6 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr char kLicence[] = "Content Test - Licence";
 constexpr char kComponents[] = "Content Test - Components";
+constexpr char kChoices[] = "Content Test - Choices";
 
 std::string Statement(const std::string& command, std::initializer_list<std::string> params) {
   std::string s = "statement: " + command + "\n";
@@ -67,6 +70,14 @@ class DialogContent : public ::testing::Test {
     return BuildPackage(work_ / name, spec);
   }
 
+  // Next ends the page and the setup of package `name`; the values its script wrote.
+  Values Next(RunningProgram& setup, const char* title, const std::string& name) {
+    EXPECT_EQ(Driver({"click", title, "NextButton"}).exit_code, 0);
+    const RunResult result = setup.Wait();
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    return ReadValues(work_ / name / "values.txt");
+  }
+
   WorkFolder work_;
 };
 
@@ -100,10 +111,7 @@ TEST_F(DialogContent, LicencePageShowsTheFormattedFileThePlainOneOrTheHint) {
         << shown;
     if (std::string(c.name) == "rtf") Screenshot(kLicence, work_.Path(), "content-licence-rtf");
     if (std::string(c.name) == "none") Screenshot(kLicence, work_.Path(), "content-licence-hint");
-    EXPECT_EQ(Driver({"click", kLicence, "NextButton"}).exit_code, 0);
-    const RunResult result = setup.Wait();
-    EXPECT_EQ(result.exit_code, 0) << result.output;
-    EXPECT_EQ(ReadValues(work_ / (std::string("licence-") + c.name) / "values.txt")["NAV"], "NEXT");
+    EXPECT_EQ(Next(setup, kLicence, std::string("licence-") + c.name)["NAV"], "NEXT");
   }
 }
 
@@ -154,15 +162,51 @@ TEST_F(DialogContent, FeatureMenuOnATreeIconChangesTheComponentsTheScriptReads) 
   EXPECT_EQ(Trimmed(controls["LeftText"].text), "-524,288 bytes");
   Screenshot(kComponents, work_.Path(), "content-components");
 
-  EXPECT_EQ(Driver({"click", kComponents, "NextButton"}).exit_code, 0);
-  const RunResult result = setup.Wait();
-  EXPECT_EQ(result.exit_code, 0) << result.output;
-  Values v = ReadValues(work_ / "components" / "values.txt");
+  Values v = Next(setup, kComponents, "components");
   EXPECT_EQ(v["NAV"], "NEXT");
   EXPECT_EQ(v["NODE"], "Program");
   EXPECT_EQ(v["PROG"], "FALSE");
   EXPECT_EQ(v["HELP"], "FALSE");
   EXPECT_EQ(v["TOOLS"], "TRUE");
+}
+
+// The page's folder, file and drive lists open in the support folder (the working folder
+// while it is displayed); a radio button checked by its variable unchecks the designed one
+// beside it; a drive chosen in the drive list moves its directory list, whose choice (Tag 1)
+// carries the target folder's missing part over to the new drive; and a click in the other
+// group of radio buttons writes every group as it shows.
+TEST_F(DialogContent, ChoicesOnAFolderPageReachTheScript) {
+  EnsureDisplay();
+  std::string start = Header("");
+  start += Statement("Set Variable", {"TARGETDIR", "C:\\Program Files\\Content Test"});
+  start += Statement("Set Variable", {"CUSTOM", "TRUE"});
+  const fs::path exe = Build("choices", "content_choices", start, "", {},
+                             {"NAV", "TARGETDIR", "CHOSENDIR", "PICKED", "TYPICAL", "CUSTOM", "EVERYONE", "JUSTME"});
+  RunningProgram setup(exe, {}, 180);
+  ASSERT_TRUE(Driver({"wait", kChoices, "30"}).exit_code == 0) << kChoices << " did not appear";
+  std::map<std::string, ControlInfo> controls = ListControls(kChoices);
+  EXPECT_EQ(controls["TypicalRadio"].state, "unchecked");
+  EXPECT_EQ(controls["CustomRadio"].state, "checked");
+  EXPECT_EQ(controls["EveryoneRadio"].state, "checked");
+  EXPECT_EQ(Trimmed(controls["TargetEdit"].text), "C:\\Program Files\\Content Test");
+
+  EXPECT_EQ(Driver({"choose", kChoices, "FileList", "content_choices.dfm"}).exit_code, 0)
+      << "the file list does not show the support folder";
+  EXPECT_EQ(Driver({"choose", kChoices, "DriveList", "z:"}).exit_code, 0);
+  std::string target;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return (target = Trimmed(ListControls(kChoices)["TargetEdit"].text)) == "Z:\\Content Test"; }, 30))
+      << "the target folder did not follow the drive: " << target;
+  EXPECT_EQ(Driver({"click", kChoices, "JustMeRadio"}).exit_code, 0);
+
+  Values v = Next(setup, kChoices, "choices");
+  const std::pair<const char*, const char*> expected[] = {
+      {"NAV", "NEXT"},      {"TARGETDIR", "Z:\\Content Test"}, {"CHOSENDIR", "Z:\\"}, {"TYPICAL", "FALSE"},
+      {"CUSTOM", "TRUE"},   {"EVERYONE", "FALSE"},             {"JUSTME", "TRUE"},
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(v[name], value) << name;
+  const std::regex in_support_folder(R"(C:\\.*\\orv[0-9]+\\content_choices\.dfm)", std::regex::icase);
+  EXPECT_TRUE(std::regex_match(v["PICKED"], in_support_folder)) << v["PICKED"];
 }
 
 }  // namespace

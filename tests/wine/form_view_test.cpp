@@ -389,6 +389,9 @@ TEST(FormView, GalleryEventsCarryTheirValues) {
     EXPECT_EQ(Driver({"click", kGallery, name}).exit_code, 0) << name;
   EXPECT_EQ(Driver({"click", kGallery, "TreeView1", "30", "26"}).exit_code, 0);  // the second row's text
   EXPECT_EQ(Driver({"click", kGallery, "CheckListBox1"}).exit_code, 0);
+  // The click reaches the list as a posted message: the space goes to it once it has the
+  // focus, not to the control that had it before (a button would close the form).
+  ASSERT_TRUE(WaitUntil([] { return Driver({"focus", kGallery}).output.rfind("CheckListBox1", 0) == 0; }, 60));
   Driver({"keys", kGallery, "Space"});  // the check list box has the focus: its item's mark
   // A masked edit takes what its mask allows, upper-cased, around its literal.
   EXPECT_EQ(Driver({"type", kGallery, "SerialEdit", "ab-1c?d"}).exit_code, 0);

@@ -13,7 +13,9 @@
 //   gui_driver click TITLE CONTROL [X Y]     a left click in the control's middle, or at X,Y of its
 //                                            client area
 //   gui_driver type TITLE CONTROL TEXT       replaces the edit's text by typing TEXT
-//   gui_driver choose TITLE CONTROL ITEM     selects ITEM in a list box or combo box
+//   gui_driver choose TITLE CONTROL ITEM     selects ITEM in a list box or combo box (else the
+//                                            first item that begins with ITEM: "z:" for a
+//                                            drive shown with its label)
 //   gui_driver keys TITLE KEY...             keyboard input to the window: Tab, Shift+Tab, Enter,
 //                                            Esc, Space, Up, Down, Alt+F4, Alt+LETTER
 //   gui_driver focus TITLE                   the name of the control with the keyboard focus
@@ -527,8 +529,11 @@ int main(int argc, char** argv) {
   }
   if (command == "choose" && argc >= 5) {
     const bool combo = cls == "combobox";
-    const LRESULT index = SendMessageA(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
-                                       static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(argv[4]));
+    LRESULT index = SendMessageA(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
+                                 static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(argv[4]));
+    if (index < 0)
+      index = SendMessageA(control, combo ? CB_FINDSTRING : LB_FINDSTRING, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(argv[4]));
     if (index < 0) {
       std::fprintf(stderr, "no item '%s' in '%s'\n", argv[4], argv[3]);
       return 1;

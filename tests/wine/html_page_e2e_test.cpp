@@ -58,8 +58,9 @@ class HtmlPage : public ::testing::Test {
     CompileForm(res, "e2e_html");
     fs::remove(res / "e2e_html.dfm.txt");
     WriteAll(res / "e2e_html.dfm.orvf", "");
-    // The record file is named relative to the setup's current folder, its own: a ":" anywhere
-    // in a link (a drive in its parameters too) makes it a URL, which no program link is.
+    // The record file is named relative to the setup's working folder, the support folder while
+    // the page is displayed: a ":" anywhere in a link (a drive in its parameters too) makes it
+    // a URL, which no program link is.
     WriteAll(res / "index.htm", IndexPage("cmdline.txt", head));
     WriteAll(res / "page2.htm",
              "<html><head><title>Second Page</title></head><body bgcolor=\"#E0FFE0\">"
@@ -102,8 +103,15 @@ TEST_F(HtmlPage, ShowsTheIndexPageAndItsLinkStartsTheProgramWithItsParameters) {
 
   // A click on the link (the page's first line) starts the program by its full path.
   EXPECT_EQ(Driver({"click", kCaption, "HtmlView", "20", "12"}).exit_code, 0);
-  const fs::path record = work_ / "link" / "cmdline.txt";
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(record); }, 30)) << "the link started no program";
+  fs::path record;  // in the support folder, the program's working folder
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const std::string& folder : SupportFolders())
+          if (fs::exists(WineTempFolder() / folder / "cmdline.txt")) record = WineTempFolder() / folder / "cmdline.txt";
+        return !record.empty();
+      },
+      30))
+      << "the link started no program";
   const std::string line = Trimmed(ReadAll(record));
   const std::string ending = "\\tools\\recorder.exe\" exit 0 0 cmdline.txt alpha beta";
   EXPECT_EQ(line.substr(0, 1), "\"") << line;

@@ -7,7 +7,6 @@
 // waits until the test lets it go), so the cancel lands there however slow the machine is.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -19,7 +18,6 @@ namespace setup::wine {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr char kProduct[] = "{3C4D5E6F-7A8B-4C9D-8EAF-B0C1D2E3F405}";
 constexpr char kRevision[] = "{4D5E6F70-8B9C-4DAE-9FB0-C1D2E3F40516}";
@@ -97,17 +95,15 @@ class InstallerProgressE2E : public ::testing::Test {
   // `text` and `position` get the last values seen.
   static bool WatchPage(const std::function<bool(const std::string&, int)>& ready, std::string* text = nullptr,
                         int* position = nullptr) {
-    for (auto end = Clock::now() + std::chrono::seconds(120); Clock::now() < end;) {
+    return WaitUntil([&] {
       auto controls = ListControls(kPage);
       const std::string status = controls["StatusText"].text;
       const std::string bar = controls["ProgressBar"].state;
       const int at = bar.rfind("position=", 0) == 0 ? std::atoi(bar.c_str() + 9) : -1;
       if (text) *text = status;
       if (position) *position = at;
-      if (ready(status, at)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+      return ready(status, at);
+    }, 120);
   }
 
   WorkFolder work_{"installer-progress"};

@@ -84,21 +84,8 @@ void ExpectWritten(const Script& script, const Values& values) {
   for (const auto& [name, value] : script.Expected()) EXPECT_EQ(At(values, name), value) << name;
 }
 
-// The host path of a folder on the prefix's drive C: ("C:\a\b\").
-fs::path OnDriveC(const std::string& windows_path) {
-  std::string rest = windows_path.substr(3);
-  std::replace(rest.begin(), rest.end(), '\\', '/');
-  return PrefixFolder() / "drive_c" / rest;
-}
-
 // Waits up to `seconds` for a host file to exist.
-bool WaitForFile(const fs::path& file, int seconds) {
-  for (int i = 0; i < seconds * 10; ++i) {
-    if (fs::exists(file)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return fs::exists(file);
-}
+bool WaitForFile(const fs::path& file, int seconds) { return WaitUntil([&] { return fs::exists(file); }, seconds); }
 
 
 // ---- The prefix's registry through its own reg.exe ------------------------------------------
@@ -454,7 +441,7 @@ TEST_F(ScriptCommands, RegistrySystemSettingsAndFolders) {
     const std::string name = "FOLDER" + std::to_string(c.code) + (c.all_users ? "_ALL" : "_USER");
     s.Add("Get Folder Location", {name, std::to_string(c.code), c.all_users ? "TRUE" : "FALSE"});
     s.Expect(name, c.answer);
-    EXPECT_TRUE(fs::is_directory(OnDriveC(c.answer))) << c.answer << " is not in the prefix";
+    EXPECT_TRUE(fs::is_directory(HostPathOnDriveC(c.answer))) << c.answer << " is not in the prefix";
   }
 
   // The quick-launch folder lies below the application-data folder the shell last recorded

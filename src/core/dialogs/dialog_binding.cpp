@@ -195,7 +195,13 @@ void DialogPool::PrepareComponent(PoolDialog& dialog, size_t i, const std::strin
   if (Is(c, "TRzCheckBox") || Is(c, "TRzRadioButton")) {
     attach(ControlEvent::Click);
     record_and_expand("Caption");
-    if (bound) SetProp(form, i, "Checked", IsTrueText(value) ? "True" : "False");
+    if (bound) {
+      // A radio button checked here unchecks the others of its parent, in their windows too.
+      std::vector<size_t> written;
+      (void)WriteProperty(form, i, "Checked", IsTrueText(value) ? "True" : "False", written);
+      for (size_t other : written)
+        if (other != i) view_.Update(form, other);
+    }
   }
   if (Is(c, "TListBox")) {
     attach(ControlEvent::Click);

@@ -4,14 +4,17 @@
 
 #include <stdexcept>
 
+#include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "dialogs/form_stream.hpp"
 #include "dialogs/published_properties.hpp"
+#include "support/message_table.hpp"
 
 namespace setup::dialogs {
 
 // The sink a view reports one dialog's events to. Nothing raised by a handler goes back into
-// the view's window procedure: the first error is kept and the modal wait raises it.
+// the view's window procedure: an error is shown in an error box as it happens, and the
+// dialog, modal or not, goes on.
 class DialogPool::Events : public DialogEvents {
  public:
   Events(DialogPool& pool, PoolDialog& dialog) : pool_(pool), dialog_(dialog) {}
@@ -49,8 +52,10 @@ class DialogPool::Events : public DialogEvents {
   void Guard(F f) {
     try {
       f();
+    } catch (const std::exception& e) {
+      pool_.ReportHandlerError(dialog_, e.what());
     } catch (...) {
-      if (!pool_.handler_error_) pool_.handler_error_ = std::current_exception();
+      pool_.ReportHandlerError(dialog_, "Unknown error");
     }
   }
   DialogPool& pool_;
@@ -83,6 +88,23 @@ bool DialogPool::Silent() const { return settings_ ? settings_->silent : startup
 
 namespace {
 
+// Makes a folder the working folder for as long as it lives, then puts the one before back.
+class WorkingFolder {
+ public:
+  WorkingFolder(FileSystem& files, const std::string& folder) : files_(files), before_(files.CurrentFolder()) {
+    (void)files_.SetCurrentFolder(folder);
+  }
+  ~WorkingFolder() {
+    if (!before_.empty()) (void)files_.SetCurrentFolder(before_);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  FileSystem& files_;
+  const std::string before_;
+};
+
 std::string ReadWholeFile(FileSystem& files, const std::string& path) {
   std::string contents;
   if (!files.ReadFile(path, contents)) throw std::runtime_error("Cannot open file \"" + path + "\"");
@@ -105,6 +127,8 @@ void CheckClasses(const FormModel& form, const std::string& path) {
 
 uintptr_t DialogPool::LoadDialog(const std::string& key, const std::string& definition_path) {
   if (Silent()) return 0;
+  // Folder, file and drive controls that nothing else places start in the definition's folder.
+  WorkingFolder working(files_, ExtractFilePath(definition_path));
   auto dialog = std::make_unique<PoolDialog>();
   dialog->key = key;
   dialog->form = ReadFormFile(ReadWholeFile(files_, definition_path));
@@ -173,6 +197,9 @@ intptr_t DialogPool::ShowDialog(const std::string& key, bool modal) {
   cancel_requested_ = false;
   current_key_ = key;
   if (Silent()) return modal ? kResultNext : 0;
+  // The support folder is the working folder while the dialog is displayed (a modal one until
+  // its result is set).
+  WorkingFolder working(files_, support_folder_);
 
   PoolDialog& dialog = Require(key);
   if (first_display_) {
@@ -191,14 +218,7 @@ intptr_t DialogPool::ShowDialog(const std::string& key, bool modal) {
 
   intptr_t answer = static_cast<intptr_t>(dialog.window);
   if (modal) {
-    while (dialog.result == kResultPending) {
-      ui_.ProcessOneMessage();
-      if (handler_error_) {
-        std::exception_ptr error = std::exchange(handler_error_, nullptr);
-        current_key_.clear();
-        std::rethrow_exception(error);
-      }
-    }
+    while (dialog.result == kResultPending) ui_.ProcessOneMessage();
     answer = dialog.result;
     current_key_.clear();
   }
@@ -235,6 +255,10 @@ void DialogPool::SetProgressState(const std::string& text, int32_t position, int
 ProgressState DialogPool::Progress() const {
   std::lock_guard<std::mutex> lock(progress_lock_);
   return progress_;
+}
+
+void DialogPool::ReportHandlerError(const PoolDialog& dialog, const std::string& text) {
+  ui_.ErrorBox(kErrorBoxTitle, text, dialog.window);
 }
 
 void DialogPool::OnTimer() {

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -139,10 +138,11 @@ class DialogPool : public DialogRuntime {
   // BeginRun).
   void InitDialogPool(const std::string& support_folder, bool silent);
   // Reads the definition file and its rules file (definition + ".orvf") and realises the
-  // dialog hidden; a key loaded before is replaced, its old dialog destroyed. Returns the
-  // window handle; 0 in a silent run, which loads nothing. Throws on a file that cannot be
-  // opened ("Cannot open file ..."), a damaged definition (FormFormatError) or a component of
-  // a class that is not registered.
+  // dialog hidden, with the definition's folder as the working folder (put back after); a key
+  // loaded before is replaced, its old dialog destroyed. Returns the window handle; 0 in a
+  // silent run, which loads nothing. Throws on a file that cannot be opened ("Cannot open
+  // file ..."), a damaged definition (FormFormatError) or a component of a class that is not
+  // registered.
   uintptr_t LoadDialog(const std::string& key, const std::string& definition_path);
   // The dialog loaded for a key (ignoring letter case), nullptr for none.
   PoolDialog* FindDialog(const std::string& key);
@@ -163,8 +163,9 @@ class DialogPool : public DialogRuntime {
   // The first display is centred on the screen, every later one placed with its top-left
   // corner where the previous dialog was last shown or hidden (the view keeps it inside the
   // work area). The new dialog is shown before the previous one is hidden. Clears the cancel
-  // request. A silent run shows nothing and answers 6 (modal) or 0. Throws for a key that was
-  // never loaded.
+  // request. The support folder is the working folder until it returns (a modal display
+  // returns with its result); the one before is put back. A silent run shows nothing and
+  // answers 6 (modal) or 0. Throws for a key that was never loaded.
   intptr_t ShowDialog(const std::string& key, bool modal) override;
   void HideCurrentDialog() override;
   void LockDrawing(uintptr_t window) override {
@@ -222,6 +223,8 @@ class DialogPool : public DialogRuntime {
   void RestoreComponent(PoolDialog& dialog, size_t component);
   void HideDisplayed(PoolDialog& dialog, uintptr_t keep);
   void RememberPosition(const PoolDialog& dialog);
+  // An error a handler raised: its text in the stub's error box, owned by the dialog, at once.
+  void ReportHandlerError(const PoolDialog& dialog, const std::string& text);
   std::optional<std::string> RecordedText(const std::string& name) const;
 
   DialogView& view_;
@@ -248,7 +251,6 @@ class DialogPool : public DialogRuntime {
   bool in_timer_ = false;
   std::vector<std::pair<std::string, std::string>> template_texts_;  // (upper-cased name, text)
   TargetSnapshot snapshot_;
-  std::exception_ptr handler_error_;  // raised by a handler, rethrown by the modal wait
 
   std::atomic<bool> cancel_requested_{false};
   std::atomic<bool> busy_{false};

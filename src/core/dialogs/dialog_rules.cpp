@@ -1,5 +1,7 @@
 #include "dialogs/dialog_rules.hpp"
 
+#include "base/text.hpp"
+
 namespace setup::dialogs {
 
 namespace {
@@ -47,9 +49,25 @@ std::vector<size_t> ApplyDialogRules(FormModel& form, const std::vector<std::str
     if (!target) continue;
     const PropertyResult current = form.GetPropertyText(*target, rule->target_property);
     if (current.ok && current.text == rule->new_value) continue;
-    if (form.SetPropertyText(*target, rule->target_property, rule->new_value).ok) written.push_back(*target);
+    (void)WriteProperty(form, *target, rule->target_property, rule->new_value, written);
   }
   return written;
+}
+
+bool WriteProperty(FormModel& form, size_t component, std::string_view property, std::string_view text,
+                   std::vector<size_t>& written) {
+  if (!form.SetPropertyText(component, property, text).ok) return false;
+  written.push_back(component);
+  auto is_radio = [&](size_t i) { return SameTextIgnoringCase(form.components[i].class_name, "TRzRadioButton"); };
+  auto checked = [&](size_t i) { return form.GetPropertyText(i, "Checked").text == "True"; };
+  const int parent = form.components[component].parent;
+  if (parent < 0 || !is_radio(component) || !SameTextIgnoringCase(property, "Checked") || !checked(component))
+    return true;
+  for (size_t sibling : form.Children(static_cast<size_t>(parent)))
+    if (sibling != component && is_radio(sibling) && checked(sibling) &&
+        form.SetPropertyText(sibling, "Checked", "False").ok)
+      written.push_back(sibling);
+  return true;
 }
 
 }  // namespace setup::dialogs

@@ -37,9 +37,17 @@ std::optional<DialogRule> ParseDialogRule(std::string_view line);
 // are looked up among the components the form owns (not the form itself), properties among
 // their published ones, both ignoring case. A missing component or property, or one that
 // cannot be read, reads as ""; the comparison is exact (letter case included). A property is
-// written only when its text differs from V2 and V2 is a valid value for it; nothing is
+// written only when its text differs from V2 and V2 is a valid value for it (through
+// WriteProperty, so a radio button checked by a rule unchecks its siblings); nothing is
 // written to a missing component or property. Lines that are no rule are skipped. Returns
 // the indexes of the components written, in the order of the writes (repeats possible).
 std::vector<size_t> ApplyDialogRules(FormModel& form, const std::vector<std::string>& lines);
+
+// Writes a published property from its text form as the control's class does: a
+// TRzRadioButton whose Checked is set to True clears Checked of the other TRzRadioButtons of
+// its parent. Appends the components written (the one named first) to `written`; false,
+// changing nothing, when the property is unknown or the text is no valid value for it.
+bool WriteProperty(FormModel& form, size_t component, std::string_view property, std::string_view text,
+                   std::vector<size_t>& written);
 
 }  // namespace setup::dialogs

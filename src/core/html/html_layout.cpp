@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <unordered_map>
 
 #include "base/text.hpp"
 
@@ -139,6 +140,9 @@ class Flow {
   int left, right;
   int y = 0;
   int max_right = 0;
+  // A flow laid out only for its widest line (max_right), to size a table's columns: nothing
+  // of it is shown, so its heights are not followed (a table in it lays out no cell at its
+  // width) and nothing is aligned.
   bool measuring;
   Align align = Align::Left;
   std::vector<Box> boxes;
@@ -222,12 +226,22 @@ class Layouter {
   }
   int SizePoints(int size) const { return PointsOfSize(size) * options_.points / 12; }
 
+  // A cell's content laid out at width 0 and without wrapping: its narrowest and widest.
+  struct ContentWidths {
+    int min = 0, max = 0;
+  };
+
   PageLayout& page_;
   TextMeasurer& measurer_;
   const ImageSizer& images_;
   const LayoutOptions& options_;
   std::map<int, FontMetrics> metrics_;
   std::map<const HtmlNode*, int> link_of_;
+  // Per cell, for the whole layout: a cell's content, its style and its depth follow from the
+  // cell alone, so its widths are measured once however often the tables around it are laid
+  // out (twice to be measured, once to be placed). Nested tables cost the same per word as
+  // one table.
+  std::unordered_map<const HtmlNode*, ContentWidths> content_widths_;
   Color link_color_ = 0x0000FF;
   size_t work_ = 0;
   int table_depth_ = 0;
@@ -727,8 +741,14 @@ void Layouter::Table(const HtmlNode& table, const Style& style, Flow& flow, int 
   std::vector<int> col_min(columns, 0), col_max(columns, 0);
   for (auto& row : rows)
     for (Cell& cell : row) {
-      cell.min = lay_cell(cell, 0, true).max_right;
-      cell.max = std::max(cell.min, lay_cell(cell, kHuge, true).max_right);
+      auto known = content_widths_.find(cell.node);
+      if (known == content_widths_.end()) {
+        const int min = lay_cell(cell, 0, true).max_right;
+        const int max = std::max(min, lay_cell(cell, kHuge, true).max_right);
+        known = content_widths_.emplace(cell.node, ContentWidths{min, max}).first;
+      }
+      cell.min = known->second.min;
+      cell.max = known->second.max;
       if (auto w = ParseLength(cell.node->Attribute("width"))) {
         const int wanted = (w->percent ? (flow.measuring ? 0 : avail * std::min(w->value, 100) / 100) : w->value) - extra;
         if (wanted > 0) {
@@ -781,7 +801,8 @@ void Layouter::Table(const HtmlNode& table, const Style& style, Flow& flow, int 
   int table_width = overhead;
   for (int w : widths) table_width += w;
 
-  // Rows: each cell laid out at its width, the row as tall as its tallest cell.
+  // Rows: each cell laid out at its width, the row as tall as its tallest cell. A measuring
+  // flow needs only the table's width: its cells are not laid out again.
   struct Placed {
     Flow flow;
     int x, width, height;
@@ -791,10 +812,10 @@ void Layouter::Table(const HtmlNode& table, const Style& style, Flow& flow, int 
   std::vector<int> row_height(rows.size(), 0);
   std::vector<int> column_x(columns + 1, border + spacing);
   for (size_t c = 0; c < columns; ++c) column_x[c + 1] = column_x[c] + widths[c] + extra + spacing;
-  for (size_t r = 0; r < rows.size(); ++r)
+  for (size_t r = 0; r < rows.size() && !flow.measuring; ++r)
     for (const Cell& cell : rows[r]) {
       const int outer = column_x[cell.column + cell.span] - spacing - column_x[cell.column];
-      Flow f = lay_cell(cell, outer - extra, flow.measuring);
+      Flow f = lay_cell(cell, outer - extra, false);
       const int height = f.y + extra;
       row_height[r] = std::max(row_height[r], height);
       placed[r].push_back({std::move(f), column_x[cell.column], outer, height, &cell});

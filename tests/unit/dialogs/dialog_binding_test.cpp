@@ -346,6 +346,49 @@ TEST(DialogBinding, HandlersRunTheRules) {
   EXPECT_EQ(h.view.updates, std::vector<std::string>{"Edit1"});  // the window follows the rule
 }
 
+// A radio button checked by its variable or by a rule unchecks the other radio buttons of its
+// parent, in the model and in their windows, so the next click writes the group as it shows.
+TEST(DialogBinding, ARadioButtonCheckedByItsVariableOrARuleUnchecksItsSiblings) {
+  const std::string body =
+      "object Radio1: TRzRadioButton\n Hint = 'TYPICAL'\n Checked = True\nend\n"
+      "object Radio2: TRzRadioButton\n Hint = 'CUSTOM'\nend\n"
+      "object Group1: TGroupBox\n"
+      " object Radio3: TRzRadioButton\n  Hint = 'OTHER'\n  Checked = True\n end\n"
+      " object Radio4: TRzRadioButton\n  Hint = 'NEITHER'\n end\n"
+      "end\n"
+      "object Check1: TRzCheckBox\nend\n";
+  const std::vector<std::string> rules = {"IF (Check1.Checked = True)  THEN  Radio2.Checked := True;"};
+  struct Case {
+    const char* what;
+    const char* custom;  // the value of CUSTOM, "" for none
+    bool tick_check;     // the rule's condition made true by a click
+  };
+  const Case cases[] = {{"by its variable", "TRUE", false}, {"by a rule", "", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PoolHarness h;
+    if (*c.custom) h.vars.Define("CUSTOM", c.custom);
+    const uintptr_t w = h.Load("0", "D", body, rules);
+    h.pool.PrepareDialog("0");
+    if (c.tick_check) {
+      ASSERT_TRUE(h.Form("0").SetPropertyText(h.Index("0", "Check1"), "Checked", "True").ok);
+      h.view.Click(w, "Check1");
+    }
+    const std::pair<const char*, const char*> expected[] = {{"Radio1", "False"}, {"Radio2", "True"}, {"Radio3", "True"}};
+    for (const auto& [radio, checked] : expected) {
+      EXPECT_EQ(h.Prop("0", radio, "Checked"), checked) << radio;
+      EXPECT_EQ(h.view.Shown(w, radio, "Checked"), checked) << radio << " in its window";
+    }
+    // A click in the other group writes every bound radio button of the dialog.
+    ASSERT_TRUE(h.Form("0").SetPropertyText(h.Index("0", "Radio4"), "Checked", "True").ok);
+    ASSERT_TRUE(h.Form("0").SetPropertyText(h.Index("0", "Radio3"), "Checked", "False").ok);
+    h.view.Click(w, "Radio4");
+    EXPECT_EQ(h.Var("TYPICAL"), "FALSE");
+    EXPECT_EQ(h.Var("CUSTOM"), "TRUE");
+    EXPECT_EQ(h.Var("NEITHER"), "TRUE");
+  }
+}
+
 // ---- Target-folder edits -----------------------------------------------------------------------
 
 struct FolderHarness : PoolHarness {

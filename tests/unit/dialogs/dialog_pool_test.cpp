@@ -74,6 +74,39 @@ TEST(DialogPool, LoadingFailsClearly) {
   EXPECT_NE(h.pool.LoadDialog("0", good), 0u);
 }
 
+// Loading works in the definition's folder and a display in the support folder, so that
+// folder, file and drive controls that nothing else places start there; both put the working
+// folder back, also when they fail.
+TEST(DialogPool, LoadingAndDisplayWorkInTheirFolders) {
+  PoolHarness h;
+  const std::string started = "D:\\Started\\";
+  h.files.current_folder = started;
+  std::vector<std::string> seen;
+  h.view.on_call = [&](const std::string& call) { seen.push_back(call + " in " + h.files.CurrentFolder()); };
+  h.files.MakeFile("E:\\Dialogs\\Page.dfm", dialogs::WriteFormFile(dialogs::ParseFormText(DialogText("Page", kButtons))));
+  h.files.MakeFile("E:\\Dialogs\\Page.dfm.orvf", "");
+
+  const uintptr_t w = h.pool.LoadDialog("0", "E:\\Dialogs\\Page.dfm");
+  EXPECT_EQ(h.files.CurrentFolder(), started);
+  h.pool.PrepareDialog("0");
+  h.ui.actions = {[&] {
+    seen.push_back("modal wait in " + h.files.CurrentFolder());
+    h.view.Click(w, "Next");
+  }};
+  EXPECT_EQ(h.pool.ShowDialog("0", true), kResultNext);
+  EXPECT_EQ(h.files.CurrentFolder(), started);
+  h.pool.ShowDialog("0", false);
+  EXPECT_EQ(h.files.CurrentFolder(), started);
+  EXPECT_EQ(seen, (std::vector<std::string>{"create Page in E:\\Dialogs\\", "centre Page in C:\\Temp\\orv1\\",
+                                            "show Page in C:\\Temp\\orv1\\", "modal wait in C:\\Temp\\orv1\\",
+                                            "move Page 278,281 in C:\\Temp\\orv1\\",
+                                            "show Page in C:\\Temp\\orv1\\"}));
+
+  EXPECT_THROW(h.pool.LoadDialog("1", "E:\\Dialogs\\Missing.dfm"), std::runtime_error);
+  EXPECT_THROW(h.pool.ShowDialog("9", true), std::runtime_error);
+  EXPECT_EQ(h.files.CurrentFolder(), started);
+}
+
 TEST(DialogPool, TheNewDialogIsShownBeforeTheOldOneIsHiddenAndTakesItsPlace) {
   PoolHarness h;
   const uintptr_t a = h.Load("0", "A", kButtons);
@@ -159,6 +192,51 @@ TEST(DialogPool, CancelAsksFirst) {
   // The next display clears the request.
   h.pool.ShowDialog("0", false);
   EXPECT_EQ(h.pool.CheckCancel(), 1);
+}
+
+// An error a handler raises is shown in the stub's error box as it happens, owned by its
+// dialog, and the dialog goes on: a modal display waits on for its result, and an error in a
+// non-modal dialog is neither kept for a later display nor lost.
+TEST(DialogPool, AHandlersErrorIsShownWhenItHappensAndTheDialogGoesOn) {
+  struct FailingLinks : dialogs::DialogContent {
+    bool HtmlLinkClick(dialogs::DialogPool&, dialogs::PoolDialog&, size_t, const std::string& link) override {
+      throw std::runtime_error("Cannot open " + link);
+    }
+  } failing;
+  PoolHarness h;
+  dialogs::DialogPool pool(h.view, h.files, h.ui, &failing);
+  pool.InitDialogPool(kSupport, false);
+  pool.BeginRun(h.vars, h.settings);
+  const std::string body = std::string(kButtons) + "object Page: ThtmlLite\nend\n";
+  const uintptr_t modal = pool.LoadDialog("0", WriteDialog(h.files, "Modal", DialogText("Modal", body)));
+  const uintptr_t other = pool.LoadDialog("1", WriteDialog(h.files, "Other", DialogText("Other", body)));
+
+  // Modal: the box comes during the wait, which goes on until the user's Next.
+  pool.PrepareDialog("0");
+  h.ui.actions = {[&] {
+                    EXPECT_FALSE(h.view.ClickLink(modal, "Page", "a.htm"));
+                    EXPECT_EQ(h.ui.boxes.size(), 1u) << "shown when it happened";
+                  },
+                  [&] { h.view.Click(modal, "Next"); }};
+  EXPECT_EQ(pool.ShowDialog("0", true), kResultNext);
+
+  // Non-modal: the box comes at the click, after the display returned; a later display
+  // knows nothing of it.
+  pool.PrepareDialog("1");
+  pool.ShowDialog("1", false);
+  EXPECT_FALSE(h.view.ClickLink(other, "Page", "b.htm"));
+  EXPECT_EQ(h.ui.boxes.size(), 2u) << "shown when it happened";
+  pool.PrepareDialog("0");
+  h.ui.actions = {[&] { h.view.Click(modal, "Next"); }};
+  EXPECT_EQ(pool.ShowDialog("0", true), kResultNext);
+
+  ASSERT_EQ(h.ui.boxes.size(), 2u);
+  EXPECT_EQ(h.ui.boxes[0].title, "Corvane");
+  EXPECT_EQ(h.ui.boxes[0].text, "Cannot open a.htm");
+  EXPECT_EQ(h.ui.boxes[0].owner, modal);
+  EXPECT_EQ(h.ui.boxes[1].title, "Corvane");
+  EXPECT_EQ(h.ui.boxes[1].text, "Cannot open b.htm");
+  EXPECT_EQ(h.ui.boxes[1].owner, other);
 }
 
 TEST(DialogPool, ADisplayedDialogRefusesToClose) {

@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "html_pages.hpp"
+
 namespace setup::html {
 namespace {
 
-// Every character is points/2 pixels wide (one more when bold); ascent = points,
-// descent = points / 4. A 12-point line is 15 pixels high and "abc" 18 pixels wide.
-class FixedMeasurer : public TextMeasurer {
- public:
-  FontMetrics Metrics(const FontSpec& font) override { return {font.points, font.points / 4}; }
-  int TextWidth(const FontSpec& font, std::string_view text) override {
-    return static_cast<int>(text.size()) * (font.points / 2 + (font.bold ? 1 : 0));
-  }
-};
+using testing::FixedMeasurer;
 
 struct Laid {
   PageLayout page;
@@ -167,6 +161,26 @@ TEST(HtmlLayout, RulesAndBrokenPagesNeverFail) {
     if (b.kind == Box::Kind::Text) texts += b.text + " ";
   for (int i = 0; i < 12; ++i) EXPECT_NE(texts.find("level" + std::to_string(i) + " "), std::string::npos) << i;
   EXPECT_GT(deep.height, 12 * 15);
+}
+
+// Nested layout tables must not multiply the work: every cell's content is measured a fixed
+// number of times per layout, however deep it lies, so the measurer (a GDI call each in the
+// viewer) is asked a few times per word at every nesting level.
+TEST(HtmlLayout, MeasuresAFewTimesPerWordAtEveryNesting) {
+  constexpr size_t kCallsPerWord = 8;
+  std::vector<std::pair<std::string, std::string>> pages;
+  for (int levels = 0; levels <= 12; ++levels)
+    pages.emplace_back(std::to_string(levels) + " nested tables", testing::NestedTablesPage(levels, 600));
+  pages.emplace_back("news page", testing::NewsPage(40));
+  pages.emplace_back("manual page", testing::ManualPage(12));
+  for (const auto& [name, text] : pages) {
+    const HtmlDocument doc = ParseHtml(text);
+    const size_t words = testing::CountWords(doc);
+    FixedMeasurer measurer;
+    const PageLayout page = LayoutHtml(doc, 640, measurer, [](const std::string&) { return std::nullopt; });
+    EXPECT_GT(page.boxes.size(), 0u) << name;
+    EXPECT_LE(measurer.calls, kCallsPerWord * words) << name << ": " << measurer.calls << " calls for " << words << " words";
+  }
 }
 
 }  // namespace

@@ -114,6 +114,19 @@ class SevenZipTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
+  // The archive extracts to the tree of `src` on one thread and on 2, 3 and 64.
+  void ExpectSameTreeOnEveryThreadCount(const fs::path& archive, const fs::path& src) {
+    for (unsigned threads : {1u, 2u, 3u, 64u}) {
+      SCOPED_TRACE(threads);
+      Limits limits;
+      limits.threads = threads;
+      fs::remove_all(root_ / "out");
+      std::string error;
+      ASSERT_TRUE(Extract(archive, root_ / "out", &error, limits)) << error;
+      EXPECT_EQ(Tree(root_ / "out"), Tree(src));
+    }
+  }
+
   // The standard tree: text, random data, an executable, empty file and folder, deep
   // nesting and names outside ASCII.
   fs::path MakeTree() {
@@ -210,15 +223,7 @@ TEST_F(SevenZipTest, Lzma2BlocksDecodeOnSeveralThreads) {
     ASSERT_GE(blocks.size(), 6u);
     EXPECT_EQ(Lzma2DecodeThreads(blocks, 16, 1ull << 30), blocks.size()) << "no more threads than blocks";
     EXPECT_EQ(Lzma2DecodeThreads(blocks, 4, 3 << 20), 1u) << "held to the memory bound";
-    for (unsigned threads : {1u, 2u, 3u, 64u}) {
-      SCOPED_TRACE(threads);
-      Limits limits;
-      limits.threads = threads;
-      fs::remove_all(root_ / "out");
-      std::string error;
-      ASSERT_TRUE(Extract(archive, root_ / "out", &error, limits)) << error;
-      EXPECT_EQ(Tree(root_ / "out"), Tree(src));
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTreeOnEveryThreadCount(archive, src));
   }
   const std::string good = ReadAll(archive);
 
@@ -298,15 +303,7 @@ TEST_F(SevenZipTest, BZip2BlocksDecodeOnSeveralThreads) {
   WriteAll(src / "a.txt", Text(3 << 20, 41));
   WriteAll(src / "b.bin", Random(500000, 42) + std::string(3 << 20, 'z') + Text(1 << 20, 43));
   fs::path archive = Make7z(src, "-m0=BZip2 -mmt=2");
-  for (unsigned threads : {1u, 2u, 3u, 64u}) {
-    SCOPED_TRACE(threads);
-    Limits limits;
-    limits.threads = threads;
-    fs::remove_all(root_ / "out");
-    std::string error;
-    ASSERT_TRUE(Extract(archive, root_ / "out", &error, limits)) << error;
-    EXPECT_EQ(Tree(root_ / "out"), Tree(src));
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectSameTreeOnEveryThreadCount(archive, src));
   const std::string good = ReadAll(archive);
   const auto expected = Tree(src);
   for (unsigned threads : {1u, 4u}) {
