@@ -198,6 +198,23 @@ OsVersion Win32SystemInfo::GetOsVersion() {
 
 std::string Win32SystemInfo::GetSystemFolder() { return SystemFolderPath(); }
 
+std::u16string Win32SystemInfo::AnsiToUtf16(const std::string& text) {
+  if (text.empty()) return u"";
+  const int length = static_cast<int>(text.size());
+  const int chars = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+  if (chars <= 0) return u"";
+  std::vector<wchar_t> wide(static_cast<size_t>(chars));
+  MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), chars);
+  return WideText(wide.data(), static_cast<size_t>(chars));
+}
+
+std::string Win32SystemInfo::LocalDateTime() {
+  char date[128] = {}, time[128] = {};
+  GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, sizeof date);
+  GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, time, sizeof time);
+  return std::string(date) + " " + time;
+}
+
 SystemInfo& SystemInformation() {
   static Win32SystemInfo info;
   return info;

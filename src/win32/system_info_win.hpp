@@ -20,6 +20,8 @@ class Win32SystemInfo : public SystemInfo {
   ScreenSize GetScreenSize() override;
   OsVersion GetOsVersion() override;
   std::string GetSystemFolder() override;
+  std::u16string AnsiToUtf16(const std::string& text) override;
+  std::string LocalDateTime() override;
 };
 
 // The process-wide Win32 system information.

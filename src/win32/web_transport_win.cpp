@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "media/proxy_auth.hpp"
 #include "system_error_win.hpp"
 #include "system_library_win.hpp"
 
@@ -91,62 +92,194 @@ class BindStatus : public IBindStatusCallback {
 };
 
 // ---- WinHTTP --------------------------------------------------------------------------------
+//
+// Requests run in WinHTTP's asynchronous mode: the calling thread starts each step (send,
+// receive the headers, read a block) and waits for its completion in steps of at most 100 ms,
+// asking the caller's cancel check between them. A cancel closes the request handle, which
+// WinHTTP allows for asynchronous requests while a step is under way, and returns at once.
+
+// Every request gives up on a connection that does not come about, and on a server that stops
+// taking or sending data, after these; name resolution keeps the system's limit.
+constexpr int kConnectTimeoutMs = 30000;
+constexpr int kSendTimeoutMs = 30000;
+constexpr int kReceiveTimeoutMs = 60000;
+constexpr DWORD kCancelPollMs = 100;
 
 struct WinHttp {
   decltype(&WinHttpOpen) open = nullptr;
   decltype(&WinHttpCrackUrl) crack = nullptr;
   decltype(&WinHttpConnect) connect = nullptr;
   decltype(&WinHttpOpenRequest) open_request = nullptr;
+  decltype(&WinHttpSetStatusCallback) set_callback = nullptr;
+  decltype(&WinHttpSetOption) set_option = nullptr;
+  decltype(&WinHttpSetTimeouts) set_timeouts = nullptr;
   decltype(&WinHttpSetCredentials) set_credentials = nullptr;
+  decltype(&WinHttpQueryAuthSchemes) query_auth_schemes = nullptr;
   decltype(&WinHttpAddRequestHeaders) add_headers = nullptr;
   decltype(&WinHttpSendRequest) send = nullptr;
   decltype(&WinHttpReceiveResponse) receive = nullptr;
   decltype(&WinHttpQueryHeaders) query_headers = nullptr;
   decltype(&WinHttpReadData) read = nullptr;
   decltype(&WinHttpCloseHandle) close = nullptr;
-  bool loaded = false;
+  std::string missing;  // the library or the first function that could not be had; "" when loaded
 };
 
 const WinHttp& WinHttpFunctions() {
   static const WinHttp functions = [] {
     WinHttp f;
     HMODULE module = SystemLibrary("winhttp.dll");
-    if (!module) return f;
-    auto get = [module](auto& slot, const char* name) {
+    if (!module) {
+      f.missing = "winhttp.dll";
+      return f;
+    }
+    auto get = [&](auto& slot, const char* name) {
       slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(
           reinterpret_cast<void*>(GetProcAddress(module, name)));
-      return slot != nullptr;
+      if (!slot && f.missing.empty()) f.missing = std::string(name) + " in winhttp.dll";
     };
-    f.loaded = get(f.open, "WinHttpOpen") && get(f.crack, "WinHttpCrackUrl") && get(f.connect, "WinHttpConnect") &&
-               get(f.open_request, "WinHttpOpenRequest") && get(f.set_credentials, "WinHttpSetCredentials") &&
-               get(f.add_headers, "WinHttpAddRequestHeaders") && get(f.send, "WinHttpSendRequest") &&
-               get(f.receive, "WinHttpReceiveResponse") && get(f.query_headers, "WinHttpQueryHeaders") &&
-               get(f.read, "WinHttpReadData") && get(f.close, "WinHttpCloseHandle");
+    get(f.open, "WinHttpOpen");
+    get(f.crack, "WinHttpCrackUrl");
+    get(f.connect, "WinHttpConnect");
+    get(f.open_request, "WinHttpOpenRequest");
+    get(f.set_callback, "WinHttpSetStatusCallback");
+    get(f.set_option, "WinHttpSetOption");
+    get(f.set_timeouts, "WinHttpSetTimeouts");
+    get(f.set_credentials, "WinHttpSetCredentials");
+    get(f.query_auth_schemes, "WinHttpQueryAuthSchemes");
+    get(f.add_headers, "WinHttpAddRequestHeaders");
+    get(f.send, "WinHttpSendRequest");
+    get(f.receive, "WinHttpReceiveResponse");
+    get(f.query_headers, "WinHttpQueryHeaders");
+    get(f.read, "WinHttpReadData");
+    get(f.close, "WinHttpCloseHandle");
     return f;
   }();
   return functions;
 }
 
-// The three handles of one request, closed in reverse order.
-class Request {
+// What WinHTTP's callbacks hand to the waiting thread: the completion of the one step under
+// way, and the buffer a read fills. WinHTTP may still call back after a cancel has closed the
+// request handle, so the object lives until both the handle's closing notification and the
+// waiting thread have let it go.
+class Completion {
  public:
-  explicit Request(const WinHttp& api) : api_(api) {}
-  ~Request() {
-    for (HINTERNET h : {request, connection, session})
-      if (h) api_.close(h);
+  Completion() : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)), buffer(64 * 1024) {}
+  bool Usable() const { return event_ != nullptr; }
+
+  void Complete(DWORD status, DWORD value) {
+    status_ = status;
+    value_ = value;
+    SetEvent(event_);
   }
+  // Waits for the step just started; false when `cancelled` turned true first.
+  bool Await(const CancelCheck& cancelled) {
+    for (;;) {
+      if (WaitForSingleObject(event_, kCancelPollMs) == WAIT_OBJECT_0) return true;
+      if (cancelled && cancelled()) return false;
+    }
+  }
+  DWORD Status() const { return status_; }
+  DWORD Value() const { return value_; }
+
+  void Release() {
+    if (InterlockedDecrement(&references_) == 0) delete this;
+  }
+
+ private:
+  ~Completion() {
+    if (event_) CloseHandle(event_);
+  }
+  HANDLE event_;
+  LONG volatile references_ = 2;  // the request handle's and the waiting thread's
+  DWORD status_ = 0;
+  DWORD value_ = 0;
+
+ public:
+  std::vector<char> buffer;
+};
+
+void CALLBACK OnRequestStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  auto* completion = reinterpret_cast<Completion*>(context);
+  if (!completion) return;  // the session's and the connection's notifications
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      completion->Complete(status, 0);
+      break;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+      completion->Complete(status, length);
+      break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+      completion->Complete(status, info ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError : 0);
+      break;
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+      completion->Release();
+      break;
+    default:
+      break;
+  }
+}
+
+// One request: its three handles (closed in reverse order) and its completion.
+class Request : public ProxyAuthRequest {
+ public:
+  Request(const WinHttp& api, const ProxySettings& proxy, const CancelCheck& cancelled)
+      : api_(api), proxy_(proxy), cancelled_(cancelled), completion_(new Completion) {}
+  ~Request() override {
+    if (request) api_.close(request);
+    // Without a handle that carries it, nothing else lets the completion go.
+    if (!attached_) completion_->Release();
+    for (HINTERNET h : {connection, session})
+      if (h) api_.close(h);
+    completion_->Release();
+  }
+
+  // Opens the handles for `verb` on `url` with the request headers `headers`; false when any
+  // cannot be had.
+  bool Open(const wchar_t* verb, const std::string& url, const std::wstring& headers);
+
+  // ProxyAuthRequest: sends and waits for the answer's headers.
+  int Send() override;
+  bool OfferedProxySchemes(uint32_t& schemes) override {
+    DWORD supported = 0, first = 0, target = 0;
+    if (!api_.query_auth_schemes(request, &supported, &first, &target)) return false;
+    schemes = supported;
+    return true;
+  }
+  bool SetProxyCredentials(uint32_t scheme) override {
+    const std::wstring user = Wide(proxy_.user), password = Wide(proxy_.password);
+    return api_.set_credentials(request, WINHTTP_AUTH_TARGET_PROXY, scheme, user.c_str(), password.c_str(), nullptr) !=
+           FALSE;
+  }
+
+  // The answer's status code, with proxy authentication as the proxy asks for it; 0 when none
+  // came. `failure` tells a proxy authentication that cannot be answered.
+  int Exchange(std::string& failure) {
+    return SendAnsweringProxy(*this, !proxy_.server.empty() && !proxy_.user.empty(), failure);
+  }
+  // Reads the next block of the body into the completion's buffer: its size, 0 at the end,
+  // -1 when the read failed or was cancelled.
+  int64_t Read();
+  const char* Data() const { return completion_->buffer.data(); }
+
   HINTERNET session = nullptr;
   HINTERNET connection = nullptr;
   HINTERNET request = nullptr;
 
  private:
+  // Waits for the step just started; true when it ended with `expected`.
+  bool Await(DWORD expected) { return completion_->Await(cancelled_) && completion_->Status() == expected; }
+  DWORD_PTR Context() const { return reinterpret_cast<DWORD_PTR>(completion_); }
+
   const WinHttp& api_;
+  const ProxySettings& proxy_;
+  const CancelCheck& cancelled_;
+  Completion* completion_;
+  bool attached_ = false;  // the request handle carries the completion as its context
 };
 
-// Opens and sends a request; the status code of its answer, 0 when none came.
-int Send(const WinHttp& api, Request& r, const wchar_t* verb, const std::string& url, const ProxySettings& proxy,
-         const std::wstring& extra_headers) {
-  if (!api.loaded) return 0;
+bool Request::Open(const wchar_t* verb, const std::string& url, const std::wstring& headers) {
+  if (!api_.missing.empty() || !completion_->Usable()) return false;
   std::wstring wide_url = Wide(url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
@@ -157,36 +290,54 @@ int Send(const WinHttp& api, Request& r, const wchar_t* verb, const std::string&
   parts.dwUrlPathLength = 2047;
   parts.lpszExtraInfo = extra;
   parts.dwExtraInfoLength = 2047;
-  if (!api.crack(wide_url.c_str(), 0, 0, &parts)) return 0;
+  if (!api_.crack(wide_url.c_str(), 0, 0, &parts)) return false;
 
   std::wstring proxy_name;
-  if (!proxy.server.empty()) proxy_name = Wide(proxy.server + (proxy.port.empty() ? "" : ":" + proxy.port));
-  r.session = api.open(L"Mozilla/3.0 (compatible)",
-                       proxy_name.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
-                       proxy_name.empty() ? WINHTTP_NO_PROXY_NAME : proxy_name.c_str(), WINHTTP_NO_PROXY_BYPASS, 0);
-  if (!r.session) return 0;
-  r.connection = api.connect(r.session, host, parts.nPort, 0);
-  if (!r.connection) return 0;
+  if (!proxy_.server.empty()) proxy_name = Wide(proxy_.server + (proxy_.port.empty() ? "" : ":" + proxy_.port));
+  session = api_.open(L"Mozilla/3.0 (compatible)",
+                      proxy_name.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+                      proxy_name.empty() ? WINHTTP_NO_PROXY_NAME : proxy_name.c_str(), WINHTTP_NO_PROXY_BYPASS,
+                      WINHTTP_FLAG_ASYNC);
+  if (!session) return false;
+  // The connection and the request take the session's callback as they are made.
+  if (api_.set_callback(session, OnRequestStatus,
+                        WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
+                        0) == WINHTTP_INVALID_STATUS_CALLBACK)
+    return false;
+  connection = api_.connect(session, host, parts.nPort, 0);
+  if (!connection) return false;
   const std::wstring object = std::wstring(path) + extra;
   const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
-  r.request = api.open_request(r.connection, verb, object.c_str(), nullptr, WINHTTP_NO_REFERER,
-                               WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
-  if (!r.request) return 0;
-  if (!proxy.server.empty() && !proxy.user.empty()) {
-    const std::wstring user = Wide(proxy.user), password = Wide(proxy.password);
-    api.set_credentials(r.request, WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC, user.c_str(),
-                        password.c_str(), nullptr);
-  }
-  const std::wstring headers = L"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n" + extra_headers;
-  api.add_headers(r.request, headers.c_str(), static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD);
-  if (!api.send(r.request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) return 0;
-  if (!api.receive(r.request, nullptr)) return 0;
+  request = api_.open_request(connection, verb, object.c_str(), nullptr, WINHTTP_NO_REFERER,
+                              WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+  if (!request) return false;
+  DWORD_PTR context = Context();
+  attached_ = api_.set_option(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context) != FALSE;
+  if (!attached_) return false;
+  if (!api_.set_timeouts(request, 0, kConnectTimeoutMs, kSendTimeoutMs, kReceiveTimeoutMs)) return false;
+  return api_.add_headers(request, headers.c_str(), static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD) != FALSE;
+}
+
+int Request::Send() {
+  if (!api_.send(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, Context())) return 0;
+  if (!Await(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE)) return 0;
+  if (!api_.receive(request, nullptr)) return 0;
+  if (!Await(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE)) return 0;
   DWORD status = 0, size = sizeof status;
-  if (!api.query_headers(r.request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                         &status, &size, WINHTTP_NO_HEADER_INDEX))
+  if (!api_.query_headers(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                          &status, &size, WINHTTP_NO_HEADER_INDEX))
     return 0;
   return static_cast<int>(status);
 }
+
+int64_t Request::Read() {
+  if (!api_.read(request, completion_->buffer.data(), static_cast<DWORD>(completion_->buffer.size()), nullptr))
+    return -1;
+  if (!Await(WINHTTP_CALLBACK_STATUS_READ_COMPLETE)) return -1;
+  return completion_->Value();
+}
+
+const wchar_t* const kAcceptHeader = L"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n";
 
 }  // namespace
 
@@ -213,11 +364,18 @@ UrlMonikers::Result Win32UrlMonikers::DownloadToCache(const std::string& url, co
   return Result::kOk;
 }
 
-HttpClient::Answer Win32HttpClient::Head(const std::string& url, const ProxySettings& proxy) {
+bool Win32HttpClient::Load(std::string& missing) {
+  missing = WinHttpFunctions().missing;
+  return missing.empty();
+}
+
+HttpClient::Answer Win32HttpClient::Head(const std::string& url, const ProxySettings& proxy,
+                                         const CancelCheck& cancelled) {
   const WinHttp& api = WinHttpFunctions();
-  Request r(api);
+  Request r(api, proxy, cancelled);
   Answer answer;
-  answer.status = Send(api, r, L"HEAD", url, proxy, L"");
+  if (!r.Open(L"HEAD", url, kAcceptHeader)) return answer;
+  answer.status = r.Exchange(answer.failure);
   if (answer.status == 0) return answer;
   DWORD size = 0;
   api.query_headers(r.request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
@@ -238,18 +396,23 @@ HttpClient::Answer Win32HttpClient::Head(const std::string& url, const ProxySett
   return answer;
 }
 
-int Win32HttpClient::Get(const std::string& url, const ProxySettings& proxy, int64_t range_from, HttpBody& body) {
+HttpClient::Answer Win32HttpClient::Get(const std::string& url, const ProxySettings& proxy, int64_t range_from,
+                                        HttpBody& body, const CancelCheck& cancelled) {
   const WinHttp& api = WinHttpFunctions();
-  Request r(api);
+  Request r(api, proxy, cancelled);
+  Answer answer;
   const std::wstring range = range_from >= 0 ? L"Range: bytes=" + std::to_wstring(range_from) + L"-\r\n" : L"";
-  const int status = Send(api, r, L"GET", url, proxy, range);
-  if (status == 0 || !body.Begin(status)) return 0;
-  std::vector<char> buffer(64 * 1024);
+  if (!r.Open(L"GET", url, kAcceptHeader + range)) return answer;
+  const int status = r.Exchange(answer.failure);
+  if (status == 0 || !body.Begin(status)) return answer;
   for (;;) {
-    DWORD read = 0;
-    if (!api.read(r.request, buffer.data(), static_cast<DWORD>(buffer.size()), &read)) return 0;
-    if (read == 0) return status;
-    if (!body.Data(buffer.data(), read)) return 0;
+    const int64_t read = r.Read();
+    if (read < 0) return answer;
+    if (read == 0) {
+      answer.status = status;
+      return answer;
+    }
+    if (!body.Data(r.Data(), static_cast<size_t>(read))) return answer;
   }
 }
 

@@ -54,6 +54,20 @@ class FakeSystemInfo : public SystemInfo {
   ScreenSize GetScreenSize() override { return screen; }
   OsVersion GetOsVersion() override { return os; }
   std::string GetSystemFolder() override { return system_folder; }
+
+  // The Western European code page (Windows-1252): its bytes 0x80 to 0x9F are not the
+  // characters of the same number.
+  std::u16string AnsiToUtf16(const std::string& text) override {
+    static const char16_t k80To9F[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                         0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    std::u16string wide;
+    for (unsigned char c : text) wide += c >= 0x80 && c <= 0x9F ? k80To9F[c - 0x80] : static_cast<char16_t>(c);
+    return wide;
+  }
+  std::string date_time = "31.12.2024 23:59:58";
+  std::string LocalDateTime() override { return date_time; }
 };
 
 // Windows Installer for native tests: packages are Property tables in memory (a package
@@ -170,9 +184,10 @@ class FakeInstaller : public InstallerApi {
     handle = NewHandle();
     return 0;
   }
+  std::map<std::string, unsigned> property_results;  // by name; others are set
   unsigned SetProperty(MsiHandle, const std::string& name, const std::string& value) override {
     removal_properties.emplace_back(name, value);
-    return 0;
+    return property_results.count(name) ? property_results[name] : 0;
   }
   unsigned DoAction(MsiHandle, const std::string& action) override {
     actions.push_back(action);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "base/path_text.hpp"
 #include "file_system_win.hpp"
 #include "support/file_utils.hpp"
@@ -80,6 +82,29 @@ TEST(Win32SystemInfo, MachineFigures) {
   EXPECT_TRUE(info.IsUserAdmin());  // Wine runs every program as an administrator
   const std::string cdrom = info.GetFirstCdromDrive();
   if (!cdrom.empty()) EXPECT_EQ(GetDriveTypeA(cdrom.c_str()), static_cast<UINT>(DRIVE_CDROM));
+}
+
+// The user's own short date and long time formats, set as the control panel sets them (and
+// put back afterwards), shape the date and time; the C library's "%x %X" would not follow them.
+TEST(Win32SystemInfo, LocalDateTimeFollowsTheUsersFormats) {
+  struct Saved {
+    LCTYPE type;
+    char value[128] = {};
+  } saved[] = {{LOCALE_SSHORTDATE}, {LOCALE_STIMEFORMAT}};
+  for (Saved& s : saved) ASSERT_GT(GetLocaleInfoA(LOCALE_USER_DEFAULT, s.type, s.value, sizeof s.value), 0);
+  ASSERT_TRUE(SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, "yyyy-MM-dd"));
+  ASSERT_TRUE(SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT, "HH.mm.ss"));
+  const std::string now = SystemInformation().LocalDateTime();
+  for (const Saved& s : saved) SetLocaleInfoA(LOCALE_USER_DEFAULT, s.type, s.value);
+  EXPECT_TRUE(std::regex_match(now, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2}"))) << now;
+}
+
+// 8-bit text is read in the system code page (Windows-1252 in the test prefix): 0x99 and 0x80
+// are the trade mark and euro signs there.
+TEST(Win32SystemInfo, AnsiTextIsReadInTheSystemCodePage) {
+  ASSERT_EQ(GetACP(), 1252u);
+  EXPECT_EQ(SystemInformation().AnsiToUtf16("Corvane\x99 \x80\xE9"), u"Corvane\u2122 \u20AC\u00E9");
+  EXPECT_EQ(SystemInformation().AnsiToUtf16(""), u"");
 }
 
 }  // namespace

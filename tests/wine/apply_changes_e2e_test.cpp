@@ -28,6 +28,10 @@ constexpr const char* kTargetDir = "C:\\corvane msi test\\Chosen Folder\\";
 constexpr const char* kUninstallKey = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvane Msi Test";
 constexpr const char* kIdentKey = "HKLM\\SOFTWARE\\Brenmoor\\Corvane\\Ident.Cache\\{4F2A9C1E-7B3D-4E58-9A6C-0D1E2F3A4B5C}";
 constexpr const char* kValueKey = "HKCU\\Software\\CorvaneMsiTest";
+// A title and a TEMP folder with characters of the Western European code page whose numbers
+// there (0x99, 0x80) are not their Unicode numbers; UTF-8 on the host.
+const std::string kLogTitle = "Corvane\xE2\x84\xA2 Log";
+const std::string kLogTemp = "C:\\corvane-log\xE2\x82\xACtemp";
 
 
 
@@ -112,6 +116,7 @@ class ApplyChangesE2E : public ::testing::Test {
     Reg({"delete", kUninstallKey, "/f"});
     Reg({"delete", kIdentKey, "/f"});
     Reg({"delete", kValueKey, "/f"});
+    Reg({"delete", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kLogTitle, "/f"});
     Reg({"delete", "HKLM\\System\\CurrentControlSet\\Control\\Session Manager", "/v", "PendingFileRenameOperations", "/f"});
   }
   static fs::path Drive() { return PrefixFolder() / "drive_c"; }
@@ -205,6 +210,44 @@ TEST_F(ApplyChangesE2E, InstallChangeRepairRemove) {
   EXPECT_NE(pending->find(moved + "\\setup.exe\\0\\0"), std::string::npos) << *pending;
   EXPECT_NE(pending->find(moved + "\\orv.dll\\0\\0"), std::string::npos) << *pending;
   EXPECT_NE(pending->find(moved + "\\0"), std::string::npos) << *pending;
+}
+
+// The UTF-16 little-endian text of `bytes` as UTF-8 (the header has no surrogate pairs).
+std::string Utf8FromUtf16(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned c = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | c >> 6);
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | c >> 12);
+      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return text;
+}
+
+// The installer log's header on an NT system is UTF-16 little-endian read through the system
+// code page: the title's trade mark sign and the TEMP folder's euro sign come out as those
+// characters. Wine's installer writes its own first lines (8-bit text) over the start of the
+// file, the banner; the variables after it are read back.
+TEST_F(ApplyChangesE2E, TheLogHeaderIsUtf16ThroughTheSystemCodePage) {
+  fs::create_directories(HostPathOnDriveC(kLogTemp));
+  std::optional<TempInEnvironment> temp(kLogTemp);
+  const fs::path log = work_ / "install.log";
+  Values v = RunSetup(BuildPackage(work_ / "pkg", spec_), {"/l=" + WindowsPath(log), "TITLE=" + kLogTitle}, 0);
+  temp.reset();
+  fs::remove_all(HostPathOnDriveC(kLogTemp));
+  EXPECT_EQ(v["RESULT"], "COMPLETE") << v["LASTERROR"];
+
+  // The header's characters lie at even offsets from the start, also after Wine's lines.
+  const std::string header = Utf8FromUtf16(ReadAll(log));
+  EXPECT_NE(header.find("TITLE,\"" + kLogTitle + "\","), std::string::npos) << header;
+  EXPECT_NE(header.find("TEMPDIR," + kLogTemp + "\\,"), std::string::npos) << header;
 }
 
 TEST_F(ApplyChangesE2E, AFailingCustomActionIsAnError) {

@@ -24,74 +24,10 @@ constexpr const char* kValueKey = "HKCU\\Software\\CorvaneSystemPaths";
 constexpr const char* kUninstallKey =
     "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvane System Paths";
 constexpr const char* kIdentKey = "HKLM\\SOFTWARE\\Brenmoor\\Corvane\\Ident.Cache\\{2D7E9A41-5B3C-4D8E-9F10-A2B3C4D5E6F7}";
-constexpr const char* kEnvironment = "HKCU\\Environment";
 
 // "Ł" and "中" in UTF-8, the form Wine reads host file names and arguments in.
 const std::string kOutside = "\xC5\x81\xE4\xB8\xAD";
 const std::string kTemp = "C:\\corvane-acc" + kOutside + "temp";
-
-struct TypedValue {
-  std::string type, data;
-};
-
-std::optional<TypedValue> QueryValue(const std::string& key, const std::string& name) {
-  const RunResult r = RunWindowsProgram("reg", {"query", key, "/v", name});
-  if (r.exit_code != 0) return std::nullopt;
-  const std::regex line_shape("^    (.*?)    (REG_[A-Z_]+)    ?(.*)$");
-  for (const std::string& line : Lines(r.output)) {
-    std::smatch m;
-    if (std::regex_match(line, m, line_shape) && m[1] == name) return TypedValue{m[2].str(), m[3].str()};
-  }
-  return std::nullopt;
-}
-
-void SetValue(const std::string& key, const std::string& name, const std::optional<TypedValue>& value) {
-  if (value) Reg({"add", key, "/v", name, "/t", value->type, "/d", value->data, "/f"});
-  else Reg({"delete", key, "/v", name, "/f"});
-}
-
-struct ValueName {
-  std::string key, name;
-};
-
-// Registry values of the prefix changed for a test and put back however it ends. What they
-// were is also kept in a file beside the prefix until they are back, so a run killed in the
-// middle is mended by the next one.
-class SavedValues {
- public:
-  SavedValues(const std::string& tag, const std::vector<ValueName>& values) : file_(PrefixFolder().string() + ".saved-" + tag) {
-    Restore(file_);
-    std::ofstream out(file_);
-    for (const ValueName& v : values) {
-      const std::optional<TypedValue> value = QueryValue(v.key, v.name);
-      out << v.key << "\n" << v.name << "\n" << (value ? value->type : "-") << "\n" << (value ? value->data : "") << "\n";
-    }
-  }
-  ~SavedValues() { Restore(file_); }
-
- private:
-  static void Restore(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) return;
-    std::string key, name, type, data;
-    while (std::getline(in, key) && std::getline(in, name) && std::getline(in, type) && std::getline(in, data))
-      SetValue(key, name, type == "-" ? std::nullopt : std::optional<TypedValue>(TypedValue{type, data}));
-    in.close();
-    fs::remove(file);
-  }
-  fs::path file_;
-};
-
-// The prefix's TEMP and TMP point at `folder` while the object lives.
-class TempInEnvironment {
- public:
-  explicit TempInEnvironment(const std::string& folder) {
-    for (const char* name : {"TEMP", "TMP"}) SetValue(kEnvironment, name, TypedValue{"REG_SZ", folder});
-  }
-
- private:
-  SavedValues saved_{"temp", {{kEnvironment, "TEMP"}, {kEnvironment, "TMP"}}};
-};
 
 // The package: one registry value, so that an installation leaves a trace the test reads.
 void WriteProductSource(const fs::path& wxs) {

@@ -8,12 +8,17 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -133,6 +138,82 @@ class WebServer {
 };
 
 std::string Host(int port) { return "127.0.0.1:" + std::to_string(port); }
+
+// A loopback server on a thread of the test, for answers nginx does not give: it accepts one
+// connection after the other, reads the request's head and hands it to `answer`, which writes
+// what the test wants (or nothing: the client then waits for an answer that never comes).
+// The connections stay open until the server stops.
+class TestServer {
+ public:
+  // The request's head and its number (from 1).
+  using Answer = std::function<void(int socket, const std::string& head, int number)>;
+  explicit TestServer(Answer answer) : answer_(std::move(answer)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 16) != 0)
+      ADD_FAILURE() << "the test server cannot listen";
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
+    port = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~TestServer() {
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+    for (int s : connections_) close(s);
+  }
+  std::vector<std::string> Heads() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return heads_;
+  }
+
+  int port = 0;
+
+ private:
+  // Waits until `s` can be read, asking the stop flag every 100 ms.
+  bool Readable(int s) {
+    pollfd p{s, POLLIN, 0};
+    while (!stop_)
+      if (poll(&p, 1, 100) > 0) return true;
+    return false;
+  }
+  void Run() {
+    while (Readable(listener_)) {
+      const int s = accept(listener_, nullptr, nullptr);
+      if (s < 0) continue;
+      connections_.push_back(s);
+      std::string head;
+      char c;
+      while (head.find("\r\n\r\n") == std::string::npos && Readable(s) && recv(s, &c, 1, 0) == 1) head += c;
+      int number = 0;
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        heads_.push_back(head);
+        number = static_cast<int>(heads_.size());
+      }
+      answer_(s, head, number);
+    }
+  }
+
+  Answer answer_;
+  int listener_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::vector<int> connections_;
+  std::mutex lock_;
+  std::vector<std::string> heads_;
+};
+
+void SendAll(int s, const std::string& data) {
+  for (size_t sent = 0; sent < data.size();) {
+    const ssize_t n = send(s, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    sent += static_cast<size_t>(n);
+  }
+}
 
 
 // The driver's line for one control of a window.
@@ -348,6 +429,41 @@ TEST_F(WebMedia, ProxyWindowTakesServerPortUserAndPassword) {
   }
 }
 
+// A proxy that asks for an authentication the setup cannot answer (here only Passport): once
+// the user gives up, the failure says so.
+TEST_F(WebMedia, AProxyAskingForAnUnknownSchemeFailsSayingSo) {
+  EnsureDisplay();
+  const fs::path exe = Build("passport");
+  TestServer proxy([](int s, const std::string&, int) {
+    SendAll(s, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Passport srealm=test\r\n"
+               "Content-Length: 0\r\nConnection: close\r\n\r\n");
+    shutdown(s, SHUT_RDWR);
+  });
+  const Env no_monikers = NoUrlMonikers();
+  RunningProgram setup(exe, {"WEBHOST=127.0.0.1:1"}, 120);
+  const std::string title = "Retry Download?";
+  ASSERT_EQ(Driver({"wait", title, "60"}).exit_code, 0) << "no retry window";
+  EXPECT_EQ(Driver({"type", title, "Server", "localhost"}).exit_code, 0);
+  EXPECT_EQ(Driver({"type", title, "Port", std::to_string(proxy.port)}).exit_code, 0);
+  EXPECT_EQ(Driver({"type", title, "User", "ann"}).exit_code, 0);
+  EXPECT_EQ(Driver({"type", title, "Password", "pw"}).exit_code, 0);
+  EXPECT_EQ(Driver({"click", title, "BitBtn1"}).exit_code, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !proxy.Heads().empty(); }, 60)) << "nothing reached the proxy";
+  ASSERT_EQ(Driver({"wait", title, "60"}).exit_code, 0) << "no second retry window";
+  EXPECT_EQ(Driver({"click", title, "BitBtn2"}).exit_code, 0);
+  ASSERT_EQ(Driver({"wait", "Corvane", "30"}).exit_code, 0) << "no error box";
+  EXPECT_NE(Driver({"list", "Corvane"}).output.find("Unable to download installation data from the web: the proxy asks "
+                                                    "for an authentication this setup cannot answer (it offers "
+                                                    "Passport)"),
+            std::string::npos)
+      << Driver({"list", "Corvane"}).output;
+  Driver({"keys", "Corvane", "Enter"});
+  EXPECT_EQ(setup.Wait().exit_code, kFailure);
+  // The proxy was asked without credentials, and was given none for a scheme the setup cannot answer.
+  for (const std::string& head : proxy.Heads())
+    EXPECT_EQ(head.find("Proxy-Authorization"), std::string::npos) << head;
+}
+
 // The resume window after a failed download through URL monikers, and the failure text when
 // the user gives up.
 TEST_F(WebMedia, ResumeWindowAndFailureText) {
@@ -418,6 +534,98 @@ TEST_F(WebMedia, OfflineMediaAreCopiedFromTheSetupFolder) {
   EXPECT_EQ(ReadAll(DataFolder() / "m.msm"), "module");
   // Windows names ignore case: the marker lies in the folder that the copy created.
   EXPECT_TRUE(fs::exists(DataFolder() / "offline" / kRevision) || fs::exists(DataFolder() / "OFFLINE" / kRevision));
+}
+
+// A cancel confirmed while the HTTP client waits for the answer to its HEAD (the server
+// accepts and never answers) ends the download at once: the request handle is closed and the
+// failure shows within a second or so, not after the client's receive timeout (a minute).
+TEST_F(WebMedia, ACancelIsTakenWhileTheServerKeepsSilent) {
+  EnsureDisplay();
+  TestServer silent([](int, const std::string&, int) {});
+  const fs::path res = work_ / "res";
+  fs::create_directories(res);
+  CompileForm(res, "e2e_install_progress");
+  fs::remove(res / "e2e_install_progress.dfm.txt");
+  WriteAll(res / "e2e_install_progress.dfm.orvf", "");
+  spec_.res_dir = res;
+  spec_.script = Script();
+  const std::string display = "statement: Display Dialog\n  | e2e_install_progress\n  | \n  | \n  | \n  | \n  | \n";
+  spec_.script.insert(spec_.script.find("statement: Web Media Block"), display);
+  const fs::path exe = BuildPackage(work_ / "silent-server", spec_);
+  const Env no_monikers = NoUrlMonikers();
+  RunningProgram setup(exe, {"WEBHOST=" + Host(silent.port)}, 120);
+  const std::string page = "Progress Test - Installing";
+  ASSERT_EQ(Driver({"wait", page, "60"}).exit_code, 0) << page << " did not appear";
+  ASSERT_TRUE(WaitUntil([&] { return !silent.Heads().empty(); }, 60)) << "no request reached the server";
+  EXPECT_EQ(silent.Heads().front().rfind("HEAD /WEB1.7zip ", 0), 0u) << silent.Heads().front();
+
+  std::thread cancel([&] { Driver({"click", page, "CancelButton"}); });
+  const bool asked = Driver({"wait", "Corvane", "30"}).exit_code == 0;
+  if (asked) {
+    EXPECT_EQ(Driver({"click", "Corvane", "&Yes"}).exit_code, 0);
+  }
+  cancel.join();
+  ASSERT_TRUE(asked) << "no cancel question";
+  const auto confirmed = std::chrono::steady_clock::now();
+  const bool failed = WaitUntil([] {
+    return Driver({"list", "Corvane"}).output.find("Unable to download installation data from the web") !=
+           std::string::npos;
+  }, 90);
+  const auto waited = std::chrono::steady_clock::now() - confirmed;
+  ASSERT_TRUE(failed) << "no failure after the cancel";
+  // Generous for a busy machine, far below the receive timeout a stalled request would wait.
+  EXPECT_LT(waited, 20s) << std::chrono::duration_cast<std::chrono::seconds>(waited).count() << " s";
+  Driver({"keys", "Corvane", "Enter"});
+  EXPECT_EQ(setup.Wait().exit_code, kFailure);
+  EXPECT_EQ(silent.Heads().size(), 1u) << "a GET followed the cancelled HEAD";
+}
+
+// Where neither URL monikers nor WinHTTP can be loaded, the download fails once with a text
+// that names them, instead of offering the proxy window again and again.
+TEST_F(WebMedia, WithoutUrlMonikersAndWinHttpTheFailureNamesThem) {
+  EnsureDisplay();
+  const fs::path exe = Build("no-transport");
+  const Env none("WINEDLLOVERRIDES", "mscoree,mshtml=;urlmon=d;winhttp=d");
+  RunningProgram setup(exe, {"WEBHOST=127.0.0.1:1"}, 120);
+  ASSERT_EQ(Driver({"wait", "Corvane", "60"}).exit_code, 0) << "no error box; the retry window is "
+                                                            << Driver({"list", "Retry Download?"}).output;
+  EXPECT_NE(Driver({"list", "Corvane"}).output.find("Unable to download installation data from the web: URL monikers "
+                                                    "(urlmon.dll) and the HTTP client (winhttp.dll) cannot be loaded"),
+            std::string::npos)
+      << Driver({"list", "Corvane"}).output;
+  Driver({"keys", "Corvane", "Enter"});
+  EXPECT_EQ(setup.Wait().exit_code, kFailure);
+  EXPECT_NE(Driver({"list", "Retry Download?"}).exit_code, 0);
+}
+
+// The first transfer through URL monikers breaks off halfway; in the resume window the user
+// chooses a new copy, and the retried download asks for the whole archive (no range) and
+// succeeds. The choice lasts for the run: the web media settings keep resume off.
+TEST_F(WebMedia, ANewCopyStartsTheRetriedDownloadFromTheFirstByte) {
+  EnsureDisplay();
+  const fs::path exe = Build("new-copy");
+  const std::string archive = ReadAll(spec_.web_out / "WEB1.7zip");
+  TestServer server([&](int s, const std::string&, int number) {
+    const std::string body = number == 1 ? archive.substr(0, archive.size() / 2) : archive;
+    SendAll(s, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: " +
+                   std::to_string(archive.size()) + "\r\n\r\n" + body);
+    shutdown(s, SHUT_RDWR);
+  });
+  RunningProgram setup(exe, {"WEBHOST=" + Host(server.port)}, 120);
+  const std::string title = "Retry Download?";
+  ASSERT_EQ(Driver({"wait", title, "60"}).exit_code, 0)
+      << "no retry window: " << testing::PrintToString(server.Heads());
+  EXPECT_EQ(Driver({"click", title, "NewCopy"}).exit_code, 0);
+  EXPECT_EQ(Driver({"click", title, "BitBtn1"}).exit_code, 0);
+  const RunResult r = setup.Wait();
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::vector<std::string> heads = server.Heads();
+  ASSERT_EQ(heads.size(), 2u) << testing::PrintToString(heads);
+  std::string retried = heads.back();
+  for (char& c : retried) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(retried.rfind("get /web1.7zip ", 0), 0u) << heads.back();
+  EXPECT_EQ(retried.find("\r\nrange:"), std::string::npos) << heads.back();
+  ExpectExtracted();
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ bool Reg(const std::vector<std::string>& args) {
 
 bool RegKeyExists(const std::string& key) { return Reg({"query", key}); }
 
-std::optional<std::string> RegValue(const std::string& key, const std::string& name) {
+std::optional<TypedValue> QueryValue(const std::string& key, const std::string& name) {
   std::vector<std::string> args = {"query", key};
   if (name.empty()) args.push_back("/ve");
   else args.insert(args.end(), {"/v", name});
@@ -285,9 +285,50 @@ std::optional<std::string> RegValue(const std::string& key, const std::string& n
   const std::regex line_shape("^    (.*?)    (REG_[A-Z_]+)    ?(.*)$");
   for (const std::string& line : Lines(r.output)) {
     std::smatch m;
-    if (std::regex_match(line, m, line_shape) && (name.empty() || m[1] == name)) return m[3].str();
+    if (std::regex_match(line, m, line_shape) && (name.empty() || m[1] == name))
+      return TypedValue{m[2].str(), m[3].str()};
   }
   return std::nullopt;
+}
+
+std::optional<std::string> RegValue(const std::string& key, const std::string& name) {
+  const std::optional<TypedValue> value = QueryValue(key, name);
+  if (!value) return std::nullopt;
+  return value->data;
+}
+
+void SetValue(const std::string& key, const std::string& name, const std::optional<TypedValue>& value) {
+  if (value) Reg({"add", key, "/v", name, "/t", value->type, "/d", value->data, "/f"});
+  else Reg({"delete", key, "/v", name, "/f"});
+}
+
+SavedValues::SavedValues(const std::string& tag, const std::vector<ValueName>& values)
+    : file_(PrefixFolder().string() + ".saved-" + tag) {
+  Restore(file_);
+  std::ofstream out(file_);
+  for (const ValueName& v : values) {
+    const std::optional<TypedValue> value = QueryValue(v.key, v.name);
+    out << v.key << "\n" << v.name << "\n" << (value ? value->type : "-") << "\n" << (value ? value->data : "") << "\n";
+  }
+}
+
+void SavedValues::Restore(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) return;
+  std::string key, name, type, data;
+  while (std::getline(in, key) && std::getline(in, name) && std::getline(in, type) && std::getline(in, data))
+    SetValue(key, name, type == "-" ? std::nullopt : std::optional<TypedValue>(TypedValue{type, data}));
+  in.close();
+  fs::remove(file);
+}
+
+namespace {
+constexpr const char* kEnvironment = "HKCU\\Environment";
+}  // namespace
+
+TempInEnvironment::TempInEnvironment(const std::string& folder)
+    : saved_("temp", {{kEnvironment, "TEMP"}, {kEnvironment, "TMP"}}) {
+  for (const char* name : {"TEMP", "TMP"}) SetValue(kEnvironment, name, TypedValue{"REG_SZ", folder});
 }
 
 }  // namespace setup::wine

@@ -110,6 +110,40 @@ bool Reg(const std::vector<std::string>& args);
 bool RegKeyExists(const std::string& key);
 std::optional<std::string> RegValue(const std::string& key, const std::string& name);
 
+// A registry value with its type as reg.exe names it ("REG_SZ"), read and written through
+// reg.exe; nullopt for a missing value, and setting nullopt deletes the value.
+struct TypedValue {
+  std::string type, data;
+};
+std::optional<TypedValue> QueryValue(const std::string& key, const std::string& name);
+void SetValue(const std::string& key, const std::string& name, const std::optional<TypedValue>& value);
+
+struct ValueName {
+  std::string key, name;
+};
+
+// Registry values of the prefix changed for a test and put back however it ends. What they
+// were is also kept in a file beside the prefix (named by `tag`) until they are back, so a
+// run killed in the middle is mended by the next one.
+class SavedValues {
+ public:
+  SavedValues(const std::string& tag, const std::vector<ValueName>& values);
+  ~SavedValues() { Restore(file_); }
+
+ private:
+  static void Restore(const std::filesystem::path& file);
+  std::filesystem::path file_;
+};
+
+// The prefix's TEMP and TMP point at `folder` while the object lives.
+class TempInEnvironment {
+ public:
+  explicit TempInEnvironment(const std::string& folder);
+
+ private:
+  SavedValues saved_;
+};
+
 // Waits until `ready` holds, looking again every 100 ms, at most `seconds` (a bound that only
 // a broken run reaches); answers whether it holds.
 bool WaitUntil(const std::function<bool()>& ready, int seconds);

@@ -71,7 +71,7 @@ void ApplyProgressFields(InstallerProgress& p, const std::array<int32_t, 4>& f) 
 
 std::string ActionStartText(std::string_view message) {
   const size_t stop = message.find('.');
-  if (stop == std::string_view::npos) return "";
+  if (stop == std::string_view::npos) return std::string(message);
   const size_t start = stop + 2;
   return start >= message.size() ? "" : std::string(message.substr(start));
 }

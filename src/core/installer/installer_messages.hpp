@@ -60,7 +60,7 @@ std::array<int32_t, 4> ReadProgressFields(std::string_view text);
 // report, progress addition).
 void ApplyProgressFields(InstallerProgress& progress, const std::array<int32_t, 4>& fields);
 // An action-start message's description: the text after its first full stop and the
-// character that follows it ("" when there is no full stop).
+// character that follows it; a text without a full stop is its own description.
 std::string ActionStartText(std::string_view message);
 
 // What the handler needs from the installer run: the message boxes and the published

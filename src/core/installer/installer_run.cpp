@@ -88,11 +88,19 @@ void Remove(InstallerApi& installer, bool all_users, const InstallerPaths& paths
     state.error_text = ErrorTextOf(installer, result);
     return;
   }
+  // A property the package refuses does not stop the removal: the others are set and the
+  // removal runs; the refused ones are named in the error text.
+  std::string refused;
   for (const InstallerProperty& property : RemovalProperties(all_users, paths)) {
-    result = installer.SetProperty(handle, property.name, property.value);
-    if (result != 0) break;
+    const unsigned set = installer.SetProperty(handle, property.name, property.value);
+    if (set == 0) continue;
+    if (!refused.empty()) refused += " ";
+    refused += DescribedInstallerError(installer, "The property " + property.name + " could not be set for the removal",
+                                       set) +
+               ".";
   }
-  if (result == 0) result = installer.DoAction(handle, "INSTALL");
+  state.refused_properties = refused;
+  result = installer.DoAction(handle, "INSTALL");
   if (result != 0) {
     state.error = true;
     state.error_text = ErrorTextOf(installer, result);
@@ -167,15 +175,16 @@ std::string InstallerLogHeader(const InstallerRunDescription& d, const Installer
   return text;
 }
 
-std::string EncodeLogHeader(const std::string& header, bool nt_family) {
+std::string EncodeLogHeader(const std::string& header, bool nt_family, SystemInfo& system) {
   if (!nt_family) return header;
-  std::string wide;
-  wide.reserve(header.size() * 2);
-  for (char c : header) {
-    wide += c;
-    wide += '\0';
+  const std::u16string wide = system.AnsiToUtf16(header);
+  std::string bytes;
+  bytes.reserve(wide.size() * 2);
+  for (char16_t c : wide) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
   }
-  return wide;
+  return bytes;
 }
 
 bool AllUsersTest(const std::vector<std::string>& variables) { return ValueOf(variables, "ALLUSERS", false) == "TRUE"; }
@@ -226,7 +235,7 @@ bool InstallerRunState::ReportInstallerProgress(const std::string& text, int32_t
   return !cancelled.load();
 }
 
-void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, InstallerPropertyQueue& queue,
+void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, SystemInfo& system, InstallerPropertyQueue& queue,
                          const InstallerRunDescription& d, InstallerRunState& state) {
   std::string property_file;
   try {
@@ -254,7 +263,7 @@ void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, InstallerPr
       if (!state.cancelled.load()) {
         if (!d.log_path.empty()) {
           ForceFolders(files, ExtractFilePath(d.log_path));
-          (void)files.WriteFile(d.log_path, EncodeLogHeader(InstallerLogHeader(d, paths), d.nt_family));
+          (void)files.WriteFile(d.log_path, EncodeLogHeader(InstallerLogHeader(d, paths), d.nt_family, system));
           // A log that cannot be opened does not stop the installation; the installer runs
           // without it.
           (void)installer.EnableLog(kInstallerMessageFilter, d.log_path, kLogAttributes);
@@ -287,7 +296,13 @@ void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, InstallerPr
     state.error_text = !state.last_installer_error.empty() ? WithoutFinalStop(state.last_installer_error)
                                                            : WithoutFinalStop(Msg(msg::GeneralSetupFailure));
   }
+  state.error_text = JoinSentences(state.error_text, state.refused_properties);
   if (!property_file.empty()) (void)files.RemoveFile(property_file);
+}
+
+std::string JoinSentences(const std::string& first, const std::string& second) {
+  if (first.empty() || second.empty()) return first + second;
+  return first + (first.back() == '.' ? " " : ". ") + second;
 }
 
 int InstallerOutcome(const InstallerRunState& state) {

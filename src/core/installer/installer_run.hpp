@@ -14,6 +14,7 @@
 #include "installer/property_queue.hpp"
 #include "platform/file_system.hpp"
 #include "platform/installer_api.hpp"
+#include "platform/system_info.hpp"
 
 namespace setup {
 
@@ -29,7 +30,7 @@ struct InstallerRunDescription {
   std::string temp_folder;          // the system temporary folder (the property file's home)
   std::string log_path;             // the installer log ("" for none)
   bool nt_family = true;            // the log header is UTF-16 on NT, ANSI on 9x
-  std::string log_time;             // date and time for the log banner
+  std::string log_time;             // date and time for the log banner, as the user's locale writes them
 };
 
 // The folders the thread derives from the description.
@@ -50,11 +51,11 @@ std::string InstallerPropertyFileText(const InstallerPaths& paths, const std::ve
                                       const std::vector<std::string>& previous_parameters,
                                       const std::vector<std::string>& variables);
 
-// The log header's text (8-bit, CR LF line ends), and as written: UTF-16 little-endian
-// without a byte-order mark on NT (the 8-bit characters taken as Windows-1252/Latin-1), as
-// is on 9x.
+// The log header's text (8-bit, CR LF line ends), and as written: on NT in UTF-16
+// little-endian without a byte-order mark (the 8-bit text read in the system code page), on
+// 9x as is.
 std::string InstallerLogHeader(const InstallerRunDescription& description, const InstallerPaths& paths);
-std::string EncodeLogHeader(const std::string& header, bool nt_family);
+std::string EncodeLogHeader(const std::string& header, bool nt_family, SystemInfo& system);
 
 // ALLUSERS as the thread tests it: the value after the name "ALLUSERS" in the variables list
 // is exactly "TRUE".
@@ -86,6 +87,7 @@ class InstallerRunState : public InstallerMessageHost {
   bool completed = false;  // the installer ran and reported success (with or without restart)
   std::string error_text;
   std::string last_installer_error;
+  std::string refused_properties;  // a removal's properties the package refused (it ran all the same)
   InstallerProgress& progress;  // the handler's tracking, kept between runs
 
   // Message boxes of the handler: silent flag and caption set by the thread, owner and the
@@ -117,8 +119,11 @@ class InstallerRunState : public InstallerMessageHost {
 // the handler installed, and records the result in `state`. It never throws: an unexpected
 // error becomes an error with its text. A package whose Property table cannot be written
 // fails the run without starting the installer.
-void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, InstallerPropertyQueue& queue,
+void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, SystemInfo& system, InstallerPropertyQueue& queue,
                          const InstallerRunDescription& description, InstallerRunState& state);
+
+// Two texts of LASTERROR as one: the second as a sentence after the first.
+std::string JoinSentences(const std::string& first, const std::string& second);
 
 // The outcome: 0 cancelled, -1 error, 2 success with restart, 1 success. A cancel confirmed
 // after the installer had already finished its work successfully comes too late: the product

@@ -16,11 +16,6 @@ unsigned RunStatement(InstallerApi& installer, MsiHandle database, const char* q
   return result != 0 ? result : closed;
 }
 
-std::string Described(InstallerApi& installer, const std::string& what, unsigned code) {
-  std::string text = installer.SystemErrorText(code);
-  return what + " (error " + std::to_string(code) + (text.empty() ? "" : ": " + text) + ")";
-}
-
 }  // namespace
 
 bool ApplyQueuedProperties(InstallerApi& installer, InstallerPropertyQueue& queue, const std::string& package,
@@ -31,7 +26,8 @@ bool ApplyQueuedProperties(InstallerApi& installer, InstallerPropertyQueue& queu
   MsiHandle database = 0;
   unsigned result = installer.OpenDatabaseTransacted(package, database);
   if (result != 0) {
-    error = Described(installer, "The installer package " + package + " cannot be opened to write its properties", result);
+    error = DescribedInstallerError(
+        installer, "The installer package " + package + " cannot be opened to write its properties", result);
     return false;
   }
   bool ok = true;
@@ -39,7 +35,8 @@ bool ApplyQueuedProperties(InstallerApi& installer, InstallerPropertyQueue& queu
     const unsigned inserted = RunStatement(installer, database, kInsertPropertyQuery, {item.name, item.value});
     const unsigned updated = RunStatement(installer, database, kUpdatePropertyQuery, {item.value, item.name});
     if (inserted != 0 && updated != 0) {
-      error = Described(installer, "The property " + item.name + " cannot be written into the installer package", updated);
+      error = DescribedInstallerError(
+          installer, "The property " + item.name + " cannot be written into the installer package", updated);
       ok = false;
       break;
     }
@@ -47,12 +44,18 @@ bool ApplyQueuedProperties(InstallerApi& installer, InstallerPropertyQueue& queu
   if (ok) {
     result = installer.CommitDatabase(database);
     if (result != 0) {
-      error = Described(installer, "The properties of the installer package " + package + " cannot be saved", result);
+      error = DescribedInstallerError(
+          installer, "The properties of the installer package " + package + " cannot be saved", result);
       ok = false;
     }
   }
   installer.CloseHandle(database);
   return ok;
+}
+
+std::string DescribedInstallerError(InstallerApi& installer, const std::string& what, unsigned code) {
+  std::string text = installer.SystemErrorText(code);
+  return what + " (error " + std::to_string(code) + (text.empty() ? "" : ": " + text) + ")";
 }
 
 }  // namespace setup

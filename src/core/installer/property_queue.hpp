@@ -40,4 +40,7 @@ inline constexpr const char* kUpdatePropertyQuery = "UPDATE `Property` SET `Valu
 bool ApplyQueuedProperties(InstallerApi& installer, InstallerPropertyQueue& queue, const std::string& package,
                            std::string& error);
 
+// `what` followed by the installer's code and the system's text for it: "WHAT (error N: TEXT)".
+std::string DescribedInstallerError(InstallerApi& installer, const std::string& what, unsigned code);
+
 }  // namespace setup

@@ -123,16 +123,28 @@ std::string MonikerStatusText(uint32_t position, uint32_t maximum, uint32_t stat
 }
 
 bool Downloader::DownloadFile(const std::string& url, const std::string& path, const ProxySettings& proxy,
-                              bool resume, const DownloadReport& report) {
+                              bool resume, const DownloadReport& report, const CancelCheck& cancelled) {
   std::lock_guard<std::mutex> guard(lock_);
+  last_failure_.clear();
   if (monikers_available_) {
     bool missing = false;
     const bool received = DownloadThroughMonikers(url, path, resume, report, missing);
     if (!missing) return received;
     monikers_available_ = false;
   }
-  if (!http_) return false;
-  return DownloadThroughHttp(url, path, proxy, resume, report);
+  // Without either transport every attempt would fail the same way: say which are missing.
+  std::string missing = "no HTTP client";
+  if (!http_ || !http_->Load(missing)) {
+    no_transport_ = true;
+    last_failure_ = "URL monikers (urlmon.dll) and the HTTP client (" + missing + ") cannot be loaded";
+    return false;
+  }
+  return DownloadThroughHttp(url, path, proxy, resume, report, cancelled);
+}
+
+std::string Downloader::LastFailure() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return last_failure_;
 }
 
 bool Downloader::DownloadThroughMonikers(const std::string& url, const std::string& path, bool resume,
@@ -166,15 +178,16 @@ bool Downloader::DownloadThroughMonikers(const std::string& url, const std::stri
 }
 
 bool Downloader::DownloadThroughHttp(const std::string& url, const std::string& path, const ProxySettings& proxy,
-                                     bool resume, const DownloadReport& report) {
+                                     bool resume, const DownloadReport& report, const CancelCheck& cancelled) {
   int64_t partial = 0;
   if (FileExists(files_, path)) {
     const std::unique_ptr<ByteSource> existing = files_.OpenForReading(path);
     if (existing) partial = static_cast<int64_t>(existing->Size());
   }
 
-  const HttpClient::Answer head = http_->Head(url, proxy);
-  if (head.status >= 400) return false;
+  const HttpClient::Answer head = http_->Head(url, proxy, cancelled);
+  last_failure_ = head.failure;
+  if (head.status >= 400 || (cancelled && cancelled())) return false;
   // The HEAD answer's length is the whole resource's: progress counts against it, so a
   // resumed transfer ends at 100 percent too.
   const int64_t total = ContentLength(head.header_lines);
@@ -187,7 +200,9 @@ bool Downloader::DownloadThroughHttp(const std::string& url, const std::string& 
   if (!file || !file->Truncate(static_cast<uint64_t>(offset))) return false;
 
   FileBody body(*file, offset, total, offset > 0, report);
-  const int status = http_->Get(url, proxy, offset > 0 ? offset : -1, body);
+  const HttpClient::Answer get = http_->Get(url, proxy, offset > 0 ? offset : -1, body, cancelled);
+  if (!get.failure.empty()) last_failure_ = get.failure;
+  const int status = get.status;
   if (status <= 0 || status >= 400 || body.Failed()) return false;
   // A body that ended early (the connection closed) is no complete file.
   return total <= 0 || body.Received() == total;

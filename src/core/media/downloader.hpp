@@ -46,26 +46,35 @@ class Downloader {
       : files_(files), monikers_(monikers), http_(http), monikers_available_(monikers != nullptr) {}
 
   // True when the file was received completely. Never throws for transfer errors; errors of
-  // the URL moniker layer (out of memory) propagate. Runs on a worker thread.
+  // the URL moniker layer (out of memory) propagate. Runs on a worker thread. `cancelled` is
+  // asked while an HTTP request waits: true gives the transfer up within a second.
   bool DownloadFile(const std::string& url, const std::string& path, const ProxySettings& proxy, bool resume,
-                    const DownloadReport& report);
+                    const DownloadReport& report, const CancelCheck& cancelled = {});
 
   // Whether URL monikers are (still) taken for downloads: false for good once they were found
   // missing. Decides which retry dialog follows a failed download.
   bool UrlMonikersAvailable() const { return monikers_available_.load(); }
+  // True for good once neither URL monikers nor the HTTP client can be loaded: no retry can
+  // help.
+  bool NoTransport() const { return no_transport_.load(); }
+  // Why the last download failed, where more is known than that it failed ("" otherwise):
+  // the missing transports, a proxy authentication that cannot be answered.
+  std::string LastFailure();
 
  private:
   bool DownloadThroughMonikers(const std::string& url, const std::string& path, bool resume,
                                const DownloadReport& report, bool& missing);
   bool DownloadThroughHttp(const std::string& url, const std::string& path, const ProxySettings& proxy,
-                           bool resume, const DownloadReport& report);
+                           bool resume, const DownloadReport& report, const CancelCheck& cancelled);
 
   FileSystem& files_;
   UrlMonikers* monikers_;
   HttpClient* http_;
   std::atomic<bool> monikers_available_;
-  std::mutex lock_;         // one transfer at a time; guards the cache file name
-  std::string cache_file_;  // the download cache's file of the last URL moniker transfer
+  std::atomic<bool> no_transport_{false};
+  std::mutex lock_;           // one transfer at a time; guards the cache file name and the failure
+  std::string cache_file_;    // the download cache's file of the last URL moniker transfer
+  std::string last_failure_;  // see LastFailure
 };
 
 }  // namespace setup

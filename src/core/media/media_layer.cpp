@@ -104,7 +104,7 @@ bool MediaLayer::Ensure(ScriptRun& run, const std::string& media_folder) {
   const std::string local = IncludeTrailingBackslash(local_folder) + ExtractFileName(run.web_media.archive_path);
   if (FileExists(files, local) && !redownload_.count(UpperAscii(local))) return Extract(run, media_folder, local, true, false);
 
-  if (!Download(run, media_folder)) throw MediaFailure{Msg(msg::DownloadFailed)};
+  Download(run, media_folder);
   return Extract(run, media_folder, run.web_media.archive_path, false, true);
 }
 
@@ -123,9 +123,10 @@ bool MediaLayer::CopyOffline(ScriptRun& run, const std::string& media_folder) {
   return copied;
 }
 
-bool MediaLayer::Download(ScriptRun& run, const std::string& media_folder) {
+void MediaLayer::Download(ScriptRun& run, const std::string& media_folder) {
   FileSystem& files = *run.Platform().files;
   Ui& ui = *run.Platform().ui;
+  Downloader& downloader = *services_.downloader;
   WebMediaSettings& settings = run.web_media;
   const std::string title = Msg(msg::DownloadingWebMedia) + WithoutBackslash(media_folder) + "\r";
   for (;;) {
@@ -133,17 +134,20 @@ bool MediaLayer::Download(ScriptRun& run, const std::string& media_folder) {
     bool downloaded = false;
     const GrabJob job{settings.url, settings.archive_path, settings.proxy, settings.resume, settings.sha256};
     const bool cancelled = RunWithProgress(run, progress, title, [&] {
-      downloaded = GrabMedia(*services_.downloader, files, ui, job, progress);
+      downloaded = GrabMedia(downloader, files, ui, job, progress);
     });
-    if (cancelled) return false;
-    if (downloaded) return true;
-    if (run.Silent() || !services_.retry) return false;
-    if (services_.downloader->UrlMonikersAvailable()) {
+    if (cancelled) throw MediaFailure{Msg(msg::DownloadFailed)};
+    if (downloaded) return;
+    // Giving up says why, where the transport knows more than that the transfer failed.
+    const std::string why = downloader.LastFailure();
+    const MediaFailure failure{Msg(msg::DownloadFailed) + (why.empty() ? "" : ": " + why)};
+    if (downloader.NoTransport() || run.Silent() || !services_.retry) throw failure;
+    if (downloader.UrlMonikersAvailable()) {
       bool resume = true;
-      if (!services_.retry->AskRetryDownload(run.OwnerWindow(), resume)) return false;
+      if (!services_.retry->AskRetryDownload(run.OwnerWindow(), resume)) throw failure;
       settings.resume = resume;
     } else if (!services_.retry->AskRetryWithProxy(run.OwnerWindow(), settings.proxy)) {
-      return false;
+      throw failure;
     }
   }
 }

@@ -39,7 +39,9 @@ class MediaLayer : public MediaAvailability {
  private:
   bool Ensure(ScriptRun& run, const std::string& media_folder);
   bool CopyOffline(ScriptRun& run, const std::string& media_folder);
-  bool Download(ScriptRun& run, const std::string& media_folder);
+  // Downloads the web media archive, asking the user how to go on after a failure; raises
+  // MediaFailure when the user (or a silent run) gives up.
+  void Download(ScriptRun& run, const std::string& media_folder);
   // Extracts `archive` until it succeeds or the user gives up; a fresh download starts the
   // whole operation again. `checked`: the download has just checked the archive's digest, so
   // the first attempt does not read it again (a repeated attempt does).

@@ -41,7 +41,8 @@ bool GrabMedia(Downloader& downloader, FileSystem& files, Ui& ui, const GrabJob&
     ui.WakeWaitingLoop();
     return true;
   };
-  if (!downloader.DownloadFile(job.url, job.archive_path, job.proxy, job.resume, report)) return false;
+  const CancelCheck cancelled = [&progress] { return progress.Cancelled(); };
+  if (!downloader.DownloadFile(job.url, job.archive_path, job.proxy, job.resume, report, cancelled)) return false;
   if (job.sha256.empty() || FileDigest(files, job.archive_path) == job.sha256) return true;
   // Not the archive the setup was built with: it must never be extracted nor resumed.
   files.RemoveFile(job.archive_path);

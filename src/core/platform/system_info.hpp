@@ -67,6 +67,11 @@ class SystemInfo {
   // The Windows system folder, with trailing backslash (the Windows folder is
   // FileSystem::WindowsFolder).
   virtual std::string GetSystemFolder() = 0;
+  // 8-bit text read in the system's ANSI code page, as UTF-16.
+  virtual std::u16string AnsiToUtf16(const std::string& text) = 0;
+  // The current local date and time as the user's locale writes them: its short date, a
+  // space and its long time.
+  virtual std::string LocalDateTime() = 0;
 };
 
 // Special folder numbers the system reads itself.

@@ -41,18 +41,29 @@ class HttpBody {
   virtual bool Data(const char* data, size_t size) = 0;
 };
 
+// Asked while a request waits, at least every 100 ms; true gives the request up at once.
+using CancelCheck = std::function<bool()>;
+
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
   struct Answer {
-    int status = 0;                         // 0: no answer (no connection, a broken transfer)
-    std::vector<std::string> header_lines;  // "Name: value"
+    int status = 0;                         // 0: no answer (no connection, a broken transfer, a cancel)
+    std::vector<std::string> header_lines;  // "Name: value" (HEAD only)
+    std::string failure;                    // why the request failed, where the client can say more than the status
   };
-  virtual Answer Head(const std::string& url, const ProxySettings& proxy) = 0;
-  // A GET that asks for "Range: bytes=<range_from>-" when range_from >= 0. The status code of
-  // the answer, or 0 when no answer came, the transfer broke off before the body's end, or the
-  // body refused or aborted it.
-  virtual int Get(const std::string& url, const ProxySettings& proxy, int64_t range_from, HttpBody& body) = 0;
+  // Makes the client ready on this machine (loads its library). False, with the missing
+  // component named in `missing`, when it cannot work here.
+  virtual bool Load(std::string& missing) = 0;
+  // Every request gives up within a second of `cancelled` turning true, also while it
+  // connects or waits for an answer. A proxy that asks for authentication (407) is answered
+  // with the proxy user and password, by the strongest scheme it offers.
+  virtual Answer Head(const std::string& url, const ProxySettings& proxy, const CancelCheck& cancelled) = 0;
+  // A GET that asks for "Range: bytes=<range_from>-" when range_from >= 0. The answer's status
+  // code, or 0 when no answer came, the transfer broke off before the body's end, or the body
+  // refused or aborted it.
+  virtual Answer Get(const std::string& url, const ProxySettings& proxy, int64_t range_from, HttpBody& body,
+                     const CancelCheck& cancelled) = 0;
 };
 
 }  // namespace setup

@@ -120,7 +120,20 @@ TEST(InstallerProgress, ActionStartGivesTheDescription) {
   EXPECT_EQ(host.last.text, "Copying new files");
   EXPECT_EQ(handler.OnInstallerMessage(m::ActionData, "File: readme.txt"), kIdOk);
   EXPECT_EQ(progress.action_text, "File: readme.txt");
-  EXPECT_EQ(ActionStartText("no stop"), "");
+}
+
+TEST(InstallerProgress, ActionStartTexts) {
+  struct Case {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"Action 12:34:56: InstallFiles. Copying new files", "Copying new files"},
+      {"Removing the old version", "Removing the old version"},  // no full stop: shown whole
+      {"", ""},
+      {"Action 12:34:56: InstallFiles.", ""},
+      {"Action 12:34:56: A. b. c", "b. c"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ActionStartText(c.message), c.shown) << c.message;
 }
 
 struct AnswerCase {

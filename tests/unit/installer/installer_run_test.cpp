@@ -149,8 +149,17 @@ TEST(InstallerRun, PropertyFileAndLogHeader) {
             "*** MSI Database ***\r\nC:\\Temp\\orv1\\setup.msi\r\n\r\n*** GUID ***\r\n{P}\r\n\r\n"
             "*** Data Directory ***\r\nC:\\D\\data\\\r\n\r\n*** Media Directory ***\r\n\\D\\\r\n\r\n"
             "*** MSI Directory ***\r\nC:\\Temp\\orv1\\\r\n\r\n\r\n");
-  EXPECT_EQ(EncodeLogHeader("A=", true), std::string("A\0=\0", 4));
-  EXPECT_EQ(EncodeLogHeader("A=", false), "A=");
+}
+
+// On NT the header is UTF-16 little-endian, its 8-bit text read in the system code page: the
+// title's trade mark sign (0x99) and a folder's euro sign (0x80) of the Western European code
+// page are U+2122 and U+20AC there, not U+0099 and U+0080. On 9x the bytes stay as they are.
+TEST(InstallerRun, TheLogHeaderIsWidenedThroughTheSystemCodePage) {
+  testing::FakeSystemInfo system;
+  EXPECT_EQ(EncodeLogHeader("A=", true, system), std::string("A\0=\0", 4));
+  EXPECT_EQ(EncodeLogHeader("Corvane\x99 C:\\x\x80\xE9", true, system),
+            std::string("C\0o\0r\0v\0a\0n\0e\0\x22\x21 \0C\0:\0\\\0x\0\xAC\x20\xE9\0", 30));
+  EXPECT_EQ(EncodeLogHeader("Corvane\x99", false, system), "Corvane\x99");
 }
 
 // ---- The thread's body ------------------------------------------------------------------
@@ -171,12 +180,23 @@ class ThreadBody : public ::testing::Test {
     queue.QueueInstallerProperty("MSINTEMP", "C:\\Temp\\");
   }
   int Run() {
-    ExecuteInstallerRun(installer, files, queue, description, state);
+    ExecuteInstallerRun(installer, files, system, queue, description, state);
     return InstallerOutcome(state);
+  }
+  // A run on an installer of its own (a case of a table), with the fixture's package and
+  // error texts: its outcome and error text.
+  std::pair<int, std::string> RunOn(FakeInstaller& other) {
+    other.packages[kPackage] = {};
+    other.error_texts.insert(installer.error_texts.begin(), installer.error_texts.end());
+    InstallerRunState s{progress};
+    InstallerPropertyQueue q;
+    ExecuteInstallerRun(other, files, system, q, description, s);
+    return {InstallerOutcome(s), s.error_text};
   }
 
   HostFileSystem files;
   FakeInstaller installer;
+  testing::FakeSystemInfo system;
   InstallerPropertyQueue queue;
   InstallerRunDescription description;
   InstallerProgress progress;
@@ -224,14 +244,8 @@ TEST_F(ThreadBody, ResultCodes) {
                                          {1603, -1, "Fatal error during installation."},
                                          {1234, -1, "General setup failure"}}) {
     FakeInstaller fresh;
-    fresh.packages[kPackage] = {};
-    fresh.error_texts = installer.error_texts;
     fresh.install_result = c.code;
-    InstallerRunState s{progress};
-    InstallerPropertyQueue q;
-    ExecuteInstallerRun(fresh, files, q, description, s);
-    EXPECT_EQ(InstallerOutcome(s), c.outcome) << c.code;
-    EXPECT_EQ(s.error_text, c.text) << c.code;
+    EXPECT_EQ(RunOn(fresh), (std::pair<int, std::string>{c.outcome, c.text})) << c.code;
   }
 }
 
@@ -266,7 +280,7 @@ TEST_F(ThreadBody, ACancelConfirmedAfterTheInstallerSucceededComesTooLate) {
     description.install = install;
     InstallerRunState s{progress};
     InstallerPropertyQueue q;
-    ExecuteInstallerRun(fresh, files, q, description, s);
+    ExecuteInstallerRun(fresh, files, system, q, description, s);
     s.cancelled = true;
     EXPECT_EQ(InstallerOutcome(s), install ? 2 : 1);
   }
@@ -305,14 +319,31 @@ TEST_F(ThreadBody, RemovalSetsPropertiesOnTheOpenedPackage) {
   EXPECT_EQ(installer.removal_properties[5], (std::pair<std::string, std::string>{"REBOOT", "R"}));
 
   FakeInstaller failing;
-  failing.packages[kPackage] = {};
   failing.action_result = 1603;
-  failing.error_texts[1603] = "Fatal error during installation.";
-  InstallerRunState s{progress};
-  InstallerPropertyQueue q;
-  ExecuteInstallerRun(failing, files, q, description, s);
-  EXPECT_EQ(InstallerOutcome(s), -1);
-  EXPECT_EQ(s.error_text, "Fatal error during installation.");
+  EXPECT_EQ(RunOn(failing), (std::pair<int, std::string>{-1, "Fatal error during installation."}));
+}
+
+// A property the package refuses does not stop the removal: the others are set, the removal
+// runs, and the error text names the refused one, also after an error of its own.
+TEST_F(ThreadBody, ARemovalGoesOnPastARefusedProperty) {
+  description.install = false;
+  installer.error_texts[1627] = "Function failed during execution.";
+  const std::string refused =
+      "The property SRCDIR could not be set for the removal (error 1627: Function failed during execution.).";
+  struct Case {
+    unsigned action_result;
+    int outcome;
+    std::string text;
+  };
+  for (const Case& c : std::vector<Case>{{0, 1, refused}, {1603, -1, "Fatal error during installation. " + refused}}) {
+    FakeInstaller fresh;
+    fresh.property_results["SRCDIR"] = 1627;
+    fresh.action_result = c.action_result;
+    EXPECT_EQ(RunOn(fresh), (std::pair<int, std::string>{c.outcome, c.text})) << c.action_result;
+    ASSERT_EQ(fresh.removal_properties.size(), 6u);
+    EXPECT_EQ(fresh.removal_properties[5].first, "REBOOT");
+    EXPECT_EQ(fresh.actions, std::vector<std::string>{"INSTALL"});
+  }
 }
 
 TEST_F(ThreadBody, TheLogHeaderIsWrittenBeforeLoggingStarts) {

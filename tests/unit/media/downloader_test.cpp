@@ -176,6 +176,41 @@ TEST(HttpDownload, FailuresLeaveNoErrorPageAndKeepThePartialForTheNextRun) {
   }
 }
 
+// A cancel confirmed while the HEAD still waits for its answer ends the download there: no GET
+// follows, and the partial file of an earlier run stays as it was.
+TEST(HttpDownload, ACancelWhileTheHeadWaitsEndsTheDownload) {
+  HostFileSystem files;
+  FakeHttp http;
+  http.content = Pattern(50000);
+  files.MakeFile(kTarget, http.content.substr(0, 10000));
+  bool cancelled = false;
+  http.on_wait = [&] { cancelled = true; };
+  Downloader downloader(files, nullptr, &http);
+  EXPECT_FALSE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr, [&] { return cancelled; }));
+  EXPECT_EQ(http.heads, 1);
+  EXPECT_EQ(http.gets, 0);
+  std::string got;
+  files.ReadFile(kTarget, got);
+  EXPECT_EQ(got.size(), 10000u);
+}
+
+// The client's reason for a failed request is the download's.
+TEST(HttpDownload, TheClientsReasonIsTheDownloadsFailure) {
+  HostFileSystem files;
+  FakeHttp http;
+  http.content = Pattern(100);
+  http.head_status = 407;
+  http.failure = "the proxy asks for an authentication this setup cannot answer (it offers Passport)";
+  Downloader downloader(files, nullptr, &http);
+  EXPECT_FALSE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr));
+  EXPECT_EQ(downloader.LastFailure(), http.failure);
+  EXPECT_FALSE(downloader.NoTransport());
+  http.head_status = 200;
+  http.failure.clear();
+  EXPECT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr));
+  EXPECT_EQ(downloader.LastFailure(), "");
+}
+
 TEST(HttpDownload, HandsTheProxySettingsToTheClient) {
   HostFileSystem files;
   FakeHttp http;
@@ -243,6 +278,25 @@ TEST(MonikerDownload, CopiesTheFileTheCallReturnsAndFallsBackToHttpWhenMissing) 
   const size_t asked = monikers.urls.size();
   ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, false, nullptr));
   EXPECT_EQ(monikers.urls.size(), asked);
+}
+
+// Neither URL monikers nor the HTTP client can be loaded: the download fails naming both, for
+// good, without a request.
+TEST(MonikerDownload, WithoutEitherTransportTheFailureNamesWhatIsMissing) {
+  HostFileSystem files;
+  FakeMonikers monikers(files);
+  monikers.result = UrlMonikers::Result::kMissing;
+  FakeHttp http;
+  http.missing = "winhttp.dll";
+  Downloader downloader(files, &monikers, &http);
+  EXPECT_FALSE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr));
+  EXPECT_TRUE(downloader.NoTransport());
+  EXPECT_EQ(downloader.LastFailure(), "URL monikers (urlmon.dll) and the HTTP client (winhttp.dll) cannot be loaded");
+  EXPECT_EQ(http.heads + http.gets, 0);
+
+  Downloader without_client(files, &monikers, nullptr);
+  EXPECT_FALSE(without_client.DownloadFile("http://h/a", kTarget, {}, true, nullptr));
+  EXPECT_TRUE(without_client.NoTransport());
 }
 
 // The archive is the cache's file under a second name where the volume allows it, and a copy

@@ -19,6 +19,8 @@ namespace setup::testing {
 
 // A pretend resource that answers HEAD with its length and GET with its bytes, honouring a
 // range unless told not to, delivering at most `cut_after` bytes before the connection breaks.
+// A request asks `cancelled` as it starts waiting for its answer, after `on_wait` ran (a cancel
+// confirmed while it waits): a cancelled request has no answer.
 class FakeHttp : public HttpClient {
  public:
   int gets = 0;
@@ -28,36 +30,52 @@ class FakeHttp : public HttpClient {
   bool honour_range = true;
   int fail_gets = 0;  // GETs that break off before any answer
   std::function<void()> on_data;  // runs before each block is delivered
+  std::function<void()> on_wait;  // runs as each request waits for its answer
   size_t cut_after = std::string::npos;
   size_t block = 1000;
   std::vector<int64_t> ranges;  // range_from of every GET
   int heads = 0;
   ProxySettings last_proxy;
+  std::string missing;   // the client cannot be loaded: the component that is missing
+  std::string failure;   // the client's reason given with every answer
 
-  Answer Head(const std::string&, const ProxySettings& proxy) override {
+  bool Load(std::string& what) override {
+    what = missing;
+    return missing.empty();
+  }
+  Answer Head(const std::string&, const ProxySettings& proxy, const CancelCheck& cancelled) override {
     ++heads;
     last_proxy = proxy;
-    return {head_status, {"Server: fake", "Content-Length: " + std::to_string(content.size())}};
+    if (Cancelled(cancelled)) return {};
+    return {head_status, {"Server: fake", "Content-Length: " + std::to_string(content.size())}, failure};
   }
-  int Get(const std::string&, const ProxySettings& proxy, int64_t range_from, HttpBody& body) override {
+  Answer Get(const std::string&, const ProxySettings& proxy, int64_t range_from, HttpBody& body,
+             const CancelCheck& cancelled) override {
     ++gets;
     ranges.push_back(range_from);
+    if (Cancelled(cancelled)) return {};
     if (fail_gets > 0) {
       --fail_gets;
-      return 0;
+      return {};
     }
     last_proxy = proxy;
     const bool ranged = range_from >= 0 && honour_range && get_status < 400;
     const int status = ranged ? 206 : get_status;
-    if (!body.Begin(status)) return 0;
+    if (!body.Begin(status)) return {};
     const std::string payload = get_status >= 400 ? "<html>error page</html>"
                                                   : content.substr(ranged ? static_cast<size_t>(range_from) : 0);
     const size_t deliver = std::min(payload.size(), cut_after);
     for (size_t at = 0; at < deliver; at += block) {
       if (on_data) on_data();
-      if (!body.Data(payload.data() + at, std::min(block, deliver - at))) return 0;
+      if (!body.Data(payload.data() + at, std::min(block, deliver - at))) return {};
     }
-    return deliver < payload.size() ? 0 : status;
+    return {deliver < payload.size() ? 0 : status, {}, failure};
+  }
+
+ private:
+  bool Cancelled(const CancelCheck& cancelled) {
+    if (on_wait) on_wait();
+    return cancelled && cancelled();
   }
 };
 

@@ -277,6 +277,36 @@ TEST(MediaLayer, DownloadRetryDecisions) {
   }
 }
 
+// Without URL monikers and without the HTTP client no retry can help: one failure that names
+// what is missing, and no proxy window.
+TEST(MediaLayer, WithoutAnyTransportTheDownloadFailsOnceNamingIt) {
+  MediaRun h;
+  class Missing : public UrlMonikers {
+   public:
+    Result DownloadToCache(const std::string&, const Progress&, std::string&) override { return Result::kMissing; }
+  } monikers;
+  h.http.missing = "winhttp.dll";
+  Downloader downloader(h.files, &monikers, &h.http);
+  h.Use(downloader);
+  h.retry.answers = {{true, true, {}}};
+  EXPECT_EQ(h.Go().end, RunEnd::MediaUnavailable);
+  EXPECT_TRUE(h.retry.shown.empty());
+  EXPECT_EQ(h.BoxTexts(), std::vector<std::string>{"Unable to download installation data from the web: URL monikers "
+                                                   "(urlmon.dll) and the HTTP client (winhttp.dll) cannot be loaded"});
+}
+
+// A reason the HTTP client gives (a proxy authentication it cannot answer) reaches the user
+// with the failure when the user gives up.
+TEST(MediaLayer, TheClientsReasonComesWithTheFailure) {
+  MediaRun h;
+  h.http.head_status = 407;
+  h.http.failure = "the proxy asks for an authentication this setup cannot answer (it offers Passport)";
+  EXPECT_EQ(h.Go().end, RunEnd::MediaUnavailable);
+  EXPECT_EQ(h.retry.shown, std::vector<std::string>{"proxy"});
+  EXPECT_EQ(h.BoxTexts(), std::vector<std::string>{"Unable to download installation data from the web: " +
+                                                   h.http.failure});
+}
+
 TEST(MediaLayer, ProxyValuesLastForTheRunAndAPartialIsContinued) {
   MediaRun h;
   h.http.content = FakeArchiveLibrary::Archive({{"WEB1\\big.bin", std::string(6000, 'b')}});
@@ -345,13 +375,16 @@ TEST(MediaLayer, CancelDuringDownloadFailsAndKeepsThePartial) {
   MediaRun h;
   h.http.content = kArchive + std::string(20000, 'z');
   h.http.block = 100;
-  h.dialogs_runtime.cancel = -1;
-  // The transfer waits until the main thread has asked twice more after the transfer began (the
-  // statement loop asks too, before the statement): the first of these answers (the confirmed
-  // cancel) has then been handed to the worker, however fast the transfer would have been.
+  // The user confirms Cancel as the first data arrive. The transfer waits until the main
+  // thread has asked twice more (the statement loop asks too, before the statement): the first
+  // of these answers (the confirmed cancel) has then been handed to the worker, however fast
+  // the transfer would have been.
   std::optional<size_t> asked_before;
   h.http.on_data = [&h, &asked_before] {
-    if (!asked_before) asked_before = h.dialogs_runtime.cancel_checks.load();
+    if (!asked_before) {
+      asked_before = h.dialogs_runtime.cancel_checks.load();
+      h.dialogs_runtime.cancel = -1;
+    }
     WaitFor([&] { return h.dialogs_runtime.cancel_checks.load() >= *asked_before + 2; });
   };
   ASSERT_EQ(h.Go().end, RunEnd::MediaUnavailable);

@@ -1,9 +1,6 @@
 // "Apply Changes": the source check, the offline data, the installer run on its
 // thread with the main thread waiting (RunInstaller), the result variable, and
 // the maintenance bookkeeping and registration that later runs rely on.
-#include <chrono>
-#include <ctime>
-
 #include "base/comma_text.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
@@ -24,19 +21,6 @@ namespace {
 InstallerProgress& ProgressTracking() {
   static InstallerProgress progress;
   return progress;
-}
-
-std::string LocalTimeText() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char buffer[64] = {};
-  std::strftime(buffer, sizeof buffer, "%x %X", &local);
-  return buffer;
 }
 
 // Step 1: a maintenance run that changes the product needs its sources. True when they are
@@ -203,6 +187,7 @@ int RunInstaller(ScriptRun& run, const InstallerRunDescription& description, con
   } restore{dialogs, files, previous_folder};
 
   InstallerApi& installer = *run.Platform().installer;
+  SystemInfo& system = *run.Platform().system;
   InstallerPropertyQueue& queue = run.property_queue;
   auto publish = [&] {
     if (!dialogs) return;
@@ -210,7 +195,7 @@ int RunInstaller(ScriptRun& run, const InstallerRunDescription& description, con
     dialogs->SetProgressState(p.text, p.position, p.maximum, p.minimum);
   };
   RunOnWorker(
-      run, [&] { ExecuteInstallerRun(installer, files, queue, description, state); }, publish,
+      run, [&] { ExecuteInstallerRun(installer, files, system, queue, description, state); }, publish,
       [&] {
         if (dialogs && dialogs->CheckCancel() == -1) state.cancelled = true;
       });
@@ -267,7 +252,7 @@ void ApplyChangesCommand(ScriptRun& run) {
   d.temp_folder = startup.temp_dir;
   d.log_path = run.options.settings->installer_log_path;
   d.nt_family = platform.system->IsNtFamily();
-  d.log_time = LocalTimeText();
+  d.log_time = platform.system->LocalDateTime();
   const std::string dialog_file = startup.support_dir + run.Param(1) + ".dfm";
   std::string error_text;
   const int outcome = RunInstaller(run, d, ExtractFilePath(dialog_file), error_text);
@@ -295,6 +280,21 @@ void ApplyChangesCommand(ScriptRun& run) {
     if (safe_folder) EraseMaintenanceData(run, folder);
     Unregister(run, safe_title ? title : "", project.ProductCode);
   }
+  // The outcome stands, but what was left undone is no success: LASTERROR says what and why.
+  std::string skipped;
+  if (!safe_folder) {
+    skipped = std::string("The Installation Information folder \"") + folder + "\" was not " +
+              (install ? "written" : "removed") +
+              ": it is not one folder per product and revision code below a full path.";
+  }
+  if (!safe_title || (install && !safe_folder)) {
+    const std::string why = title.empty() ? "TITLE is empty"
+                            : !safe_title ? "TITLE \"" + title + "\" holds a backslash"
+                                          : "it would name the Installation Information folder that was not written";
+    skipped = JoinSentences(skipped, std::string("The Add/Remove Programs entry was not ") +
+                                         (install ? "written" : "removed") + ": " + why + ".");
+  }
+  if (!skipped.empty()) run.variables.Define("LASTERROR", JoinSentences(error_text, skipped));
 }
 
 }  // namespace setup

@@ -280,5 +280,54 @@ TEST_F(ApplyChanges, RemovalRefusesAFolderShorterThanExpected) {
                                             "Application Data\\", kCode, kRevision));
 }
 
+// Bookkeeping that Apply Changes leaves undone keeps the outcome, and LASTERROR says what was
+// skipped and why.
+TEST_F(ApplyChanges, SkippedBookkeepingIsReportedInLastError) {
+  const std::string no_title = "The Add/Remove Programs entry was not written: TITLE is empty.";
+  const std::string refused_folder =
+      "The Installation Information folder \"C:\\Users\\Public\\Application Data\\Brenmoor\\Installation Information\\" +
+      kCode + "\\\\\" was not written: it is not one folder per product and revision code below a full path.";
+  struct Case {
+    const char* what;
+    std::string title;
+    std::string revision;
+    std::string install;
+    std::string last_error;
+  } cases[] = {
+      {"all done", "Demo", kRevision, "TRUE", ""},
+      {"empty title", "", kRevision, "TRUE", no_title},
+      {"title with a backslash", "Demo\\Sub", kRevision, "TRUE",
+       "The Add/Remove Programs entry was not written: TITLE \"Demo\\Sub\" holds a backslash."},
+      {"folder refused", "Demo", "", "TRUE",
+       refused_folder + " The Add/Remove Programs entry was not written: it would name the Installation "
+                        "Information folder that was not written."},
+      {"removal with an empty title", "", kRevision, "FALSE",
+       "The Add/Remove Programs entry was not removed: TITLE is empty."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness run;
+    run.installer.packages[kPackage] = {};
+    run.settings.silent = true;
+    run.options.startup.overrides = {{"ALLUSERS", "TRUE"}, {"TITLE", c.title}};
+    run.project = MakeProject({Apply("RESULT", c.install)});
+    run.project.RevisionCode = c.revision;
+    RunScript(run.project, run.options);
+    EXPECT_EQ(run.Var("RESULT"), "COMPLETE");
+    EXPECT_EQ(run.Var("LASTERROR"), c.last_error);
+  }
+}
+
+// The log banner's date and time are the user's locale's, as the system writes them.
+TEST_F(ApplyChanges, TheLogBannerTakesTheDateAndTimeOfTheUsersLocale) {
+  h.settings.installer_log_path = "C:\\Logs\\install.log";
+  h.system.date_time = "2024-12-31 23.59.58";
+  Run({Apply("RESULT", "TRUE")});
+  const std::string log = File(h.settings.installer_log_path);
+  std::string banner;
+  for (size_t i = 0; i + 1 < log.size() && log[i] != '\r'; i += 2) banner += log[i];
+  EXPECT_EQ(banner, "=== Corvane: Applying Changes @2024-12-31 23.59.58 ===");
+}
+
 }  // namespace
 }  // namespace setup::testing
