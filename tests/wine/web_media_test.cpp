@@ -485,9 +485,10 @@ TEST_F(WebMedia, ResumeWindowAndFailureText) {
   EXPECT_EQ(Driver({"click", title, "NewCopy"}).exit_code, 0);
   EXPECT_NE(ControlLine(title, "NewCopy").find("\tchecked\t"), std::string::npos);
   EXPECT_EQ(Driver({"click", title, "BitBtn1"}).exit_code, 0);
-  std::this_thread::sleep_for(1s);
-  ASSERT_EQ(Driver({"wait", title, "60"}).exit_code, 0) << "no second retry window";
-  EXPECT_NE(ControlLine(title, "Resume").find("\tchecked\t"), std::string::npos) << ControlLine(title, "Resume");
+  // The first window shows "new copy" checked until it goes; the second one opens with
+  // "resume" checked, so that state tells the two apart whichever moment the driver looks.
+  ASSERT_TRUE(WaitUntil([&] { return ControlLine(title, "Resume").find("\tchecked\t") != std::string::npos; }, 60))
+      << "no second retry window with resume checked: " << ControlLine(title, "Resume");
   EXPECT_EQ(Driver({"click", title, "BitBtn2"}).exit_code, 0);
   ASSERT_EQ(Driver({"wait", "Corvane", "30"}).exit_code, 0) << "no error box";
   EXPECT_NE(Driver({"list", "Corvane"}).output.find("Unable to download installation data from the web"),
