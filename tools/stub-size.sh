@@ -11,8 +11,8 @@
 # The relink uses the objects and the link command of the preset builds (ninja -t commands)
 # and writes into build/stub-size/ARCH/; the shipped images in build/*/bin are not touched.
 # Sizes by object are the sizes of the input sections the link kept (code, data, unwind
-# tables), before the image's file alignment; .bss and the linker's own sections (.reloc,
-# import tables) are in the section table only.
+# tables), before the image's file alignment; .bss is in the section table only, and the
+# base relocations the linker makes (.reloc) show as its "dll stuff".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 top=25 why= check=0 build=1
@@ -46,10 +46,10 @@ for arch in x86 x64; do
   link=${link/ -o bin\/setup.exe / -o $out/setup.exe -Wl,-Map=$out/setup.map }
   link=$(sed 's/ -Wl,--out-implib,[^ ]*//' <<<"$link")
   (cd "$dir" && eval "$link")
-  python3 - "$arch" "$out/setup.map" "$dir/bin/setup.exe" "$out/setup.exe" "$dir/bin/orv.dll" "$goal" "$top" "$why" <<'PY' || over=1
+  python3 - "$root" "$arch" "$out/setup.map" "$dir/bin/setup.exe" "$out/setup.exe" "$dir/bin/orv.dll" "$goal" "$top" "$why" <<'PY' || over=1
 import os, re, subprocess, sys
 from collections import defaultdict
-arch, map_path, shipped, relinked, orv, goal, top, why = sys.argv[1:]
+root, arch, map_path, shipped, relinked, orv, goal, top, why = sys.argv[1:]
 goal, top = int(goal), int(top)
 lines = open(map_path, encoding="utf-8", errors="replace").read().split("\n")
 
@@ -131,6 +131,18 @@ total = sum(by_lib.values())
 print(f"-- by library (KB of {total / 1024:.1f} KB in input sections)")
 for lib, n in sorted(by_lib.items(), key=lambda x: -x[1])[:top]:
     print(f"   {kb(n)}  {lib}")
+# Our own objects by the source folder their file is in (object "name.cpp.obj" from "name.cpp").
+folder_of = {}
+for d, _, files in os.walk(os.path.join(root, "src")):
+    for f in files:
+        folder_of.setdefault(f + ".obj", os.path.relpath(d, root))
+by_folder = defaultdict(int)
+for (lib, obj), d in by_obj.items():
+    if obj in folder_of:
+        by_folder[folder_of[obj]] += d["total"]
+print(f"-- our code by source folder (KB of {sum(by_folder.values()) / 1024:.1f} KB)")
+for folder, n in sorted(by_folder.items(), key=lambda x: -x[1])[:top]:
+    print(f"   {kb(n)}  {folder}")
 print(f"-- by object file (KB): total   .text  .rdata .eh_frame  .data  other  object (library)")
 for (lib, obj), d in sorted(by_obj.items(), key=lambda x: -x[1]["total"])[:top]:
     cols = "".join(kb(d[k]) for k in ("total",) + kinds + ("other",))
