@@ -401,7 +401,7 @@ HttpClient::Answer Win32HttpClient::Get(const std::string& url, const ProxySetti
   const WinHttp& api = WinHttpFunctions();
   Request r(api, proxy, cancelled);
   Answer answer;
-  const std::wstring range = range_from >= 0 ? L"Range: bytes=" + std::to_wstring(range_from) + L"-\r\n" : L"";
+  const std::wstring range = range_from >= 0 ? L"Range: bytes=" + Wide(std::to_string(range_from)) + L"-\r\n" : L"";
   if (!r.Open(L"GET", url, kAcceptHeader + range)) return answer;
   const int status = r.Exchange(answer.failure);
   if (status == 0 || !body.Begin(status)) return answer;

@@ -1,7 +1,5 @@
 #include "support/system_path.hpp"
 
-#include <cstdio>
-
 namespace setup {
 
 namespace {
@@ -85,9 +83,12 @@ std::string PathForMessage(PathCodePage& code_page, const std::u16string& path) 
       text += ansi;
     } else {
       const unsigned code = length == 2 ? 0x10000u + ((path[i] - 0xD800u) << 10) + (path[i + 1] - 0xDC00u) : path[i];
-      char escape[16];
-      std::snprintf(escape, sizeof escape, "<U+%04X>", code);
-      text += escape;
+      // "<U+" and at least four upper-case hexadecimal digits.
+      int digits = 4;
+      while (digits < 8 && (code >> (4 * digits)) != 0) ++digits;
+      text += "<U+";
+      for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(code >> shift) & 0xF];
+      text += '>';
     }
     i += length;
   }
