@@ -12,7 +12,7 @@ std::string StatementMediaFolder(const ScriptRun& run) {
 
 bool EnsureStatementMedia(ScriptRun& run) {
   const std::string folder = StatementMediaFolder(run);
-  if (run.project.DataLocationMode != 2 || folder.empty() || !run.options.media) return true;
+  if (!run.project.DataInInstallInfoFolder() || folder.empty() || !run.options.media) return true;
   std::string error;
   if (run.options.media->EnsureMediaAvailable(folder, error)) return true;
   if (!run.Silent()) run.Platform().ui->ErrorBox(kErrorBoxTitle, error, run.OwnerWindow());

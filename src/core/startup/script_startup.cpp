@@ -16,15 +16,11 @@ bool IsAdministrator(const ScriptPlatform& platform) {
   return platform.system->IsNtFamily() && platform.system->IsUserAdmin();
 }
 
-std::string InfoFolder(const ScriptPlatform& platform, const SetupProject& project, bool all_users) {
-  return InstallInfoFolder(InstallInfoRoot(*platform.system, all_users), project.ProductCode,
-                           project.RevisionCode);
-}
-
 // The folder whose maintenance files count: the per-user one when it holds BASE.dat.
 std::string MaintenanceFolder(const ScriptPlatform& platform, const SetupProject& project, const std::string& base) {
-  const std::string per_user = InfoFolder(platform, project, false);
-  return FileExists(*platform.files, per_user + base + ".dat") ? per_user : InfoFolder(platform, project, true);
+  const std::string per_user = InstallInfoFolder(*platform.system, false, project);
+  return FileExists(*platform.files, per_user + base + ".dat") ? per_user
+                                                                : InstallInfoFolder(*platform.system, true, project);
 }
 
 EarlierInstallation ReadEarlierInstallation(const ScriptPlatform& platform, const SetupProject& project,
@@ -49,7 +45,7 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
   StartupValues v;
   const bool administrator = IsAdministrator(platform);
   v.all_users = administrator;
-  v.install_info_folder = InfoFolder(platform, project, administrator);
+  v.install_info_folder = InstallInfoFolder(*platform.system, administrator, project);
   v.exe_file = state.exe_path;
   const RegisteredUser user = platform.system->GetRegisteredUser();
   v.user_name = user.owner;
@@ -58,7 +54,7 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
   v.log_path = state.command_line.log_path;
   v.command_line = state.command_line.tail;
   v.sfx_package = state.command_line.sfx_path;
-  v.data_dir = project.DataLocationMode == 2 ? v.install_info_folder : state.data_dir;
+  v.data_dir = project.DataInInstallInfoFolder() ? v.install_info_folder : state.data_dir;
   v.target_base = DefaultTargetBase(*platform.system, administrator);
   const InstalledState installed = DetectInstalledState(*platform.installer, project.ProductCode, project.RevisionCode);
   v.needs_upgrade = installed.needs_upgrade;

@@ -217,7 +217,7 @@ void ApplyChangesCommand(ScriptRun& run) {
 
   // 1. The sources of a product being changed.
   const std::string& marker = project.ProductCode;
-  if (install && project.DataLocationMode != 2 && IsTrueText(run.variables.GetOr("MAINTENANCE")) &&
+  if (install && !project.DataInInstallInfoFolder() && IsTrueText(run.variables.GetOr("MAINTENANCE")) &&
       !FileExists(files, run.internal_data_folder + marker) && !LocateSources(run, marker)) {
     run.variables.Define("LASTERROR", Msg(msg::SourcesNotFound));
     if (has_result) run.variables.SetResult(result_name, "CANCEL");
@@ -226,7 +226,7 @@ void ApplyChangesCommand(ScriptRun& run) {
   }
 
   // 2. The offline copy of the installation data.
-  if (project.DataLocationMode == 2 && run.options.media) {
+  if (project.DataInInstallInfoFolder() && run.options.media) {
     std::string error;
     if (!run.options.media->EnsureMediaAvailable("OFFLINE\\", error)) {
       if (!run.Silent()) platform.ui->ErrorBox(kErrorBoxTitle, error, run.OwnerWindow());
@@ -267,9 +267,10 @@ void ApplyChangesCommand(ScriptRun& run) {
   if (outcome != 1 && outcome != 2) return;
 
   // 7, 8. Maintenance data and registration.
-  const std::string root = InstallInfoRoot(*platform.system, IsTrueText(run.variables.GetOr("ALLUSERS")));
-  const std::string folder = InstallInfoFolder(root, project.ProductCode, project.RevisionCode);
-  const bool safe_folder = IsRemovableInstallInfoFolder(folder, root, project.ProductCode, project.RevisionCode);
+  const bool all_users = IsTrueText(run.variables.GetOr("ALLUSERS"));
+  const std::string folder = InstallInfoFolder(*platform.system, all_users, project);
+  const bool safe_folder = IsRemovableInstallInfoFolder(folder, InstallInfoRoot(*platform.system, all_users),
+                                                        project.ProductCode, project.RevisionCode);
   // An empty title would name the Uninstall key itself.
   const std::string title = run.variables.GetOr("TITLE");
   const bool safe_title = !title.empty() && title.find('\\') == std::string::npos;
