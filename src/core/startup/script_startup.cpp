@@ -6,7 +6,8 @@
 #include "script/executor.hpp"
 #include "script/commands/plugin_commands.hpp"
 #include "startup/maintenance.hpp"
-#include "support/file_utils.hpp"
+#include "support/install_info.hpp"
+#include "support/maintenance_files.hpp"
 
 namespace setup {
 
@@ -16,25 +17,17 @@ bool IsAdministrator(const ScriptPlatform& platform) {
   return platform.system->IsNtFamily() && platform.system->IsUserAdmin();
 }
 
-// The folder whose maintenance files count: the per-user one when it holds BASE.dat.
-std::string MaintenanceFolder(const ScriptPlatform& platform, const SetupProject& project, const std::string& base) {
-  const std::string per_user = InstallInfoFolder(*platform.system, false, project);
-  return FileExists(*platform.files, per_user + base + ".dat") ? per_user
-                                                                : InstallInfoFolder(*platform.system, true, project);
-}
-
 EarlierInstallation ReadEarlierInstallation(const ScriptPlatform& platform, const SetupProject& project,
                                             const std::string& base) {
+  FileSystem& files = *platform.files;
+  const MaintenanceFiles kept =
+      ReadMaintenanceFiles(files, MaintenanceFolder(files, *platform.system, project, base), base);
+  const ComponentStateFile& states = kept.components;
   EarlierInstallation earlier;
-  const std::string folder = MaintenanceFolder(platform, project, base);
-  std::string text;
-  if (platform.files->ReadFile(folder + base + ".dat", text)) {
-    const ComponentStateFile file = ParseComponentStateFile(text);
-    for (size_t i = 0; i < file.names.size(); ++i)
-      earlier.components.push_back({file.names[i], i < file.states.size() ? file.states[i] : "", ""});
-    earlier.values = file.values;
-  }
-  if (platform.files->ReadFile(folder + base + ".par", text)) earlier.previous_parameters = SplitLines(text);
+  for (size_t i = 0; i < states.names.size(); ++i)
+    earlier.components.push_back({states.names[i], i < states.states.size() ? states.states[i] : "", ""});
+  earlier.values = states.values;
+  earlier.previous_parameters = kept.parameters;
   return earlier;
 }
 

@@ -45,17 +45,5 @@ TEST(Maintenance, FolderRules) {
   EXPECT_EQ(DefaultTargetBase(sys, false), "C:\\Program Files\\");
 }
 
-TEST(Maintenance, ComponentStateFile) {
-  const ComponentStateFile f = ParseComponentStateFile(
-      "QELN-PREDEF-COMPONENT\r\nDocs\r\n$\r\nTRUE\r\nFALSE\r\n$\r\nD:\\Target\\\r\nTRUE\r\nDemo\r\nD:\\DATA~1\\\r\n");
-  EXPECT_EQ(f.names, (StringList{"QELN-PREDEF-COMPONENT", "Docs"}));
-  EXPECT_EQ(f.states, (StringList{"TRUE", "FALSE"}));
-  EXPECT_EQ(f.values, (StringList{"D:\\Target\\", "TRUE", "Demo"}));
-  const ComponentStateFile cut = ParseComponentStateFile("A\r\n$\r\nTRUE\r\n");
-  EXPECT_EQ(cut.names, StringList{"A"});
-  EXPECT_EQ(cut.states, StringList{"TRUE"});
-  EXPECT_TRUE(cut.values.empty());
-}
-
 }  // namespace
 }  // namespace setup

@@ -11,6 +11,7 @@
 #include "script/worker.hpp"
 #include "support/file_utils.hpp"
 #include "support/install_info.hpp"
+#include "support/maintenance_files.hpp"
 #include "support/message_table.hpp"
 
 namespace setup {
@@ -68,62 +69,19 @@ const char* OutcomeWord(int outcome) {
   }
 }
 
-void CopyInto(FileSystem& files, const std::string& source, const std::string& target) {
-  (void)files.SetAttributesNormal(target);
-  std::string reason;
-  (void)files.CopyFileOver(source, target, reason);
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// The kept copy of the setup, its package and data for later maintenance runs.
-void KeepMaintenanceData(ScriptRun& run, const std::string& folder) {
-  FileSystem& files = *run.Platform().files;
-  const std::string& exe = run.options.startup.exe_file;
-  const std::string setup_folder = ExtractFilePath(exe);
-  const std::string file_name = ExtractFileName(exe);
-  const std::string base = FileBaseName(exe);
-  ForceFolders(files, folder);
-  CopyInto(files, exe, folder + file_name);
-  CopyInto(files, setup_folder + base + ".msi", folder + base + ".msi");
-  CopyInto(files, setup_folder + base + ".res", folder + base + ".res");
-  CopyInto(files, setup_folder + "orv.dll", folder + "orv.dll");
-  CopyInto(files, setup_folder + "setup.bmp", folder + "setup.bmp");
-
-  std::vector<std::string> dat;
-  for (const Component& c : run.components.Items()) dat.push_back(c.name);
-  dat.push_back("$");
-  for (const Component& c : run.components.Items()) dat.push_back(c.selected);
-  dat.push_back("$");
-  dat.push_back(run.variables.GetOr("TARGETDIR"));
-  dat.push_back(run.variables.GetOr("ALLUSERS"));
-  dat.push_back(run.variables.GetOr("STARTMENU"));
-  dat.push_back(files.ShortPath(run.internal_data_folder));
-  (void)files.WriteFile(folder + base + ".dat", JoinLines(dat));
-  (void)files.WriteFile(folder + base + ".par", JoinLines(run.parameter_records));
-}
-
-// The removal's end of the kept data: the folder emptied and removed, or, when files in it
-// are in use (the removal was started from it), moved aside as "~N" and deleted at restart.
-void EraseMaintenanceData(ScriptRun& run, const std::string& folder) {
-  FileSystem& files = *run.Platform().files;
-  const bool nt = run.Platform().system->IsNtFamily();
-  const std::string file_name = ExtractFileName(run.options.startup.exe_file);
-  EmptyFolder(files, folder, true);
-  (void)files.RemoveFolder(ExcludeTrailingBackslash(folder));
-  if (!FolderExists(files, folder)) return;
-  const std::string product_folder = ExtractFilePath(ExcludeTrailingBackslash(folder));
-  unsigned n = 0;
-  while (FolderExists(files, product_folder + "~" + std::to_string(n))) ++n;
-  const std::string moved = product_folder + "~" + std::to_string(n);
-  if (!files.MovePath(ExcludeTrailingBackslash(folder), moved)) return;
-  DeleteAtRestart(files, nt, moved + "\\" + file_name);
-  DeleteAtRestart(files, nt, moved + "\\orv.dll");
-  DeleteAtRestart(files, nt, moved);
+// What the run keeps for later maintenance runs: the component table with TARGETDIR, ALLUSERS,
+// STARTMENU and the internal data folder, and the parameter record list.
+MaintenanceFiles KeptFiles(ScriptRun& run) {
+  MaintenanceFiles kept;
+  ComponentStateFile& states = kept.components;
+  for (const Component& c : run.components.Items()) {
+    states.names.push_back(c.name);
+    states.states.push_back(c.selected);
+  }
+  states.values = {run.variables.GetOr("TARGETDIR"), run.variables.GetOr("ALLUSERS"), run.variables.GetOr("STARTMENU")};
+  states.data_folder = run.Platform().files->ShortPath(run.internal_data_folder);
+  kept.parameters = run.parameter_records;
+  return kept;
 }
 
 const char* const kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -275,10 +233,13 @@ void ApplyChangesCommand(ScriptRun& run) {
   const std::string title = run.variables.GetOr("TITLE");
   const bool safe_title = !title.empty() && title.find('\\') == std::string::npos;
   if (install) {
-    if (safe_folder) KeepMaintenanceData(run, folder);
+    if (safe_folder) {
+      KeepSetupCopy(files, folder, startup.exe_file);
+      WriteMaintenanceFiles(files, folder, FileBaseName(startup.exe_file), KeptFiles(run));
+    }
     if (safe_folder && safe_title) Register(run, folder, title);
   } else {
-    if (safe_folder) EraseMaintenanceData(run, folder);
+    if (safe_folder) EraseMaintenanceData(files, platform.system->IsNtFamily(), folder, ExtractFileName(startup.exe_file));
     Unregister(run, safe_title ? title : "", project.ProductCode);
   }
   // The outcome stands, but what was left undone is no success: LASTERROR says what and why.
