@@ -9,6 +9,7 @@
 #include "script/executor.hpp"
 #include "script/script_run.hpp"
 #include "script/worker.hpp"
+#include "support/arp_registration.hpp"
 #include "support/file_utils.hpp"
 #include "support/install_info.hpp"
 #include "support/maintenance_files.hpp"
@@ -82,41 +83,6 @@ MaintenanceFiles KeptFiles(ScriptRun& run) {
   states.data_folder = run.Platform().files->ShortPath(run.internal_data_folder);
   kept.parameters = run.parameter_records;
   return kept;
-}
-
-const char* const kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char* const kIdentCacheKey = "SOFTWARE\\Brenmoor\\Corvane\\Ident.Cache\\";
-
-void Register(ScriptRun& run, const std::string& folder, const std::string& title) {
-  Registry& registry = *run.Platform().registry;
-  const bool machine = IsTrueText(run.variables.GetOr("ALLUSERS")) || !run.Platform().system->IsNtFamily();
-  const RegistryRoot root = machine ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
-  const std::string setup = folder + ExtractFileName(run.options.startup.exe_file);
-  const SetupProject& project = run.project;
-  const std::string key = kUninstallKey + title;
-  const std::pair<const char*, std::string> values[] = {
-      {"DisplayIcon", setup},
-      {"DisplayName", title},
-      {"UninstallString", "\"" + setup + "\" REMOVE=TRUE MODIFY=FALSE"},
-      {"ModifyPath", setup},
-      {"Publisher", project.Publisher},
-      {"Contact", project.Contact},
-      {"HelpLink", project.HelpLink},
-      {"URLUpdateInfo", project.UrlUpdateInfo},
-      {"Comments", project.Comments},
-  };
-  for (const auto& [name, value] : values) (void)registry.WriteString(root, key, name, value);
-  (void)registry.WriteString(root, kIdentCacheKey + project.ProductCode, "", folder);
-}
-
-// An empty title or product code deletes nothing: it would name the parent key itself.
-void Unregister(ScriptRun& run, const std::string& title, const std::string& product_code) {
-  Registry& registry = *run.Platform().registry;
-  const bool code_ok = !product_code.empty() && product_code.find('\\') == std::string::npos;
-  for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
-    if (!title.empty()) (void)registry.DeleteKeyTree(root, kUninstallKey + title);
-    if (code_ok) (void)registry.DeleteKeyTree(root, kIdentCacheKey + product_code);
-  }
 }
 
 // The waiting side of the installer run: the thread runs ExecuteInstallerRun while this
@@ -229,18 +195,19 @@ void ApplyChangesCommand(ScriptRun& run) {
   const std::string folder = InstallInfoFolder(*platform.system, all_users, project);
   const bool safe_folder = IsRemovableInstallInfoFolder(folder, InstallInfoRoot(*platform.system, all_users),
                                                         project.ProductCode, project.RevisionCode);
-  // An empty title would name the Uninstall key itself.
   const std::string title = run.variables.GetOr("TITLE");
-  const bool safe_title = !title.empty() && title.find('\\') == std::string::npos;
+  const bool safe_title = IsRegistrableTitle(title);
   if (install) {
     if (safe_folder) {
       KeepSetupCopy(files, folder, startup.exe_file);
       WriteMaintenanceFiles(files, folder, FileBaseName(startup.exe_file), KeptFiles(run));
     }
-    if (safe_folder && safe_title) Register(run, folder, title);
+    if (safe_folder && safe_title)
+      WriteRegistration(*platform.registry, RegistrationRoot(all_users, platform.system->IsNtFamily()), project, title,
+                        folder, ExtractFileName(startup.exe_file));
   } else {
     if (safe_folder) EraseMaintenanceData(files, platform.system->IsNtFamily(), folder, ExtractFileName(startup.exe_file));
-    Unregister(run, safe_title ? title : "", project.ProductCode);
+    RemoveRegistration(*platform.registry, title, project.ProductCode);
   }
   // The outcome stands, but what was left undone is no success: LASTERROR says what and why.
   std::string skipped;
