@@ -1,6 +1,7 @@
-// "Apply Changes": the source check, the offline data, the installer run on its
-// thread with the main thread waiting (RunInstaller), the result variable, and
-// the maintenance bookkeeping and registration that later runs rely on.
+// "Apply Changes": the order of its steps (ApplyChangesCommand), with the source check, the
+// installer run on its thread with the main thread waiting (RunInstaller) and the result
+// variable. What later runs rely on is kept by support/maintenance_files and
+// support/arp_registration.
 #include "base/comma_text.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
@@ -128,102 +129,132 @@ int RunInstaller(ScriptRun& run, const InstallerRunDescription& description, con
   return InstallerOutcome(state);
 }
 
+// Step 1: true when the run may go on, that is unless a maintenance run that changes the
+// product finds no sources; then LASTERROR and the result variable say so.
+bool SourcesFound(ScriptRun& run, bool install) {
+  const std::string& marker = run.project.ProductCode;
+  if (!install || run.project.DataInInstallInfoFolder() || !IsTrueText(run.variables.GetOr("MAINTENANCE")) ||
+      FileExists(*run.Platform().files, run.internal_data_folder + marker) || LocateSources(run, marker))
+    return true;
+  run.variables.Define("LASTERROR", Msg(msg::SourcesNotFound));
+  if (!run.Param(2).empty()) run.variables.SetResult(RefOrName(run.Param(2)), "CANCEL");
+  run.last_apply = ApplyOutcome::Cancelled;
+  return false;
+}
+
+// Step 2: the offline copy of the installation data; false when it failed and ended the run.
+bool OfflineDataCopied(ScriptRun& run) {
+  if (!run.project.DataInInstallInfoFolder() || !run.options.media) return true;
+  std::string error;
+  if (run.options.media->EnsureMediaAvailable("OFFLINE\\", error)) return true;
+  if (!run.Silent()) run.Platform().ui->ErrorBox(kErrorBoxTitle, error, run.OwnerWindow());
+  run.Stop(RunEnd::MediaUnavailable);
+  return false;
+}
+
+// Step 4: what the installer thread is handed.
+InstallerRunDescription DescribeInstallerRun(ScriptRun& run, bool install) {
+  const StartupValues& startup = run.options.startup;
+  SystemInfo& system = *run.Platform().system;
+  InstallerRunDescription d;
+  d.package_path = startup.msi_file;
+  d.variables = run.variables.ToText();
+  d.actions = ActionsText(run.change_states);
+  d.previous_parameters = ToCommaText(run.previous_parameters);
+  d.product_code = run.project.ProductCode;
+  d.install = install;
+  d.data_folder = run.internal_data_folder;
+  d.temp_folder = startup.temp_dir;
+  d.log_path = run.options.settings->installer_log_path;
+  d.nt_family = system.IsNtFamily();
+  d.log_time = system.LocalDateTime();
+  return d;
+}
+
+// Steps 5 and 6: LASTERROR from the installer run, and the outcome word in the result variable
+// (with REBOOTCOMPUTER for a restart) when the statement names one.
+void ReportOutcome(ScriptRun& run, int outcome, const std::string& error_text) {
+  if (!error_text.empty()) run.variables.Define("LASTERROR", error_text);
+  if (run.Param(2).empty()) return;
+  if (outcome == 2) run.variables.Define("REBOOTCOMPUTER", "TRUE");
+  run.variables.SetResult(RefOrName(run.Param(2)), OutcomeWord(outcome));
+}
+
+// What the bookkeeping left undone and why, "" when nothing: the outcome stands, but this is
+// no success.
+std::string UndoneBookkeeping(bool install, const std::string& folder, bool safe_folder, const std::string& title) {
+  std::string undone;
+  if (!safe_folder) {
+    undone = std::string("The Installation Information folder \"") + folder + "\" was not " +
+             (install ? "written" : "removed") +
+             ": it is not one folder per product and revision code below a full path.";
+  }
+  const bool safe_title = IsRegistrableTitle(title);
+  if (!safe_title || (install && !safe_folder)) {
+    const std::string why = title.empty() ? "TITLE is empty"
+                            : !safe_title ? "TITLE \"" + title + "\" holds a backslash"
+                                          : "it would name the Installation Information folder that was not written";
+    undone = JoinSentences(undone, std::string("The Add/Remove Programs entry was not ") +
+                                       (install ? "written" : "removed") + ": " + why + ".");
+  }
+  return undone;
+}
+
+// Steps 7 and 8, after a successful installer run: the maintenance data kept and the product
+// registered, or both erased after a removal. Returns what was left undone (UndoneBookkeeping).
+std::string KeepOrErase(ScriptRun& run, bool install) {
+  ScriptPlatform& platform = run.Platform();
+  FileSystem& files = *platform.files;
+  SystemInfo& system = *platform.system;
+  const SetupProject& project = run.project;
+  const std::string& setup_program = run.options.startup.exe_file;
+  const bool all_users = IsTrueText(run.variables.GetOr("ALLUSERS"));
+  const std::string folder = InstallInfoFolder(system, all_users, project);
+  const bool safe_folder = IsRemovableInstallInfoFolder(folder, InstallInfoRoot(system, all_users),
+                                                        project.ProductCode, project.RevisionCode);
+  const std::string title = run.variables.GetOr("TITLE");
+  if (install) {
+    if (safe_folder) {
+      KeepSetupCopy(files, folder, setup_program);
+      WriteMaintenanceFiles(files, folder, FileBaseName(setup_program), KeptFiles(run));
+    }
+    if (safe_folder && IsRegistrableTitle(title))
+      WriteRegistration(*platform.registry, RegistrationRoot(all_users, system.IsNtFamily()), project, title,
+                        folder, ExtractFileName(setup_program));
+  } else {
+    if (safe_folder) EraseMaintenanceData(files, system.IsNtFamily(), folder, ExtractFileName(setup_program));
+    RemoveRegistration(*platform.registry, title, project.ProductCode);
+  }
+  return UndoneBookkeeping(install, folder, safe_folder, title);
+}
+
 }  // namespace
 
 void ApplyChangesCommand(ScriptRun& run) {
-  const std::string result_name = RefOrName(run.Param(2));
-  const bool has_result = !run.Param(2).empty();
   const bool install = IsTrueText(run.Param(3));
-  ScriptPlatform& platform = run.Platform();
-  FileSystem& files = *platform.files;
-  const SetupProject& project = run.project;
   const StartupValues& startup = run.options.startup;
 
-  // 1. The sources of a product being changed.
-  const std::string& marker = project.ProductCode;
-  if (install && !project.DataInInstallInfoFolder() && IsTrueText(run.variables.GetOr("MAINTENANCE")) &&
-      !FileExists(files, run.internal_data_folder + marker) && !LocateSources(run, marker)) {
-    run.variables.Define("LASTERROR", Msg(msg::SourcesNotFound));
-    if (has_result) run.variables.SetResult(result_name, "CANCEL");
-    run.last_apply = ApplyOutcome::Cancelled;
-    return;
-  }
-
-  // 2. The offline copy of the installation data.
-  if (project.DataInInstallInfoFolder() && run.options.media) {
-    std::string error;
-    if (!run.options.media->EnsureMediaAvailable("OFFLINE\\", error)) {
-      if (!run.Silent()) platform.ui->ErrorBox(kErrorBoxTitle, error, run.OwnerWindow());
-      run.Stop(RunEnd::MediaUnavailable);
-      return;
-    }
-  }
+  // 1. The sources of a product being changed; 2. the offline copy of the installation data.
+  if (!SourcesFound(run, install) || !OfflineDataCopied(run)) return;
 
   // 3. The temporary folder for the package's custom actions.
   run.property_queue.QueueInstallerProperty("MSINTEMP", startup.temp_dir);
   run.parameter_records.push_back("MSINTEMP");
   run.parameter_records.push_back(startup.temp_dir);
 
-  // 4. The installer run.
-  InstallerRunDescription d;
-  d.package_path = startup.msi_file;
-  d.variables = run.variables.ToText();
-  d.actions = ActionsText(run.change_states);
-  d.previous_parameters = ToCommaText(run.previous_parameters);
-  d.product_code = project.ProductCode;
-  d.install = install;
-  d.data_folder = run.internal_data_folder;
-  d.temp_folder = startup.temp_dir;
-  d.log_path = run.options.settings->installer_log_path;
-  d.nt_family = platform.system->IsNtFamily();
-  d.log_time = platform.system->LocalDateTime();
-  const std::string dialog_file = startup.support_dir + run.Param(1) + ".dfm";
+  // 4. The installer run, in the folder of the progress dialog's file.
   std::string error_text;
-  const int outcome = RunInstaller(run, d, ExtractFilePath(dialog_file), error_text);
+  const std::string dialog_file = startup.support_dir + run.Param(1) + ".dfm";
+  const int outcome = RunInstaller(run, DescribeInstallerRun(run, install), ExtractFilePath(dialog_file), error_text);
   run.last_apply = OutcomeOf(outcome);
 
   // 5, 6. What the script sees.
-  if (!error_text.empty()) run.variables.Define("LASTERROR", error_text);
-  if (has_result) {
-    if (outcome == 2) run.variables.Define("REBOOTCOMPUTER", "TRUE");
-    run.variables.SetResult(result_name, OutcomeWord(outcome));
-  }
+  ReportOutcome(run, outcome, error_text);
   if (outcome != 1 && outcome != 2) return;
 
   // 7, 8. Maintenance data and registration.
-  const bool all_users = IsTrueText(run.variables.GetOr("ALLUSERS"));
-  const std::string folder = InstallInfoFolder(*platform.system, all_users, project);
-  const bool safe_folder = IsRemovableInstallInfoFolder(folder, InstallInfoRoot(*platform.system, all_users),
-                                                        project.ProductCode, project.RevisionCode);
-  const std::string title = run.variables.GetOr("TITLE");
-  const bool safe_title = IsRegistrableTitle(title);
-  if (install) {
-    if (safe_folder) {
-      KeepSetupCopy(files, folder, startup.exe_file);
-      WriteMaintenanceFiles(files, folder, FileBaseName(startup.exe_file), KeptFiles(run));
-    }
-    if (safe_folder && safe_title)
-      WriteRegistration(*platform.registry, RegistrationRoot(all_users, platform.system->IsNtFamily()), project, title,
-                        folder, ExtractFileName(startup.exe_file));
-  } else {
-    if (safe_folder) EraseMaintenanceData(files, platform.system->IsNtFamily(), folder, ExtractFileName(startup.exe_file));
-    RemoveRegistration(*platform.registry, title, project.ProductCode);
-  }
-  // The outcome stands, but what was left undone is no success: LASTERROR says what and why.
-  std::string skipped;
-  if (!safe_folder) {
-    skipped = std::string("The Installation Information folder \"") + folder + "\" was not " +
-              (install ? "written" : "removed") +
-              ": it is not one folder per product and revision code below a full path.";
-  }
-  if (!safe_title || (install && !safe_folder)) {
-    const std::string why = title.empty() ? "TITLE is empty"
-                            : !safe_title ? "TITLE \"" + title + "\" holds a backslash"
-                                          : "it would name the Installation Information folder that was not written";
-    skipped = JoinSentences(skipped, std::string("The Add/Remove Programs entry was not ") +
-                                         (install ? "written" : "removed") + ": " + why + ".");
-  }
-  if (!skipped.empty()) run.variables.Define("LASTERROR", JoinSentences(error_text, skipped));
+  const std::string undone = KeepOrErase(run, install);
+  if (!undone.empty()) run.variables.Define("LASTERROR", JoinSentences(error_text, undone));
 }
 
 }  // namespace setup
