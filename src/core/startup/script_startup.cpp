@@ -20,14 +20,15 @@ bool IsAdministrator(const ScriptPlatform& platform) {
 EarlierInstallation ReadEarlierInstallation(const ScriptPlatform& platform, const SetupProject& project,
                                             const std::string& base) {
   FileSystem& files = *platform.files;
-  const MaintenanceFiles kept =
-      ReadMaintenanceFiles(files, MaintenanceFolder(files, *platform.system, project, base), base);
-  const ComponentStateFile& states = kept.components;
+  MaintenanceFiles kept = ReadMaintenanceFiles(files, MaintenanceFolder(files, *platform.system, project, base), base);
+  ComponentStateFile& states = kept.components;
   EarlierInstallation earlier;
-  for (size_t i = 0; i < states.names.size(); ++i)
-    earlier.components.push_back({states.names[i], i < states.states.size() ? states.states[i] : "", ""});
-  earlier.values = states.values;
-  earlier.previous_parameters = kept.parameters;
+  for (size_t i = 0; i < states.names.size(); ++i) {
+    std::string state = i < states.states.size() ? std::move(states.states[i]) : "";
+    earlier.components.push_back({std::move(states.names[i]), std::move(state), ""});
+  }
+  earlier.values = std::move(states.values);
+  earlier.previous_parameters = std::move(kept.parameters);
   return earlier;
 }
 

@@ -76,10 +76,13 @@ std::string MaintenanceFolder(FileSystem& files, SystemInfo& system, const Setup
 void KeepSetupCopy(FileSystem& files, const std::string& folder, const std::string& setup_program) {
   const std::string setup_folder = ExtractFilePath(setup_program);
   const std::string base = FileBaseName(setup_program);
+  auto keep = [&](const std::string& name) { CopyInto(files, setup_folder + name, folder + name); };
   ForceFolders(files, folder);
-  CopyInto(files, setup_program, folder + ExtractFileName(setup_program));
-  for (const std::string& name : {base + ".msi", base + ".res", std::string("orv.dll"), std::string("setup.bmp")})
-    CopyInto(files, setup_folder + name, folder + name);
+  keep(ExtractFileName(setup_program));
+  keep(base + ".msi");
+  keep(base + ".res");
+  keep("orv.dll");
+  keep("setup.bmp");
 }
 
 void EraseMaintenanceData(FileSystem& files, bool nt_family, const std::string& folder,
