@@ -8,7 +8,6 @@
 #include "platform/installer_api.hpp"
 #include "platform/system_info.hpp"
 #include "project/setup_project.hpp"
-#include "support/install_info.hpp"
 
 namespace setup {
 

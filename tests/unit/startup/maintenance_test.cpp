@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.hpp"
+#include "support/install_info.hpp"
 
 
 namespace setup {
