@@ -10,8 +10,7 @@ std::string StatementMediaFolder(const ScriptRun& run) {
   return run.project.MediaOf(run.current);
 }
 
-bool EnsureStatementMedia(ScriptRun& run) {
-  const std::string folder = StatementMediaFolder(run);
+bool EnsureMediaFolder(ScriptRun& run, const std::string& folder) {
   if (!run.project.DataInInstallInfoFolder() || folder.empty() || !run.options.media) return true;
   std::string error;
   if (run.options.media->EnsureMediaAvailable(folder, error)) return true;
@@ -19,5 +18,7 @@ bool EnsureStatementMedia(ScriptRun& run) {
   run.Stop(RunEnd::MediaUnavailable);
   return false;
 }
+
+bool EnsureStatementMedia(ScriptRun& run) { return EnsureMediaFolder(run, StatementMediaFolder(run)); }
 
 }  // namespace setup

@@ -9,6 +9,7 @@
 #include "script/commands/command_families.hpp"
 #include "script/executor.hpp"
 #include "script/script_run.hpp"
+#include "script/statement_media.hpp"
 #include "script/worker.hpp"
 #include "support/arp_registration.hpp"
 #include "support/file_utils.hpp"
@@ -142,16 +143,6 @@ bool SourcesFound(ScriptRun& run, bool install) {
   return false;
 }
 
-// Step 2: the offline copy of the installation data; false when it failed and ended the run.
-bool OfflineDataCopied(ScriptRun& run) {
-  if (!run.project.DataInInstallInfoFolder() || !run.options.media) return true;
-  std::string error;
-  if (run.options.media->EnsureMediaAvailable("OFFLINE\\", error)) return true;
-  if (!run.Silent()) run.Platform().ui->ErrorBox(kErrorBoxTitle, error, run.OwnerWindow());
-  run.Stop(RunEnd::MediaUnavailable);
-  return false;
-}
-
 // Step 4: what the installer thread is handed.
 InstallerRunDescription DescribeInstallerRun(ScriptRun& run, bool install) {
   const StartupValues& startup = run.options.startup;
@@ -234,8 +225,9 @@ void ApplyChangesCommand(ScriptRun& run) {
   const bool install = IsTrueText(run.Param(3));
   const StartupValues& startup = run.options.startup;
 
-  // 1. The sources of a product being changed; 2. the offline copy of the installation data.
-  if (!SourcesFound(run, install) || !OfflineDataCopied(run)) return;
+  // 1. The sources of a product being changed; 2. the offline copy of the installation data
+  // (a failure ends the run).
+  if (!SourcesFound(run, install) || !EnsureMediaFolder(run, "OFFLINE\\")) return;
 
   // 3. The temporary folder for the package's custom actions.
   run.property_queue.QueueInstallerProperty("MSINTEMP", startup.temp_dir);
