@@ -7,7 +7,6 @@
 #include "base/text.hpp"
 #include "installer/installer_run.hpp"
 #include "script/commands/command_families.hpp"
-#include "script/executor.hpp"
 #include "script/script_run.hpp"
 #include "script/statement_media.hpp"
 #include "script/worker.hpp"
