@@ -4,8 +4,8 @@
 #include "base/text.hpp"
 #include "media/media_workers.hpp"
 #include "script/worker.hpp"
-#include "startup/maintenance.hpp"
 #include "support/file_utils.hpp"
+#include "support/install_info.hpp"
 #include "support/message_table.hpp"
 
 namespace setup {
@@ -76,10 +76,9 @@ bool MediaLayer::EnsureMediaAvailable(const std::string& media_folder, std::stri
 bool MediaLayer::Ensure(ScriptRun& run, const std::string& media_folder) {
   ScriptPlatform& platform = run.Platform();
   FileSystem& files = *platform.files;
-  if (run.project.DataLocationMode == 2) {
+  if (run.project.DataInInstallInfoFolder()) {
     const bool all_users = IsTrueText(run.variables.Get("ALLUSERS"));
-    run.internal_data_folder = run.media_base_folder = InstallInfoFolder(
-        InstallInfoRoot(*platform.system, all_users), run.project.ProductCode, run.project.RevisionCode);
+    run.internal_data_folder = run.media_base_folder = InstallInfoFolder(*platform.system, all_users, run.project);
   }
   if (IsTrueText(run.variables.Get("REMOVE"))) return true;
 

@@ -82,6 +82,9 @@ struct SetupProject {
   const std::string& FlagOf(size_t n) const;
   const std::string& MediaOf(size_t n) const;
   bool IsDisabled(size_t n) const { return FlagOf(n) == "C"; }
+  // Data-location mode 2: the installation data is kept in (and used from) the product's
+  // Installation Information folder.
+  bool DataInInstallInfoFolder() const { return DataLocationMode == 2; }
 };
 
 // Parses project text. Never fails: a list missing its "$" terminator ends at the end of the

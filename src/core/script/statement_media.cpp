@@ -10,14 +10,15 @@ std::string StatementMediaFolder(const ScriptRun& run) {
   return run.project.MediaOf(run.current);
 }
 
-bool EnsureStatementMedia(ScriptRun& run) {
-  const std::string folder = StatementMediaFolder(run);
-  if (run.project.DataLocationMode != 2 || folder.empty() || !run.options.media) return true;
+bool EnsureMediaFolder(ScriptRun& run, const std::string& folder) {
+  if (!run.project.DataInInstallInfoFolder() || folder.empty() || !run.options.media) return true;
   std::string error;
   if (run.options.media->EnsureMediaAvailable(folder, error)) return true;
   if (!run.Silent()) run.Platform().ui->ErrorBox(kErrorBoxTitle, error, run.OwnerWindow());
   run.Stop(RunEnd::MediaUnavailable);
   return false;
 }
+
+bool EnsureStatementMedia(ScriptRun& run) { return EnsureMediaFolder(run, StatementMediaFolder(run)); }
 
 }  // namespace setup

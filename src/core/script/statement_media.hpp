@@ -1,4 +1,5 @@
-// The installation data of the current statement's media folder.
+// The installation data of the current statement's media folder, and of any other media folder
+// a command needs present.
 #pragma once
 #include <string>
 
@@ -13,6 +14,9 @@ std::string StatementMediaFolder(const ScriptRun& run);
 // data present. When it cannot, shows the reason in the stub's error box (owned by the
 // non-modal dialog; nothing in a silent run), ends the run with RunEnd::MediaUnavailable and
 // returns false. True in every other case.
+bool EnsureMediaFolder(ScriptRun& run, const std::string& folder);
+
+// EnsureMediaFolder for the current statement's media folder.
 bool EnsureStatementMedia(ScriptRun& run);
 
 }  // namespace setup

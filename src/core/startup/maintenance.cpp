@@ -28,14 +28,4 @@ std::string DefaultTargetBase(SystemInfo& system, bool administrator) {
   return IncludeTrailingBackslash(system.GetSpecialFolder(kCsidlProgramFiles));
 }
 
-ComponentStateFile ParseComponentStateFile(const std::string& text) {
-  ComponentStateFile file;
-  const StringList lines = SplitLines(text);
-  size_t i = 0;
-  for (; i < lines.size() && lines[i] != "$"; ++i) file.names.push_back(lines[i]);
-  for (++i; i < lines.size() && lines[i] != "$"; ++i) file.states.push_back(lines[i]);
-  for (++i; i < lines.size() && file.values.size() < 3; ++i) file.values.push_back(lines[i]);
-  return file;
-}
-
 }  // namespace setup

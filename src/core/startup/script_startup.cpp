@@ -6,7 +6,8 @@
 #include "script/executor.hpp"
 #include "script/commands/plugin_commands.hpp"
 #include "startup/maintenance.hpp"
-#include "support/file_utils.hpp"
+#include "support/install_info.hpp"
+#include "support/maintenance_files.hpp"
 
 namespace setup {
 
@@ -16,29 +17,18 @@ bool IsAdministrator(const ScriptPlatform& platform) {
   return platform.system->IsNtFamily() && platform.system->IsUserAdmin();
 }
 
-std::string InfoFolder(const ScriptPlatform& platform, const SetupProject& project, bool all_users) {
-  return InstallInfoFolder(InstallInfoRoot(*platform.system, all_users), project.ProductCode,
-                           project.RevisionCode);
-}
-
-// The folder whose maintenance files count: the per-user one when it holds BASE.dat.
-std::string MaintenanceFolder(const ScriptPlatform& platform, const SetupProject& project, const std::string& base) {
-  const std::string per_user = InfoFolder(platform, project, false);
-  return FileExists(*platform.files, per_user + base + ".dat") ? per_user : InfoFolder(platform, project, true);
-}
-
 EarlierInstallation ReadEarlierInstallation(const ScriptPlatform& platform, const SetupProject& project,
                                             const std::string& base) {
+  FileSystem& files = *platform.files;
+  MaintenanceFiles kept = ReadMaintenanceFiles(files, MaintenanceFolder(files, *platform.system, project, base), base);
+  ComponentStateFile& states = kept.components;
   EarlierInstallation earlier;
-  const std::string folder = MaintenanceFolder(platform, project, base);
-  std::string text;
-  if (platform.files->ReadFile(folder + base + ".dat", text)) {
-    const ComponentStateFile file = ParseComponentStateFile(text);
-    for (size_t i = 0; i < file.names.size(); ++i)
-      earlier.components.push_back({file.names[i], i < file.states.size() ? file.states[i] : "", ""});
-    earlier.values = file.values;
+  for (size_t i = 0; i < states.names.size(); ++i) {
+    std::string state = i < states.states.size() ? std::move(states.states[i]) : "";
+    earlier.components.push_back({std::move(states.names[i]), std::move(state), ""});
   }
-  if (platform.files->ReadFile(folder + base + ".par", text)) earlier.previous_parameters = SplitLines(text);
+  earlier.values = std::move(states.values);
+  earlier.previous_parameters = std::move(kept.parameters);
   return earlier;
 }
 
@@ -49,7 +39,7 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
   StartupValues v;
   const bool administrator = IsAdministrator(platform);
   v.all_users = administrator;
-  v.install_info_folder = InfoFolder(platform, project, administrator);
+  v.install_info_folder = InstallInfoFolder(*platform.system, administrator, project);
   v.exe_file = state.exe_path;
   const RegisteredUser user = platform.system->GetRegisteredUser();
   v.user_name = user.owner;
@@ -58,7 +48,7 @@ StartupValues GatherStartupValues(const SetupProject& project, const StartupStat
   v.log_path = state.command_line.log_path;
   v.command_line = state.command_line.tail;
   v.sfx_package = state.command_line.sfx_path;
-  v.data_dir = project.DataLocationMode == 2 ? v.install_info_folder : state.data_dir;
+  v.data_dir = project.DataInInstallInfoFolder() ? v.install_info_folder : state.data_dir;
   v.target_base = DefaultTargetBase(*platform.system, administrator);
   const InstalledState installed = DetectInstalledState(*platform.installer, project.ProductCode, project.RevisionCode);
   v.needs_upgrade = installed.needs_upgrade;

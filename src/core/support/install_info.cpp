@@ -15,6 +15,10 @@ std::string InstallInfoFolder(const std::string& root, const std::string& produc
   return root + "Brenmoor\\Installation Information\\" + product_code + "\\" + revision_code + "\\";
 }
 
+std::string InstallInfoFolder(SystemInfo& system, bool all_users, const SetupProject& project) {
+  return InstallInfoFolder(InstallInfoRoot(system, all_users), project.ProductCode, project.RevisionCode);
+}
+
 bool IsRemovableInstallInfoFolder(const std::string& folder, const std::string& root, const std::string& product_code,
                                   const std::string& revision_code) {
   auto plain_name = [](const std::string& name) {

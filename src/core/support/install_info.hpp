@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/system_info.hpp"
+#include "project/setup_project.hpp"
 
 namespace setup {
 
@@ -16,6 +17,10 @@ std::string InstallInfoRoot(SystemInfo& system, bool all_users);
 // root + "Brenmoor\Installation Information\" + product code + "\" + revision code + "\".
 std::string InstallInfoFolder(const std::string& root, const std::string& product_code,
                               const std::string& revision_code);
+
+// The project's Installation Information folder below InstallInfoRoot(system, all_users): the
+// one place that joins the two.
+std::string InstallInfoFolder(SystemInfo& system, bool all_users, const SetupProject& project);
 
 // Whether `folder` is a folder Apply Changes may empty and remove: the Installation
 // Information folder of an absolute root ("X:\..." or "\\server\...") for a product code and

@@ -76,6 +76,19 @@ class ScriptedDialogs : public PlugInRunner {
   std::deque<int> answers;
 };
 
+// The media layer of data-location mode 2: records each folder asked for and makes it
+// available, or fails with "Media unavailable: " + folder.
+class FakeMedia : public MediaAvailability {
+ public:
+  bool EnsureMediaAvailable(const std::string& folder, std::string& error) override {
+    asked.push_back(folder);
+    if (!available) error = "Media unavailable: " + folder;
+    return available;
+  }
+  bool available = true;
+  std::vector<std::string> asked;
+};
+
 struct Harness {
   HostFileSystem files;
   FakeRegistry registry;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.hpp"
+#include "support/install_info.hpp"
 
 
 namespace setup {
@@ -43,18 +44,6 @@ TEST(Maintenance, FolderRules) {
   sys.nt_family = false;  // the 9x family
   EXPECT_EQ(InstallInfoRoot(sys, false), "C:\\Program Files\\Common Files\\");
   EXPECT_EQ(DefaultTargetBase(sys, false), "C:\\Program Files\\");
-}
-
-TEST(Maintenance, ComponentStateFile) {
-  const ComponentStateFile f = ParseComponentStateFile(
-      "QELN-PREDEF-COMPONENT\r\nDocs\r\n$\r\nTRUE\r\nFALSE\r\n$\r\nD:\\Target\\\r\nTRUE\r\nDemo\r\nD:\\DATA~1\\\r\n");
-  EXPECT_EQ(f.names, (StringList{"QELN-PREDEF-COMPONENT", "Docs"}));
-  EXPECT_EQ(f.states, (StringList{"TRUE", "FALSE"}));
-  EXPECT_EQ(f.values, (StringList{"D:\\Target\\", "TRUE", "Demo"}));
-  const ComponentStateFile cut = ParseComponentStateFile("A\r\n$\r\nTRUE\r\n");
-  EXPECT_EQ(cut.names, StringList{"A"});
-  EXPECT_EQ(cut.states, StringList{"TRUE"});
-  EXPECT_TRUE(cut.values.empty());
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
-// "Apply Changes": the source check, the offline data, the installer run on its
-// thread with the main thread waiting (RunInstaller), the result variable, and
-// the maintenance bookkeeping and registration that later runs rely on.
+// "Apply Changes": the order of its steps (ApplyChangesCommand), with the source check, the
+// installer run on its thread with the main thread waiting (RunInstaller) and the result
+// variable. What later runs rely on is kept by support/maintenance_files and
+// support/arp_registration.
 #include "base/comma_text.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "installer/installer_run.hpp"
 #include "script/commands/command_families.hpp"
-#include "script/executor.hpp"
 #include "script/script_run.hpp"
+#include "script/statement_media.hpp"
 #include "script/worker.hpp"
+#include "support/arp_registration.hpp"
 #include "support/file_utils.hpp"
 #include "support/install_info.hpp"
+#include "support/maintenance_files.hpp"
 #include "support/message_table.hpp"
 
 namespace setup {
@@ -68,97 +71,19 @@ const char* OutcomeWord(int outcome) {
   }
 }
 
-void CopyInto(FileSystem& files, const std::string& source, const std::string& target) {
-  (void)files.SetAttributesNormal(target);
-  std::string reason;
-  (void)files.CopyFileOver(source, target, reason);
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// The kept copy of the setup, its package and data for later maintenance runs.
-void KeepMaintenanceData(ScriptRun& run, const std::string& folder) {
-  FileSystem& files = *run.Platform().files;
-  const std::string& exe = run.options.startup.exe_file;
-  const std::string setup_folder = ExtractFilePath(exe);
-  const std::string file_name = ExtractFileName(exe);
-  const std::string base = FileBaseName(exe);
-  ForceFolders(files, folder);
-  CopyInto(files, exe, folder + file_name);
-  CopyInto(files, setup_folder + base + ".msi", folder + base + ".msi");
-  CopyInto(files, setup_folder + base + ".res", folder + base + ".res");
-  CopyInto(files, setup_folder + "orv.dll", folder + "orv.dll");
-  CopyInto(files, setup_folder + "setup.bmp", folder + "setup.bmp");
-
-  std::vector<std::string> dat;
-  for (const Component& c : run.components.Items()) dat.push_back(c.name);
-  dat.push_back("$");
-  for (const Component& c : run.components.Items()) dat.push_back(c.selected);
-  dat.push_back("$");
-  dat.push_back(run.variables.GetOr("TARGETDIR"));
-  dat.push_back(run.variables.GetOr("ALLUSERS"));
-  dat.push_back(run.variables.GetOr("STARTMENU"));
-  dat.push_back(files.ShortPath(run.internal_data_folder));
-  (void)files.WriteFile(folder + base + ".dat", JoinLines(dat));
-  (void)files.WriteFile(folder + base + ".par", JoinLines(run.parameter_records));
-}
-
-// The removal's end of the kept data: the folder emptied and removed, or, when files in it
-// are in use (the removal was started from it), moved aside as "~N" and deleted at restart.
-void EraseMaintenanceData(ScriptRun& run, const std::string& folder) {
-  FileSystem& files = *run.Platform().files;
-  const bool nt = run.Platform().system->IsNtFamily();
-  const std::string file_name = ExtractFileName(run.options.startup.exe_file);
-  EmptyFolder(files, folder, true);
-  (void)files.RemoveFolder(ExcludeTrailingBackslash(folder));
-  if (!FolderExists(files, folder)) return;
-  const std::string product_folder = ExtractFilePath(ExcludeTrailingBackslash(folder));
-  unsigned n = 0;
-  while (FolderExists(files, product_folder + "~" + std::to_string(n))) ++n;
-  const std::string moved = product_folder + "~" + std::to_string(n);
-  if (!files.MovePath(ExcludeTrailingBackslash(folder), moved)) return;
-  DeleteAtRestart(files, nt, moved + "\\" + file_name);
-  DeleteAtRestart(files, nt, moved + "\\orv.dll");
-  DeleteAtRestart(files, nt, moved);
-}
-
-const char* const kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char* const kIdentCacheKey = "SOFTWARE\\Brenmoor\\Corvane\\Ident.Cache\\";
-
-void Register(ScriptRun& run, const std::string& folder, const std::string& title) {
-  Registry& registry = *run.Platform().registry;
-  const bool machine = IsTrueText(run.variables.GetOr("ALLUSERS")) || !run.Platform().system->IsNtFamily();
-  const RegistryRoot root = machine ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
-  const std::string setup = folder + ExtractFileName(run.options.startup.exe_file);
-  const SetupProject& project = run.project;
-  const std::string key = kUninstallKey + title;
-  const std::pair<const char*, std::string> values[] = {
-      {"DisplayIcon", setup},
-      {"DisplayName", title},
-      {"UninstallString", "\"" + setup + "\" REMOVE=TRUE MODIFY=FALSE"},
-      {"ModifyPath", setup},
-      {"Publisher", project.Publisher},
-      {"Contact", project.Contact},
-      {"HelpLink", project.HelpLink},
-      {"URLUpdateInfo", project.UrlUpdateInfo},
-      {"Comments", project.Comments},
-  };
-  for (const auto& [name, value] : values) (void)registry.WriteString(root, key, name, value);
-  (void)registry.WriteString(root, kIdentCacheKey + project.ProductCode, "", folder);
-}
-
-// An empty title or product code deletes nothing: it would name the parent key itself.
-void Unregister(ScriptRun& run, const std::string& title, const std::string& product_code) {
-  Registry& registry = *run.Platform().registry;
-  const bool code_ok = !product_code.empty() && product_code.find('\\') == std::string::npos;
-  for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
-    if (!title.empty()) (void)registry.DeleteKeyTree(root, kUninstallKey + title);
-    if (code_ok) (void)registry.DeleteKeyTree(root, kIdentCacheKey + product_code);
+// What the run keeps for later maintenance runs: the component table with TARGETDIR, ALLUSERS,
+// STARTMENU and the internal data folder, and the parameter record list.
+MaintenanceFiles KeptFiles(ScriptRun& run) {
+  MaintenanceFiles kept;
+  ComponentStateFile& states = kept.components;
+  for (const Component& c : run.components.Items()) {
+    states.names.push_back(c.name);
+    states.states.push_back(c.selected);
   }
+  states.values = {run.variables.GetOr("TARGETDIR"), run.variables.GetOr("ALLUSERS"), run.variables.GetOr("STARTMENU")};
+  states.data_folder = run.Platform().files->ShortPath(run.internal_data_folder);
+  kept.parameters = run.parameter_records;
+  return kept;
 }
 
 // The waiting side of the installer run: the thread runs ExecuteInstallerRun while this
@@ -204,97 +129,123 @@ int RunInstaller(ScriptRun& run, const InstallerRunDescription& description, con
   return InstallerOutcome(state);
 }
 
+// Step 1: true when the run may go on, that is unless a maintenance run that changes the
+// product finds no sources; then LASTERROR and the result variable say so.
+bool SourcesFound(ScriptRun& run, bool install) {
+  const std::string& marker = run.project.ProductCode;
+  if (!install || run.project.DataInInstallInfoFolder() || !IsTrueText(run.variables.GetOr("MAINTENANCE")) ||
+      FileExists(*run.Platform().files, run.internal_data_folder + marker) || LocateSources(run, marker))
+    return true;
+  run.variables.Define("LASTERROR", Msg(msg::SourcesNotFound));
+  if (!run.Param(2).empty()) run.variables.SetResult(RefOrName(run.Param(2)), "CANCEL");
+  run.last_apply = ApplyOutcome::Cancelled;
+  return false;
+}
+
+// Step 4: what the installer thread is handed.
+InstallerRunDescription DescribeInstallerRun(ScriptRun& run, bool install) {
+  const StartupValues& startup = run.options.startup;
+  SystemInfo& system = *run.Platform().system;
+  InstallerRunDescription d;
+  d.package_path = startup.msi_file;
+  d.variables = run.variables.ToText();
+  d.actions = ActionsText(run.change_states);
+  d.previous_parameters = ToCommaText(run.previous_parameters);
+  d.product_code = run.project.ProductCode;
+  d.install = install;
+  d.data_folder = run.internal_data_folder;
+  d.temp_folder = startup.temp_dir;
+  d.log_path = run.options.settings->installer_log_path;
+  d.nt_family = system.IsNtFamily();
+  d.log_time = system.LocalDateTime();
+  return d;
+}
+
+// Steps 5 and 6: LASTERROR from the installer run, and the outcome word in the result variable
+// (with REBOOTCOMPUTER for a restart) when the statement names one.
+void ReportOutcome(ScriptRun& run, int outcome, const std::string& error_text) {
+  if (!error_text.empty()) run.variables.Define("LASTERROR", error_text);
+  if (run.Param(2).empty()) return;
+  if (outcome == 2) run.variables.Define("REBOOTCOMPUTER", "TRUE");
+  run.variables.SetResult(RefOrName(run.Param(2)), OutcomeWord(outcome));
+}
+
+// What the bookkeeping left undone and why, "" when nothing: the outcome stands, but this is
+// no success.
+std::string UndoneBookkeeping(bool install, const std::string& folder, bool safe_folder, const std::string& title) {
+  std::string undone;
+  if (!safe_folder) {
+    undone = std::string("The Installation Information folder \"") + folder + "\" was not " +
+             (install ? "written" : "removed") +
+             ": it is not one folder per product and revision code below a full path.";
+  }
+  const bool safe_title = IsRegistrableTitle(title);
+  if (!safe_title || (install && !safe_folder)) {
+    const std::string why = title.empty() ? "TITLE is empty"
+                            : !safe_title ? "TITLE \"" + title + "\" holds a backslash"
+                                          : "it would name the Installation Information folder that was not written";
+    undone = JoinSentences(undone, std::string("The Add/Remove Programs entry was not ") +
+                                       (install ? "written" : "removed") + ": " + why + ".");
+  }
+  return undone;
+}
+
+// Steps 7 and 8, after a successful installer run: the maintenance data kept and the product
+// registered, or both erased after a removal. Returns what was left undone (UndoneBookkeeping).
+std::string KeepOrErase(ScriptRun& run, bool install) {
+  ScriptPlatform& platform = run.Platform();
+  FileSystem& files = *platform.files;
+  SystemInfo& system = *platform.system;
+  const SetupProject& project = run.project;
+  const std::string& setup_program = run.options.startup.exe_file;
+  const bool all_users = IsTrueText(run.variables.GetOr("ALLUSERS"));
+  const std::string folder = InstallInfoFolder(system, all_users, project);
+  const bool safe_folder = IsRemovableInstallInfoFolder(folder, InstallInfoRoot(system, all_users),
+                                                        project.ProductCode, project.RevisionCode);
+  const std::string title = run.variables.GetOr("TITLE");
+  if (install) {
+    if (safe_folder) {
+      KeepSetupCopy(files, folder, setup_program);
+      WriteMaintenanceFiles(files, folder, FileBaseName(setup_program), KeptFiles(run));
+    }
+    if (safe_folder && IsRegistrableTitle(title))
+      WriteRegistration(*platform.registry, RegistrationRoot(all_users, system.IsNtFamily()), project, title,
+                        folder, ExtractFileName(setup_program));
+  } else {
+    if (safe_folder) EraseMaintenanceData(files, system.IsNtFamily(), folder, ExtractFileName(setup_program));
+    RemoveRegistration(*platform.registry, title, project.ProductCode);
+  }
+  return UndoneBookkeeping(install, folder, safe_folder, title);
+}
+
 }  // namespace
 
 void ApplyChangesCommand(ScriptRun& run) {
-  const std::string result_name = RefOrName(run.Param(2));
-  const bool has_result = !run.Param(2).empty();
   const bool install = IsTrueText(run.Param(3));
-  ScriptPlatform& platform = run.Platform();
-  FileSystem& files = *platform.files;
-  const SetupProject& project = run.project;
   const StartupValues& startup = run.options.startup;
 
-  // 1. The sources of a product being changed.
-  const std::string& marker = project.ProductCode;
-  if (install && project.DataLocationMode != 2 && IsTrueText(run.variables.GetOr("MAINTENANCE")) &&
-      !FileExists(files, run.internal_data_folder + marker) && !LocateSources(run, marker)) {
-    run.variables.Define("LASTERROR", Msg(msg::SourcesNotFound));
-    if (has_result) run.variables.SetResult(result_name, "CANCEL");
-    run.last_apply = ApplyOutcome::Cancelled;
-    return;
-  }
-
-  // 2. The offline copy of the installation data.
-  if (project.DataLocationMode == 2 && run.options.media) {
-    std::string error;
-    if (!run.options.media->EnsureMediaAvailable("OFFLINE\\", error)) {
-      if (!run.Silent()) platform.ui->ErrorBox(kErrorBoxTitle, error, run.OwnerWindow());
-      run.Stop(RunEnd::MediaUnavailable);
-      return;
-    }
-  }
+  // 1. The sources of a product being changed; 2. the offline copy of the installation data
+  // (a failure ends the run).
+  if (!SourcesFound(run, install) || !EnsureMediaFolder(run, "OFFLINE\\")) return;
 
   // 3. The temporary folder for the package's custom actions.
   run.property_queue.QueueInstallerProperty("MSINTEMP", startup.temp_dir);
   run.parameter_records.push_back("MSINTEMP");
   run.parameter_records.push_back(startup.temp_dir);
 
-  // 4. The installer run.
-  InstallerRunDescription d;
-  d.package_path = startup.msi_file;
-  d.variables = run.variables.ToText();
-  d.actions = ActionsText(run.change_states);
-  d.previous_parameters = ToCommaText(run.previous_parameters);
-  d.product_code = project.ProductCode;
-  d.install = install;
-  d.data_folder = run.internal_data_folder;
-  d.temp_folder = startup.temp_dir;
-  d.log_path = run.options.settings->installer_log_path;
-  d.nt_family = platform.system->IsNtFamily();
-  d.log_time = platform.system->LocalDateTime();
-  const std::string dialog_file = startup.support_dir + run.Param(1) + ".dfm";
+  // 4. The installer run, in the folder of the progress dialog's file.
   std::string error_text;
-  const int outcome = RunInstaller(run, d, ExtractFilePath(dialog_file), error_text);
+  const std::string dialog_file = startup.support_dir + run.Param(1) + ".dfm";
+  const int outcome = RunInstaller(run, DescribeInstallerRun(run, install), ExtractFilePath(dialog_file), error_text);
   run.last_apply = OutcomeOf(outcome);
 
   // 5, 6. What the script sees.
-  if (!error_text.empty()) run.variables.Define("LASTERROR", error_text);
-  if (has_result) {
-    if (outcome == 2) run.variables.Define("REBOOTCOMPUTER", "TRUE");
-    run.variables.SetResult(result_name, OutcomeWord(outcome));
-  }
+  ReportOutcome(run, outcome, error_text);
   if (outcome != 1 && outcome != 2) return;
 
   // 7, 8. Maintenance data and registration.
-  const std::string root = InstallInfoRoot(*platform.system, IsTrueText(run.variables.GetOr("ALLUSERS")));
-  const std::string folder = InstallInfoFolder(root, project.ProductCode, project.RevisionCode);
-  const bool safe_folder = IsRemovableInstallInfoFolder(folder, root, project.ProductCode, project.RevisionCode);
-  // An empty title would name the Uninstall key itself.
-  const std::string title = run.variables.GetOr("TITLE");
-  const bool safe_title = !title.empty() && title.find('\\') == std::string::npos;
-  if (install) {
-    if (safe_folder) KeepMaintenanceData(run, folder);
-    if (safe_folder && safe_title) Register(run, folder, title);
-  } else {
-    if (safe_folder) EraseMaintenanceData(run, folder);
-    Unregister(run, safe_title ? title : "", project.ProductCode);
-  }
-  // The outcome stands, but what was left undone is no success: LASTERROR says what and why.
-  std::string skipped;
-  if (!safe_folder) {
-    skipped = std::string("The Installation Information folder \"") + folder + "\" was not " +
-              (install ? "written" : "removed") +
-              ": it is not one folder per product and revision code below a full path.";
-  }
-  if (!safe_title || (install && !safe_folder)) {
-    const std::string why = title.empty() ? "TITLE is empty"
-                            : !safe_title ? "TITLE \"" + title + "\" holds a backslash"
-                                          : "it would name the Installation Information folder that was not written";
-    skipped = JoinSentences(skipped, std::string("The Add/Remove Programs entry was not ") +
-                                         (install ? "written" : "removed") + ": " + why + ".");
-  }
-  if (!skipped.empty()) run.variables.Define("LASTERROR", JoinSentences(error_text, skipped));
+  const std::string undone = KeepOrErase(run, install);
+  if (!undone.empty()) run.variables.Define("LASTERROR", JoinSentences(error_text, undone));
 }
 
 }  // namespace setup

@@ -94,7 +94,7 @@ std::string PlugInLibraryPath(const ScriptRun& run) {
 void PlugInCommands::Run(ScriptRun& run) {
   std::string library = PlugInLibraryPath(run);
   if (!StatementMediaFolder(run).empty()) {
-    if (run.project.DataLocationMode == 2) {
+    if (run.project.DataInInstallInfoFolder()) {
       if (!EnsureStatementMedia(run)) return;
     } else {
       library = LocateLibraryFromSources(run, library);

@@ -110,6 +110,33 @@ TEST_F(ApplyChanges, PerUserInstallationRegistersUnderHkcu) {
   EXPECT_TRUE(nine.registry.HasKey(RegistryRoot::LocalMachine, kUninstall));
 }
 
+TEST_F(ApplyChanges, DataLocationTwoCopiesTheOfflineMediaFirstAndAFailureEndsTheRun) {
+  for (bool available : {true, false}) {
+    Harness run;
+    run.installer.packages[kPackage] = {};
+    FakeMedia media;
+    media.available = available;
+    run.options.media = &media;
+    run.installer.state = kInstallStateDefault;
+    run.options.startup.maintenance = true;  // no source marker: mode 2 asks for no sources
+    run.project = MakeProject({Apply("RESULT", "TRUE")});
+    run.project.DataLocationMode = 2;
+    const RunResult r = RunScript(run.project, run.options);
+    EXPECT_EQ(media.asked, std::vector<std::string>{"OFFLINE\\"});
+    if (available) {
+      EXPECT_EQ(r.end, RunEnd::Completed) << r.message;
+      EXPECT_EQ(run.Var("RESULT"), "COMPLETE");
+      EXPECT_TRUE(run.ui.boxes.empty());
+    } else {
+      EXPECT_EQ(r.end, RunEnd::MediaUnavailable);
+      EXPECT_TRUE(run.installer.installs.empty());
+      ASSERT_EQ(run.ui.boxes.size(), 1u);
+      EXPECT_EQ(run.ui.boxes[0].title, "Corvane");
+      EXPECT_EQ(run.ui.boxes[0].text, "Media unavailable: OFFLINE\\");
+    }
+  }
+}
+
 TEST_F(ApplyChanges, AChangeToAnInstalledProductReinstalls) {
   h.installer.state = kInstallStateDefault;
   h.options.startup.maintenance = true;

@@ -5,6 +5,7 @@
 namespace setup {
 namespace {
 
+using testing::FakeMedia;
 using testing::Harness;
 using testing::Off;
 using testing::SetVar;
@@ -126,17 +127,6 @@ TEST(SystemChange, AStatementInALoopQueuesEveryPass) {
   ASSERT_EQ(h.queue.Items().size(), 2u);
   EXPECT_EQ(h.queue.Items().back().value, "pass 2");
 }
-
-class FakeMedia : public MediaAvailability {
- public:
-  bool EnsureMediaAvailable(const std::string& folder, std::string& error) override {
-    asked.push_back(folder);
-    if (!available) error = "Media unavailable: " + folder;
-    return available;
-  }
-  bool available = true;
-  std::vector<std::string> asked;
-};
 
 TEST(SystemChange, InstallCommandsMakeTheirMediaAvailableFirstInDataLocationTwo) {
   for (bool available : {true, false}) {
