@@ -116,10 +116,52 @@ bool Win32FileSystem::LinkFile(const std::string& existing, const std::string& l
   return CreateHardLinkA(link.c_str(), existing.c_str(), nullptr) != 0;
 }
 
+namespace {
+
+// A file read through its handle, which lets other programs write, rename and delete the file
+// meanwhile: a download that another program writes and removes once it has copied it
+// (the URL moniker layer's cache) is read without getting in that program's way. The size is
+// the file's at opening.
+class Win32FileSource : public ByteSource {
+ public:
+  Win32FileSource(HANDLE file, uint64_t size) : file_(file), size_(size) {}
+  ~Win32FileSource() override { CloseHandle(file_); }
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, void* out, size_t n) const override {
+    if (offset > size_ || n > size_ - offset) return false;
+    char* p = static_cast<char*>(out);
+    while (n > 0) {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(offset);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      const DWORD piece = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+      DWORD read = 0;
+      if (!::ReadFile(file_, p, piece, &read, &at) || read == 0) return false;
+      p += read;
+      offset += read;
+      n -= read;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE file_;
+  uint64_t size_;
+};
+
+}  // namespace
+
 std::unique_ptr<ByteSource> Win32FileSystem::OpenForReading(const std::string& path) {
-  auto file = std::make_unique<FileByteSource>(path);
-  if (!file->IsOpen()) return nullptr;
-  return file;
+  SetFileApisToANSI();
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  return std::make_unique<Win32FileSource>(file, static_cast<uint64_t>(size.QuadPart));
 }
 
 std::FILE* Win32FileSystem::CreateForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }

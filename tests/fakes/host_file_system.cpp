@@ -195,8 +195,26 @@ bool HostFileSystem::LinkFile(const std::string& existing, const std::string& li
   return can_link && ::link(HostPath(existing).c_str(), HostPath(link).c_str()) == 0;
 }
 
+namespace {
+
+// A host file that counts the bytes read from it.
+class CountedFile : public FileByteSource {
+ public:
+  CountedFile(const std::string& path, std::atomic<uint64_t>& count) : FileByteSource(path), count_(count) {}
+  bool ReadAt(uint64_t offset, void* out, size_t n) const override {
+    if (!FileByteSource::ReadAt(offset, out, n)) return false;
+    count_ += n;
+    return true;
+  }
+
+ private:
+  std::atomic<uint64_t>& count_;
+};
+
+}  // namespace
+
 std::unique_ptr<ByteSource> HostFileSystem::OpenForReading(const std::string& path) {
-  auto file = std::make_unique<FileByteSource>(HostPath(path));
+  auto file = std::make_unique<CountedFile>(HostPath(path), bytes_read);
   if (!file->IsOpen()) return nullptr;
   return file;
 }

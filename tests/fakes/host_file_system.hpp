@@ -1,6 +1,7 @@
 // A FileSystem on the host: Windows path text ("C:\dir\file") maps onto a folder of the host
 // (root/C/dir/file), so the core's path logic runs unchanged in native tests.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -67,6 +68,8 @@ class HostFileSystem : public FileSystem {
   bool can_link = true;
   // Called with the source at the start of every MoveFileTo (a test can hold a worker there).
   std::function<void(const std::string&)> before_move;
+  // Bytes read through the sources that OpenForReading gave, over all files.
+  std::atomic<uint64_t> bytes_read{0};
 
   // Test set-up helpers.
   void MakeFile(const std::string& windows_path, std::string_view contents = "");

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "file_system_win.hpp"
 #include "web_transport_win.hpp"
 
 namespace setup {
@@ -61,6 +63,27 @@ TEST(Win32UrlMonikers, TheCacheFileHoldsTheDataAndAFailingReportsErrorReachesThe
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "report failed");
   }
+}
+
+// The download digest reads the moniker layer's cache file while that layer still writes it
+// and then removes it: a file being read stays open to others for writing and deleting, and
+// reads on from what was there when it was opened.
+TEST(Win32FileSystem, AFileBeingReadMayBeWrittenAndDeletedByOthers) {
+  const LocalFile file(std::string(5000, 'a'));
+  const std::unique_ptr<ByteSource> source = SystemFileSystem().OpenForReading(file.path);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->Size(), 5000u);
+  HANDLE writer = CreateFileA(file.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(writer, "bbbb", 4, &written, nullptr));
+  CloseHandle(writer);
+  EXPECT_TRUE(DeleteFileA(file.path.c_str())) << GetLastError();
+  char read[6] = {};
+  ASSERT_TRUE(source->ReadAt(2, read, 5));
+  EXPECT_STREQ(read, "bbaaa");
+  EXPECT_FALSE(source->ReadAt(4998, read, 5));  // past the size it was opened with
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ const char* kUsage =
     "                   [--sevenzip PROGRAM] [--web NAME=FOLDER ...] [--web-out FOLDER]\n"
     "                   --web builds the web media archive NAME.7zip (in --web-out, default\n"
     "                   FOLDER/web) holding FOLDER's contents below a top-level folder NAME,\n"
+    "                   cut into blocks as the setup resource is (LZMA2, 16 MiB blocks),\n"
     "                   and writes its digest as the integrity line \"sha256:<hex>\" (the third\n"
     "                   line) of the script's Web Media Block NAME\n"
     "                   SETUP.EXE and ORV.DLL come from one build, x86 (dist/x86) or x64\n"
@@ -141,6 +142,14 @@ int FormDump(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The method of the setup resource and of web media archives: LZMA2 cut into blocks of 16 MiB,
+// so that the stub decodes a large archive on several threads. The price in size, measured
+// against one block per solid folder: 4.7 % on a 135 MiB payload of text, programs and packed
+// data (32 MiB blocks: 1.6 %), 15 % on a 215 MB corpus rich in near-duplicate programs
+// (32 MiB: 8.9 %). Two threads extract the latter in 0.55 of 7-Zip's single-threaded time
+// with 16 MiB blocks, 0.65 with 32 MiB.
+const char* const kBlockedLzma2 = "-m0=lzma2:c=16m";
+
 // A web media archive: the folder's contents below one top-level folder named like the block.
 // Returns the archive's SHA-256 as hex.
 std::string BuildWebArchive(const std::string& name, const fs::path& folder, const fs::path& archive,
@@ -152,7 +161,7 @@ std::string BuildWebArchive(const std::string& name, const fs::path& folder, con
   fs::copy(folder, stage / name, fs::copy_options::recursive);
   fs::remove(archive);
   try {
-    Run({sevenzip, "a", "-t7z", "-bd", "-y", "-m0=lzma2", archive.string(), name}, stage.string());
+    Run({sevenzip, "a", "-t7z", "-bd", "-y", kBlockedLzma2, archive.string(), name}, stage.string());
   } catch (...) {
     fs::remove_all(stage);
     throw;
@@ -215,12 +224,7 @@ int Assemble(const std::vector<std::string>& args) {
     // An archive of the folder's contents; an empty resource when no folder is given.
     const fs::path dir = opt.count("--res-dir") ? fs::absolute(opt["--res-dir"]) : out / ".empty-res";
     fs::create_directories(dir);
-    // LZMA2 cut into blocks of 16 MiB, so that the stub decodes a large resource on several
-    // threads. The price in size, measured against one block per solid folder: 4.7 % on a
-    // 135 MiB payload of text, programs and packed data (32 MiB blocks: 1.6 %), 15 % on a
-    // 215 MB corpus rich in near-duplicate programs (32 MiB: 8.9 %). Two threads extract the
-    // latter in 0.55 of 7-Zip's single-threaded time with 16 MiB blocks, 0.65 with 32 MiB.
-    Run({sevenzip, "a", "-t7z", "-bd", "-y", "-m0=lzma2:c=16m", res.string(), "."}, dir.string());
+    Run({sevenzip, "a", "-t7z", "-bd", "-y", kBlockedLzma2, res.string(), "."}, dir.string());
     if (!opt.count("--res-dir")) fs::remove_all(dir);
   }
 

@@ -37,6 +37,8 @@ std::string Hex(const std::array<uint8_t, 32>& digest) {
 
 }  // namespace
 
+std::string Sha256::FinalHex() { return Hex(Final()); }
+
 Sha256::Sha256()
     : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
@@ -173,7 +175,7 @@ std::array<uint8_t, 32> Sha256::Final() {
 std::string Sha256Hex(std::string_view bytes) {
   Sha256 hash;
   hash.Update(bytes.data(), bytes.size());
-  return Hex(hash.Final());
+  return hash.FinalHex();
 }
 
 std::string Sha256Hex(const ByteSource& source, const std::function<bool(uint64_t, uint64_t)>& progress) {
@@ -187,7 +189,7 @@ std::string Sha256Hex(const ByteSource& source, const std::function<bool(uint64_
     done += n;
     if (progress && !progress(done, total)) return "";
   }
-  return Hex(hash.Final());
+  return hash.FinalHex();
 }
 
 std::string ParseSha256Line(std::string_view line) {

@@ -17,6 +17,8 @@ class Sha256 {
   void Update(const void* data, size_t size);
   // The digest; the object is spent afterwards.
   std::array<uint8_t, 32> Final();
+  // The digest as 64 lower-case hex digits; the object is spent afterwards.
+  std::string FinalHex();
 
  private:
   void Blocks(const uint8_t* blocks, size_t count);

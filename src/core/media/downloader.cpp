@@ -1,10 +1,12 @@
 #include "media/downloader.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/int_text.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
+#include "media/arrival_digest.hpp"
 #include "support/file_utils.hpp"
 #include "support/message_table.hpp"
 
@@ -13,6 +15,7 @@ namespace setup {
 namespace {
 
 constexpr uint32_t kStatusTransferringData = 5;
+constexpr uint32_t kStatusEndOfData = 6;
 constexpr uint32_t kStatusCacheFileName = 14;
 
 std::string Trim(std::string text) {
@@ -42,11 +45,13 @@ int64_t ContentLength(const std::vector<std::string>& header_lines) {
 
 namespace {
 
-// Writes a GET's body into the target file from the resume offset on.
+// Writes a GET's body into the target file from the resume offset on, and hands what it
+// writes to the digest (when there is one) after the file's first `offset` bytes.
 class FileBody : public HttpBody {
  public:
-  FileBody(OutputFile& file, int64_t offset, int64_t total, bool ranged, const DownloadReport& report)
-      : file_(file), received_(offset), total_(total), ranged_(ranged), report_(report) {}
+  FileBody(OutputFile& file, int64_t offset, int64_t total, bool ranged, const DownloadReport& report,
+           ArrivalDigest* digest)
+      : file_(file), received_(offset), total_(total), ranged_(ranged), report_(report), digest_(digest) {}
 
   bool Begin(int status) override {
     if (status >= 400) return false;  // an error page never goes into the archive
@@ -54,12 +59,14 @@ class FileBody : public HttpBody {
       // The server ignored the range and sends the whole resource: start the file afresh.
       if (!file_.Truncate(0)) return Fail();
       received_ = 0;
+      if (digest_) digest_->Restart();
     }
     return true;
   }
 
   bool Data(const char* data, size_t size) override {
     if (!file_.Write(data, size)) return Fail();
+    if (digest_) digest_->Take(data, size);
     received_ += static_cast<int64_t>(size);
     if (report_ && !report_(TransferPercentage(received_, total_), ReceivedText(received_, total_))) {
       stopped_ = true;
@@ -81,6 +88,7 @@ class FileBody : public HttpBody {
   int64_t total_;
   bool ranged_;
   const DownloadReport& report_;
+  ArrivalDigest* digest_;
   bool failed_ = false;
   bool stopped_ = false;
 };
@@ -123,23 +131,29 @@ std::string MonikerStatusText(uint32_t position, uint32_t maximum, uint32_t stat
 }
 
 bool Downloader::DownloadFile(const std::string& url, const std::string& path, const ProxySettings& proxy,
-                              bool resume, const DownloadReport& report, const CancelCheck& cancelled) {
+                              bool resume, const DownloadReport& report, const CancelCheck& cancelled,
+                              std::string* digest) {
   std::lock_guard<std::mutex> guard(lock_);
   last_failure_.clear();
+  if (digest) digest->clear();
+  bool received = false;
+  bool missing = false;
   if (monikers_available_) {
-    bool missing = false;
-    const bool received = DownloadThroughMonikers(url, path, resume, report, missing);
-    if (!missing) return received;
-    monikers_available_ = false;
+    received = DownloadThroughMonikers(url, path, resume, report, missing, digest);
+    if (missing) monikers_available_ = false;
   }
-  // Without either transport every attempt would fail the same way: say which are missing.
-  std::string missing = "no HTTP client";
-  if (!http_ || !http_->Load(missing)) {
-    no_transport_ = true;
-    last_failure_ = "URL monikers (urlmon.dll) and the HTTP client (" + missing + ") cannot be loaded";
-    return false;
+  if (!monikers_available_) {
+    // Without either transport every attempt would fail the same way: say which are missing.
+    std::string absent = "no HTTP client";
+    if (!http_ || !http_->Load(absent)) {
+      no_transport_ = true;
+      last_failure_ = "URL monikers (urlmon.dll) and the HTTP client (" + absent + ") cannot be loaded";
+      return false;
+    }
+    received = DownloadThroughHttp(url, path, proxy, resume, report, cancelled, digest);
   }
-  return DownloadThroughHttp(url, path, proxy, resume, report, cancelled);
+  if (received && digest && digest->empty()) *digest = FileDigest(files_, path);
+  return received;
 }
 
 std::string Downloader::LastFailure() {
@@ -147,15 +161,40 @@ std::string Downloader::LastFailure() {
   return last_failure_;
 }
 
+bool Downloader::HandOver(const std::string& cache, const std::string& path, bool& same) {
+  same = UpperAscii(cache) == UpperAscii(path);
+  if (same) return true;
+  if (!FileExists(files_, cache)) return false;
+  files_.RemoveFile(path);
+  ForceFolders(files_, ExtractFilePath(path));
+  // The cache's file under a second name where the volume allows it: the same bytes as a
+  // copy, without writing them all again.
+  same = files_.LinkFile(cache, path);
+  std::string reason;
+  return same || files_.CopyFileOver(cache, path, reason);
+}
+
 bool Downloader::DownloadThroughMonikers(const std::string& url, const std::string& path, bool resume,
-                                         const DownloadReport& report, bool& missing) {
+                                         const DownloadReport& report, bool& missing, std::string* digest) {
   // Without resume the cache of an earlier attempt is dropped, so the transfer starts anew.
   if (!resume && !cache_file_.empty()) files_.RemoveFile(cache_file_);
   std::string reported_cache;
+  // The cache's file is read as far as the data have arrived, while they go on arriving; a
+  // continued transfer's earlier part is in the file too, so it is read first.
+  std::unique_ptr<FollowedFileDigest> followed;
+  if (digest) followed = std::make_unique<FollowedFileDigest>(files_);
+  // At the end of the data, the reported cache file is handed over to the target; where the
+  // target is that very file under a second name (`same`), what the digest has read of it
+  // counts for the target.
+  bool handed_over = false, same = false;
   const auto progress = [&](uint32_t position, uint32_t maximum, uint32_t status, const std::string& extra) {
     if (status == kStatusCacheFileName) reported_cache = extra;
+    if (followed && !reported_cache.empty() && (status == kStatusTransferringData || status == kStatusEndOfData))
+      followed->Arrived(reported_cache, position);
     const std::string text = MonikerStatusText(position, maximum, status, extra);
-    return !report || report(TransferPercentage(position, maximum), text);
+    if (report && !report(TransferPercentage(position, maximum), text)) return false;
+    if (status == kStatusEndOfData && !reported_cache.empty()) handed_over = HandOver(reported_cache, path, same);
+    return true;
   };
   std::string returned;
   const UrlMonikers::Result result = monikers_->DownloadToCache(url, progress, returned);
@@ -164,24 +203,25 @@ bool Downloader::DownloadThroughMonikers(const std::string& url, const std::stri
     return false;
   }
   // The file the call returns is the cache's final file; the name reported while the data
-  // arrived may be a different, temporary one.
+  // arrived may be a different, temporary one, which the moniker layer may remove after
+  // copying it: then the target holds it only when it was handed over at the end of the data.
   cache_file_ = !returned.empty() ? returned : reported_cache;
   if (result != UrlMonikers::Result::kOk || cache_file_.empty()) return false;
-  if (UpperAscii(cache_file_) == UpperAscii(path)) return true;
-  files_.RemoveFile(path);
-  ForceFolders(files_, ExtractFilePath(path));
-  // The cache's file under a second name where the volume allows it: the same bytes as a
-  // copy, without writing them all again.
-  if (files_.LinkFile(cache_file_, path)) return true;
-  std::string reason;
-  return files_.CopyFileOver(cache_file_, path, reason);
+  if (!handed_over) {
+    if (!HandOver(cache_file_, path, same)) return false;
+    same = same && UpperAscii(cache_file_) == UpperAscii(reported_cache);
+  }
+  if (followed) *digest = followed->Finish(path, same);
+  return true;
 }
 
 bool Downloader::DownloadThroughHttp(const std::string& url, const std::string& path, const ProxySettings& proxy,
-                                     bool resume, const DownloadReport& report, const CancelCheck& cancelled) {
+                                     bool resume, const DownloadReport& report, const CancelCheck& cancelled,
+                                     std::string* digest) {
   int64_t partial = 0;
+  std::unique_ptr<ByteSource> existing;
   if (FileExists(files_, path)) {
-    const std::unique_ptr<ByteSource> existing = files_.OpenForReading(path);
+    existing = files_.OpenForReading(path);
     if (existing) partial = static_cast<int64_t>(existing->Size());
   }
 
@@ -195,17 +235,26 @@ bool Downloader::DownloadThroughHttp(const std::string& url, const std::string& 
   int64_t offset = ResumeOffset(partial, resume);
   // A partial file longer than the resource is not a part of it.
   if (total > 0 && partial > total) offset = 0;
+  // The part of the partial file that the transfer keeps goes into the digest first.
+  std::optional<ArrivalDigest> arriving;
+  if (digest) {
+    arriving.emplace();
+    if (offset > 0 && !arriving->TakeFrom(*existing, static_cast<uint64_t>(offset))) arriving.reset();
+  }
+  existing.reset();
   ForceFolders(files_, ExtractFilePath(path));
   std::unique_ptr<OutputFile> file = files_.OpenForUpdate(path);
   if (!file || !file->Truncate(static_cast<uint64_t>(offset))) return false;
 
-  FileBody body(*file, offset, total, offset > 0, report);
+  FileBody body(*file, offset, total, offset > 0, report, arriving ? &*arriving : nullptr);
   const HttpClient::Answer get = http_->Get(url, proxy, offset > 0 ? offset : -1, body, cancelled);
   if (!get.failure.empty()) last_failure_ = get.failure;
   const int status = get.status;
   if (status <= 0 || status >= 400 || body.Failed()) return false;
   // A body that ended early (the connection closed) is no complete file.
-  return total <= 0 || body.Received() == total;
+  if (total > 0 && body.Received() != total) return false;
+  if (arriving) *digest = arriving->Hex();
+  return true;
 }
 
 }  // namespace setup

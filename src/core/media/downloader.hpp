@@ -47,9 +47,12 @@ class Downloader {
 
   // True when the file was received completely. Never throws for transfer errors; errors of
   // the URL moniker layer (out of memory) propagate. Runs on a worker thread. `cancelled` is
-  // asked while an HTTP request waits: true gives the transfer up within a second.
+  // asked while an HTTP request waits: true gives the transfer up within a second. With
+  // `digest`, a received file's SHA-256 (hex) goes there, taken while the data arrived (the
+  // part of a partial file that a resumed transfer keeps is read first); where that could
+  // not be done, the file is read once more for it. "" when the file cannot be read.
   bool DownloadFile(const std::string& url, const std::string& path, const ProxySettings& proxy, bool resume,
-                    const DownloadReport& report, const CancelCheck& cancelled = {});
+                    const DownloadReport& report, const CancelCheck& cancelled = {}, std::string* digest = nullptr);
 
   // Whether URL monikers are (still) taken for downloads: false for good once they were found
   // missing. Decides which retry dialog follows a failed download.
@@ -62,10 +65,16 @@ class Downloader {
   std::string LastFailure();
 
  private:
+  // Gives the target at `path` the cache file's data: the file itself under a second name where
+  // the volume allows it, else a copy. `same`: the target is the cache file itself (or a second
+  // name for it). False when the cache file is missing or cannot be copied.
+  bool HandOver(const std::string& cache, const std::string& path, bool& same);
+  // Both leave in `digest` (when given) the digest taken as the data arrived, or "".
   bool DownloadThroughMonikers(const std::string& url, const std::string& path, bool resume,
-                               const DownloadReport& report, bool& missing);
+                               const DownloadReport& report, bool& missing, std::string* digest);
   bool DownloadThroughHttp(const std::string& url, const std::string& path, const ProxySettings& proxy,
-                           bool resume, const DownloadReport& report, const CancelCheck& cancelled);
+                           bool resume, const DownloadReport& report, const CancelCheck& cancelled,
+                           std::string* digest);
 
   FileSystem& files_;
   UrlMonikers* monikers_;

@@ -3,19 +3,13 @@
 #include <algorithm>
 
 #include "base/path_text.hpp"
-#include "base/sha256.hpp"
+#include "media/arrival_digest.hpp"
 #include "support/file_utils.hpp"
 #include "support/message_table.hpp"
 
 namespace setup {
 
 namespace {
-
-// The digest of a file, "" when it cannot be read.
-std::string FileDigest(FileSystem& files, const std::string& path) {
-  const std::unique_ptr<ByteSource> source = files.OpenForReading(path);
-  return source ? Sha256Hex(*source) : "";
-}
 
 void EmptyAndRemove(FileSystem& files, const std::string& folder) {
   for (int pass = 0; pass < 3; ++pass) EmptyFolder(files, folder, true);
@@ -42,8 +36,12 @@ bool GrabMedia(Downloader& downloader, FileSystem& files, Ui& ui, const GrabJob&
     return true;
   };
   const CancelCheck cancelled = [&progress] { return progress.Cancelled(); };
-  if (!downloader.DownloadFile(job.url, job.archive_path, job.proxy, job.resume, report, cancelled)) return false;
-  if (job.sha256.empty() || FileDigest(files, job.archive_path) == job.sha256) return true;
+  // The digest is taken while the archive arrives, not by reading it once more.
+  std::string digest;
+  if (!downloader.DownloadFile(job.url, job.archive_path, job.proxy, job.resume, report, cancelled,
+                               job.sha256.empty() ? nullptr : &digest))
+    return false;
+  if (job.sha256.empty() || digest == job.sha256) return true;
   // Not the archive the setup was built with: it must never be extracted nor resumed.
   files.RemoveFile(job.archive_path);
   return false;

@@ -52,7 +52,8 @@ struct GrabJob {
 };
 
 // Downloads the archive (its folder created first). With an expected digest, a received
-// archive whose digest differs is deleted and counts as not downloaded. True when the
+// archive whose digest (taken while it arrived) differs is deleted and counts as not
+// downloaded. True when the
 // archive is there and sound.
 bool GrabMedia(Downloader& downloader, FileSystem& files, Ui& ui, const GrabJob& job, MediaProgress& progress);
 

@@ -66,7 +66,8 @@ class FileSystem {
   virtual bool DelayDeleteUntilReboot(const std::string& path) = 0;
   // The Windows folder, with trailing backslash.
   virtual std::string WindowsFolder() = 0;
-  // A file opened for reading; nullptr when it cannot be opened.
+  // A file opened for reading, which other programs may write, rename or delete meanwhile;
+  // nullptr when it cannot be opened.
   virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path) = 0;
   // A file created (or replaced) for writing in binary mode; nullptr when it cannot be.
   virtual std::FILE* CreateForWriting(const std::string& path) = 0;

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <functional>
+#include <memory>
+
 #include <string>
 #include <vector>
 
+#include "base/sha256.hpp"
 #include "host_file_system.hpp"
+#include "media/arrival_digest.hpp"
 #include "media/downloader.hpp"
 #include "media_fakes.hpp"
+#include "wait_for.hpp"
 
 namespace setup {
 namespace {
@@ -224,6 +231,51 @@ TEST(HttpDownload, HandsTheProxySettingsToTheClient) {
   EXPECT_EQ(http.last_proxy.password, "secret");
 }
 
+// The HTTP path takes the digest from the blocks it writes, after the part of a partial file
+// that it keeps: the archive is never read once more, only that part is.
+TEST(HttpDownload, TheDigestComesFromTheReceivedBlocks) {
+  struct Case {
+    const char* what;
+    size_t partial;     // bytes of an earlier run's file (its last 2,048 damaged)
+    bool honour_range;
+    uint64_t read;      // bytes read from the file
+  } cases[] = {
+      {"fresh", 0, true, 0},
+      {"resumed", 10000, true, 7952},
+      {"range ignored", 10000, false, 7952},
+      {"too short to resume", 2048, true, 0},
+  };
+  for (const Case& c : cases) {
+    HostFileSystem files;
+    FakeHttp http;
+    http.content = Pattern(30000);
+    http.honour_range = c.honour_range;
+    if (c.partial) {
+      std::string partial = http.content.substr(0, c.partial);
+      for (size_t i = c.partial - 2048; i < c.partial; ++i) partial[i] = 'x';
+      files.MakeFile(kTarget, partial);
+    }
+    Downloader downloader(files, nullptr, &http);
+    std::string digest = "stale";
+    ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr, {}, &digest)) << c.what;
+    EXPECT_EQ(digest, Sha256Hex(http.content)) << c.what;
+    EXPECT_EQ(files.bytes_read.load(), c.read) << c.what;
+  }
+  {  // a broken transfer gives no digest and keeps what arrived
+    HostFileSystem files;
+    FakeHttp http;
+    http.content = Pattern(30000);
+    http.cut_after = 20000;
+    Downloader downloader(files, nullptr, &http);
+    std::string digest = "stale";
+    EXPECT_FALSE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr, {}, &digest));
+    EXPECT_EQ(digest, "");
+    std::string got;
+    files.ReadFile(kTarget, got);
+    EXPECT_EQ(got.size(), 20000u);
+  }
+}
+
 // URL monikers that "download" into a cache file of the host file system.
 class FakeMonikers : public UrlMonikers {
  public:
@@ -318,6 +370,127 @@ TEST(MonikerDownload, LinksTheCacheFileWhereItCanAndCopiesItWhereItCannot) {
     ASSERT_EQ(stat(files.HostPath(kTarget).c_str(), &target), 0);
     EXPECT_EQ(cache.st_ino == target.st_ino, can_link);
   }
+}
+
+// URL monikers that fill their cache file block by block, reporting its name and each block
+// as it is written, as the system's do; or, as Wine's do, reporting nothing until all data are
+// in, then copying the file to a final one and removing it.
+class GrowingMonikers : public UrlMonikers {
+ public:
+  explicit GrowingMonikers(HostFileSystem& files) : files_(files) {}
+  std::string content;
+  std::string cache = "C:\\Cache\\WEB1[1].7zip";
+  bool report_while_arriving = true;
+  std::string final_copy;  // where the file is copied after the end of the data, when not ""
+  size_t block = 1 << 20;
+  size_t fail_after = std::string::npos;  // the transfer breaks off after this many bytes
+  std::function<void(size_t written)> after_block;
+
+  Result DownloadToCache(const std::string&, const Progress& progress, std::string& cache_file) override {
+    // A file left by a broken transfer is continued; the position counts its bytes too.
+    std::string held;
+    files_.ReadFile(cache, held);
+    if (held.size() > content.size() || content.compare(0, held.size(), held) != 0) held.clear();
+    files_.MakeFile(cache, held);
+    if (report_while_arriving) progress(0, 0, 14, cache);
+    if (!held.empty()) progress(0, 0, 10, "");
+    const uint32_t total = static_cast<uint32_t>(content.size());
+    for (size_t at = held.size(); at < content.size(); at += block) {
+      if (at >= fail_after) return Result::kFailed;
+      const std::string piece = content.substr(at, block);
+      std::ofstream(files_.HostPath(cache), std::ios::binary | std::ios::app) << piece;
+      if (report_while_arriving && !progress(static_cast<uint32_t>(at + piece.size()), total, 5, "")) {
+        return Result::kFailed;
+      }
+      if (after_block) after_block(at + piece.size());
+    }
+    if (!report_while_arriving) progress(8192, total, 14, cache);
+    if (!progress(total, total, 6, "")) return Result::kFailed;
+    cache_file = cache;
+    if (!final_copy.empty()) {
+      std::string reason;
+      files_.CopyFileOver(cache, final_copy, reason);
+      files_.RemoveFile(cache);
+      cache_file = final_copy;
+    }
+    return Result::kOk;
+  }
+
+ private:
+  HostFileSystem& files_;
+};
+
+// The moniker path reads the cache's file while it grows, so that the archive is read once
+// in all, also for a transfer that continues a broken one, and for monikers that report the
+// file only once all data are in and then copy it to another final file.
+TEST(MonikerDownload, TheDigestIsTakenFromTheCacheFileWhileItGrows) {
+  struct Case {
+    const char* what;
+    size_t held;                 // bytes a broken transfer left in the cache file
+    bool report_while_arriving;
+    bool final_copy;
+  } cases[] = {
+      {"fresh", 0, true, false},
+      {"continued", 5 << 20, true, false},
+      {"reported at the end, then copied", 0, false, true},
+  };
+  for (const Case& c : cases) {
+    HostFileSystem files;
+    GrowingMonikers monikers(files);
+    monikers.content = Pattern(16 << 20);
+    monikers.report_while_arriving = c.report_while_arriving;
+    if (c.final_copy) monikers.final_copy = "C:\\Cache\\WEB1[2]..7zip";
+    if (c.held) files.MakeFile(monikers.cache, monikers.content.substr(0, c.held));
+    // Halfway through, the reading has caught up with all but the last step.
+    uint64_t taken_halfway = 0;
+    monikers.after_block = [&](size_t written) {
+      if (written != monikers.content.size() / 2 || !c.report_while_arriving) return;
+      testing::WaitFor([&] { return files.bytes_read.load() + FollowedFileDigest::kStep > written; });
+      taken_halfway = files.bytes_read.load();
+    };
+    Downloader downloader(files, &monikers, nullptr);
+    std::string digest;
+    ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr, {}, &digest)) << c.what;
+    EXPECT_EQ(digest, Sha256Hex(monikers.content)) << c.what;
+    std::string got;
+    files.ReadFile(kTarget, got);
+    EXPECT_TRUE(got == monikers.content) << c.what;
+    EXPECT_EQ(files.bytes_read.load(), monikers.content.size()) << c.what;
+    if (c.report_while_arriving) {
+      EXPECT_GT(taken_halfway + FollowedFileDigest::kStep, monikers.content.size() / 2) << c.what;
+    }
+  }
+}
+
+// Where the reported file never holds the data, the file the call returns is read whole.
+TEST(MonikerDownload, AReportedFileThatHoldsNothingLeavesTheReturnedFileToBeRead) {
+  HostFileSystem files;
+  FakeMonikers monikers(files);
+  monikers.content = Pattern(100000);
+  Downloader downloader(files, &monikers, nullptr);
+  std::string digest;
+  ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr, {}, &digest));
+  EXPECT_EQ(digest, Sha256Hex(monikers.content));
+  EXPECT_EQ(files.bytes_read.load(), monikers.content.size());
+}
+
+// A transfer that breaks off leaves its partial data in the cache file for the next attempt,
+// which continues it, and gives no digest.
+TEST(MonikerDownload, ABrokenTransferGivesNoDigestAndTheNextContinuesIt) {
+  HostFileSystem files;
+  GrowingMonikers monikers(files);
+  monikers.content = Pattern(12 << 20);
+  monikers.fail_after = 7 << 20;
+  Downloader downloader(files, &monikers, nullptr);
+  std::string digest = "stale";
+  EXPECT_FALSE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr, {}, &digest));
+  EXPECT_EQ(digest, "");
+  std::string held;
+  files.ReadFile(monikers.cache, held);
+  EXPECT_EQ(held.size(), size_t{7 << 20});
+  monikers.fail_after = std::string::npos;
+  ASSERT_TRUE(downloader.DownloadFile("http://h/a", kTarget, {}, true, nullptr, {}, &digest));
+  EXPECT_EQ(digest, Sha256Hex(monikers.content));
 }
 
 }  // namespace

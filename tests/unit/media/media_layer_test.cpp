@@ -325,11 +325,12 @@ TEST(MediaLayer, ProxyValuesLastForTheRunAndAPartialIsContinued) {
 
 TEST(MediaLayer, IntegrityLineRejectsATamperedArchive) {
   const std::string good = "sha256:" + Sha256Hex(kArchive);
-  {  // the right archive is extracted
+  {  // the right archive is extracted, its digest taken as it arrived: it is not read again
     MediaRun h;
     h.integrity_line = good;
     ASSERT_EQ(h.Go().end, RunEnd::Completed) << h.result.message;
     ExpectArranged(h);
+    EXPECT_EQ(h.files.bytes_read.load(), 0u);
   }
   {  // one changed byte: never extracted, deleted, the download failure in a silent run
     MediaRun h;

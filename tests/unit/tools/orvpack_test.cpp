@@ -5,11 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <random>
+
+#include "archive.hpp"
 #include "base/byte_source.hpp"
 #include "base/sha256.hpp"
 #include "dialogs/form_stream.hpp"
 #include "dialogs/form_text.hpp"
 #include "project/pe_overlay.hpp"
+#include "parallel_lzma2.hpp"
 #include "project/setup_project.hpp"
 
 namespace setup {
@@ -129,6 +133,34 @@ TEST_F(Orvpack, BuildsAWebMediaArchiveAndWritesItsDigestIntoTheBlock) {
   EXPECT_EQ(GetStatementParam(project, "{W1}", 3), "sha256:" + Sha256Hex(Slurp(archive)));
   // The other block, whose archive was not built, keeps its two lines.
   EXPECT_EQ(exe.find("sha256:"), exe.rfind("sha256:"));
+}
+
+// A web media archive is cut into blocks as the setup resource is, so that the stub unpacks
+// either on several threads: a payload of two blocks' worth gives two blocks in both.
+TEST_F(Orvpack, WebArchivesAreCutIntoBlocksLikeTheResource) {
+  fs::create_directories(dir_ / "big");
+  std::mt19937 rng(7);
+  std::string bytes((17 << 20) + 1000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 3 ? rng() : 'a' + i % 23);
+  ASSERT_TRUE(WriteWholeFile((dir_ / "big/payload.bin").string(), bytes));
+  std::ofstream(dir_ / "web.src", std::ios::binary) << "title: Web\nstatement: Web Media Block\n  | WEB1\n  | http://h/a\n";
+  std::string out;
+  ASSERT_EQ(Shell(std::string(ORVPACK_PATH) + " assemble --stub " + (dir_ / "fake.exe").string() + " --orv " +
+                      (dir_ / "fake.exe").string() + " --out " + (dir_ / "pkg").string() + " --no-msi --res-dir " +
+                      (dir_ / "big").string() + " --source " + (dir_ / "web.src").string() + " --web WEB1=" +
+                      (dir_ / "big").string(),
+                  &out),
+            0)
+      << out;
+  for (const fs::path& archive : {dir_ / "pkg/web/WEB1.7zip", dir_ / "pkg/setup.res"}) {
+    orv::FileSource source(archive.string());
+    orv::Archive parsed;
+    parsed.Open(source);
+    ASSERT_EQ(parsed.Streams().folders.size(), 1u) << archive;
+    const auto blocks = orv::FindLzma2Blocks(source, parsed.Streams().pack_offsets[0],
+                                             parsed.Streams().pack_sizes[0], parsed.Streams().folders[0].UnpackSize());
+    EXPECT_EQ(blocks.size(), 2u) << archive;
+  }
 }
 
 TEST_F(Orvpack, ReportsFaultsClearly) {
