@@ -94,8 +94,10 @@ BZip2Stream::BZip2Stream(std::unique_ptr<InStream> in, uint64_t out_size, const 
     : in_(std::move(in)), input_(*in_, 1 << 16), out_size_(out_size), left_(out_size) {
   unsigned threads = limits.threads ? limits.threads : std::max(1u, std::thread::hardware_concurrency());
   // A worker holds 4 bytes per byte of its block while it reads and finishes it, and each
-  // block waiting for the reader holds its bytes.
-  while (threads > 1 && uint64_t(threads) * 4 * kMaxBlock + uint64_t(threads + 1) * kMaxBlock > limits.parallel_memory)
+  // block waiting for the reader holds its bytes and the places of its runs (at most one
+  // per five bytes).
+  constexpr uint64_t kWaiting = kMaxBlock + kMaxBlock / 5 * sizeof(uint32_t);
+  while (threads > 1 && uint64_t(threads) * 4 * kMaxBlock + uint64_t(threads + 1) * kWaiting > limits.parallel_memory)
     threads--;
   if (threads == 1 || out_size <= 100000) return;  // at most one block: nothing to share
   ahead_ = threads + 1;
@@ -264,24 +266,23 @@ size_t BZip2Stream::Runs::Expand(uint8_t* out, size_t capacity) {
       continue;
     }
     if (at == size) break;
-    uint8_t byte = data[at++];
-    if (same == 4) {  // the count after four equal bytes
-      repeat = byte;
-      same = 0;
+    size_t stop = next_count < count_total ? counts[next_count] : size;
+    if (at < stop) {  // plain bytes up to the next count
+      size_t n = std::min(stop - at, capacity - o);
+      std::memcpy(out + o, data + at, n);
+      o += n;
+      at += n;
       continue;
     }
-    if (same != 0 && byte == last) {
-      same++;
-    } else {
-      same = 1;
-      last = byte;
-    }
-    out[o++] = byte;
+    // A count follows four equal bytes, so at >= 4 here.
+    last = data[at - 1];
+    repeat = data[at++];
+    next_count++;
   }
   return o;
 }
 
-void BZip2Stream::FinishBlock(Block& b, std::vector<uint8_t>& out) const {
+void BZip2Stream::FinishBlock(Block& b, Slot& slot) const {
   uint32_t* const tt = b.tt.data();
   const uint32_t n = b.size;
   // Links: the i-th occurrence of a byte in the sorted column points to its row.
@@ -293,10 +294,11 @@ void BZip2Stream::FinishBlock(Block& b, std::vector<uint8_t>& out) const {
   for (uint32_t i = 0; i < n; i++) tt[next[tt[i] & 0xFF]++] |= i << 8;
   // Follow the links from the origin. The walk waits on memory at every step, so the CRC
   // over the bytes with their runs restored is computed in the same loop almost for free;
-  // the reader restores the runs again as it copies, so a block holds no more than its
-  // own size.
-  out.resize(n);
-  uint8_t* const o = out.data();
+  // the reader restores the runs as it copies, from the counts' places noted here, so a
+  // block holds no more than its own size and a fifth of it in places.
+  slot.out.resize(n);
+  slot.runs.clear();
+  uint8_t* const o = slot.out.data();
   uint32_t pos = tt[b.origin] >> 8;
   uint32_t crc = 0xFFFFFFFFu;
   uint64_t total = 0;
@@ -308,6 +310,7 @@ void BZip2Stream::FinishBlock(Block& b, std::vector<uint8_t>& out) const {
     uint8_t byte = uint8_t(e);
     o[k] = byte;
     if (same == 4) {  // the count of more copies after four equal bytes
+      slot.runs.push_back(k);
       for (unsigned c = byte; c != 0; c--) crc = (crc << 8) ^ kCrc.t[(crc >> 24) ^ last];
       total += byte;
       same = 0;
@@ -365,19 +368,19 @@ void BZip2Stream::Work() {
         return;
       }
     }
-    std::vector<uint8_t> out;
-    std::string error;
+    Slot done;
     try {
-      FinishBlock(block, out);
+      FinishBlock(block, done);
     } catch (const std::bad_alloc&) {
-      error = "out of memory";
+      done.error = "out of memory";
     } catch (const std::exception& e) {
-      error = e.what();
+      done.error = e.what();
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      slot->out = std::move(out);
-      slot->error = std::move(error);
+      slot->out = std::move(done.out);
+      slot->runs = std::move(done.runs);
+      slot->error = std::move(done.error);
       slot->ready = true;
     }
     changed_.notify_all();
@@ -395,7 +398,7 @@ size_t BZip2Stream::Read(uint8_t* buffer, size_t size) {
       Block& block = *sequential_block_;
       if (Produce(*slot, block)) {
         try {
-          FinishBlock(block, slot->out);
+          FinishBlock(block, *slot);
         } catch (const std::exception& e) {
           slot->error = e.what();
           if (slot->error.empty()) slot->error = "BZip2 data is damaged";
@@ -415,6 +418,8 @@ size_t BZip2Stream::Read(uint8_t* buffer, size_t size) {
       runs_ = Runs();
       runs_.data = slot.out.data();
       runs_.size = slot.out.size();
+      runs_.counts = slot.runs.data();
+      runs_.count_total = slot.runs.size();
       started_ = true;
     }
     if (size_t n = runs_.Expand(buffer, size)) {

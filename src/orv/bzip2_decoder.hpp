@@ -36,14 +36,17 @@ class BZip2Stream : public InStream {
     bool ready = false;
     bool end = false;          // the end of the data: no block
     std::string error;
-    std::vector<uint8_t> out;  // the block's bytes before the runs of four are restored
+    std::vector<uint8_t> out;     // the block's bytes before the runs of four are restored
+    std::vector<uint32_t> runs;   // where in `out` a count of more copies follows four equal bytes
   };
-  // Restores the runs: four equal bytes are followed by a count of more.
+  // Restores the runs: four equal bytes are followed by a count of more. The counts' places
+  // are known from FinishBlock, so the bytes between them are copied as they stand.
   struct Runs {
     const uint8_t* data = nullptr;
     size_t size = 0, at = 0;
+    const uint32_t* counts = nullptr;  // ascending places of the counts in `data`
+    size_t count_total = 0, next_count = 0;
     uint8_t last = 0;
-    unsigned same = 0;
     uint32_t repeat = 0;
     size_t Expand(uint8_t* out, size_t capacity);
   };
@@ -51,8 +54,9 @@ class BZip2Stream : public InStream {
   // Reads the next block's symbols; false at the end of the last stream. Not thread-safe.
   bool ParseBlock(Block& block);
   void StreamHeader();
-  // Undoes the transform and the runs into `out`, checking the block's CRC.
-  void FinishBlock(Block& block, std::vector<uint8_t>& out) const;
+  // Undoes the transform into `slot.out`, noting the runs' counts in `slot.runs`, and checks
+  // the block's CRC over the bytes with their runs restored.
+  void FinishBlock(Block& block, Slot& slot) const;
   // Parses (under parse_mutex_) and finishes one block into `slot`; false once parsing ended.
   bool Produce(Slot& slot, Block& block);
   void Work();
