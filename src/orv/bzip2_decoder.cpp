@@ -201,11 +201,12 @@ bool BZip2Stream::ParseBlock(Block& b) {
   }
 
   // The symbols: runs of the front byte (RUNA/RUNB digits), move-to-front indexes, the end.
-  if (b.tt.size() < block_max_) b.tt.resize(block_max_);
+  if (!b.tt || b.tt->size() < size_t(block_max_) * sizeof(uint32_t))
+    b.tt = std::make_unique<LargeBlock>(size_t(block_max_) * sizeof(uint32_t));
   std::fill(std::begin(b.counts), std::end(b.counts), 0u);
   uint8_t mtf[256];
   for (unsigned i = 0; i < 256; i++) mtf[i] = uint8_t(i);
-  uint32_t* const tt = b.tt.data();
+  uint32_t* const tt = reinterpret_cast<uint32_t*>(b.tt->data());
   const uint32_t max = block_max_;
   const unsigned end_symbol = in_use + 1;
   uint32_t n = 0, run = 0, run_weight = 1;
@@ -283,7 +284,7 @@ size_t BZip2Stream::Runs::Expand(uint8_t* out, size_t capacity) {
 }
 
 void BZip2Stream::FinishBlock(Block& b, Slot& slot) const {
-  uint32_t* const tt = b.tt.data();
+  uint32_t* const tt = reinterpret_cast<uint32_t*>(b.tt->data());
   const uint32_t n = b.size;
   // Links: the i-th occurrence of a byte in the sorted column points to its row.
   uint32_t next[256];

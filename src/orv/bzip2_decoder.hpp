@@ -26,7 +26,7 @@ class BZip2Stream : public InStream {
 
  private:
   struct Block {
-    std::vector<uint32_t> tt;  // the transformed bytes (low 8 bits), then the links
+    std::unique_ptr<LargeBlock> tt;  // uint32_t each: the transformed bytes (low 8 bits), then the links
     uint32_t size = 0;
     uint32_t origin = 0;
     uint32_t crc = 0;

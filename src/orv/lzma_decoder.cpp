@@ -26,10 +26,10 @@ constexpr unsigned kLiteral = kRepLenCoder + kLenSize;
 
 void LzmaCore::Allocate(size_t window, unsigned max_lc_lp) {
   if (window == 0) window = 1;
-  window_.reset(new uint8_t[window]);
+  window_ = std::make_unique<LargeBlock>(window);
   whole_output_ = false;
   max_distance_ = 0xFFFFFFFFu;
-  dic = window_.get();
+  dic = window_->data();
   dic_size = window;
   dic_pos = 0;
   probs_.assign(kLiteral + (0x300u << max_lc_lp), 1024);
