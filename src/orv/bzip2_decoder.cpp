@@ -1,6 +1,7 @@
 #include "bzip2_decoder.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace orv {
@@ -82,6 +83,23 @@ class MsbHuffman {
   uint32_t first_[kMaxCodeLength + 1] = {};
   uint16_t symbols_[kMaxAlphabet] = {};
 };
+
+// Moves mtf[index] to the front. Most indexes are small: on little-endian machines those
+// below 8 move within one 64-bit word (byte k of the word is mtf[k]).
+inline void MoveToFront(uint8_t* mtf, unsigned index) {
+  if (std::endian::native == std::endian::little && index < 8) {
+    uint64_t w;
+    std::memcpy(&w, mtf, 8);
+    uint64_t v = (w >> (8 * index)) & 0xFF;
+    uint64_t low = ~uint64_t(0) >> (8 * (7 - index));  // bytes 0..index change
+    w = (((w << 8) | v) & low) | (w & ~low);
+    std::memcpy(mtf, &w, 8);
+    return;
+  }
+  uint8_t v = mtf[index];
+  std::memmove(mtf + 1, mtf, index);
+  mtf[0] = v;
+}
 
 }  // namespace
 
@@ -212,6 +230,10 @@ bool BZip2Stream::ParseBlock(Block& b) {
   uint32_t n = 0, run = 0, run_weight = 1;
   unsigned group_left = 0, group_index = 0;
   const MsbHuffman* table = nullptr;
+  // The bit word in locals for this loop (the stores to tt could otherwise be taken to
+  // change the members), topped up once fewer bits are left than a code can take.
+  uint64_t bits = bits_;
+  unsigned bit_count = bit_count_;
   for (;;) {
     if (group_left == 0) {
       if (group_index >= selector.size()) Fail("BZip2 data is damaged (selectors)");
@@ -219,11 +241,17 @@ bool BZip2Stream::ParseBlock(Block& b) {
       group_left = kGroupSize;
     }
     group_left--;
-    Refill();
+    if (bit_count < kMaxCodeLength) {
+      bits_ = bits;
+      bit_count_ = bit_count;
+      Refill();
+      bits = bits_;
+      bit_count = bit_count_;
+    }
     unsigned len;
-    unsigned sym = table->Decode(bits_, &len);
-    bits_ <<= len;
-    bit_count_ -= len;
+    unsigned sym = table->Decode(bits, &len);
+    bits <<= len;
+    bit_count -= len;
     if (sym <= 1) {
       run += run_weight << sym;
       run_weight <<= 1;
@@ -243,13 +271,14 @@ bool BZip2Stream::ParseBlock(Block& b) {
     if (sym > end_symbol) Fail("BZip2 data is damaged");
     unsigned index = sym - 1;
     uint8_t v = mtf[index];
-    std::memmove(mtf + 1, mtf, index);
-    mtf[0] = v;
+    MoveToFront(mtf, index);
     if (n >= max) Fail("BZip2 data is damaged (block too long)");
     uint8_t byte = seq_to_byte[v];
     tt[n++] = byte;
     b.counts[byte]++;
   }
+  bits_ = bits;
+  bit_count_ = bit_count;
   CheckNotPastEnd();
   if (b.origin >= n) Fail("BZip2 data is damaged (origin)");
   b.size = n;

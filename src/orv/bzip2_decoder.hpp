@@ -4,7 +4,9 @@
 // aligned); undoing the transform, the runs and the CRC is not, so with several threads
 // each worker reads the next block under a lock and finishes it on its own.
 #pragma once
+#include <bit>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -61,13 +63,18 @@ class BZip2Stream : public InStream {
   bool Produce(Slot& slot, Block& block);
   void Work();
 
+  // Tops the bit word up to at least 56 bits with one 8-byte load: the input buffer keeps
+  // 64 readable bytes past its end, and pos is at most 8 past it here. Bits loaded beyond
+  // bit_count_ are the stream's own next bits, so loading them again is harmless.
   void Refill() {
     if (input_.Available() < 16 && !input_.eof) input_.Fill(1 << 16);
     if (input_.pos > input_.end + 8) Fail("BZip2 data is truncated");
-    while (bit_count_ <= 56) {
-      bits_ |= uint64_t(*input_.pos++) << (56 - bit_count_);
-      bit_count_ += 8;
-    }
+    uint64_t next;
+    std::memcpy(&next, input_.pos, 8);
+    if constexpr (std::endian::native == std::endian::little) next = __builtin_bswap64(next);
+    bits_ |= next >> bit_count_;
+    input_.pos += (63 - bit_count_) >> 3;
+    bit_count_ |= 56;
   }
   uint32_t Bits(unsigned n) {  // 1 <= n <= 24
     Refill();
