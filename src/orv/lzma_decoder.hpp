@@ -37,7 +37,7 @@ class LzmaCore {
   uint32_t remain_len = 0;  // bytes of a match still to copy
 
  private:
-  std::unique_ptr<LargeBlock> window_;
+  std::unique_ptr<uint8_t[]> window_;
   bool whole_output_ = false;  // an adopted window: never rewound
   uint32_t max_distance_ = 0xFFFFFFFFu;
   std::vector<uint16_t> probs_;

@@ -3,14 +3,26 @@
 #include <cstring>
 #include <new>
 
-#if defined(__linux__)
+// Under AddressSanitizer every block comes from new, so that its bounds stay checked.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_CHECKED_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_CHECKED_MEMORY 1
+#endif
+#if defined(__linux__) && !defined(ORV_CHECKED_MEMORY)
 #include <sys/mman.h>
+#if defined(MADV_HUGEPAGE)
+#define ORV_LARGE_PAGES 1
+#endif
 #endif
 
 namespace orv {
 
 LargeBlock::LargeBlock(size_t size) : size_(size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(ORV_LARGE_PAGES)
   // Large pages cover 2 MiB extents aligned to 2 MiB: map that much more, keep the aligned
   // part and hand the rest back. Mapped memory reads as zero.
   constexpr size_t kLarge = size_t(2) << 20;
@@ -32,7 +44,7 @@ LargeBlock::LargeBlock(size_t size) : size_(size) {
 }
 
 LargeBlock::~LargeBlock() {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(ORV_LARGE_PAGES)
   if (mapped_ != 0) {
     munmap(data_, mapped_);
     return;

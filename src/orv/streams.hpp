@@ -67,10 +67,10 @@ class PackStream : public InStream {
 // Reads `size` bytes from `stream` into `buffer` unless the stream ends first; returns the count.
 size_t ReadFull(InStream& stream, uint8_t* buffer, size_t size);
 
-// A zero-filled block for a decoder's large tables (a model, a window, a block's links),
-// which it reads at random. Where the system gives large pages on request they are asked
-// for: with small pages, address translation misses cost a decoder as much as the
-// decoding itself. Raises std::bad_alloc when the memory is not there, as new does.
+// A zero-filled block for a decoder's large tables that it reads all over at random (the
+// PPMd model, a BZip2 block's links). Where the system gives large pages on request they
+// are asked for: with small pages, address translation misses cost such a decoder much of
+// its time. Raises std::bad_alloc when the memory is not there, as new does.
 class LargeBlock {
  public:
   LargeBlock() = default;
