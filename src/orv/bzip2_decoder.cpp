@@ -1,6 +1,7 @@
 #include "bzip2_decoder.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace orv {
@@ -83,6 +84,23 @@ class MsbHuffman {
   uint16_t symbols_[kMaxAlphabet] = {};
 };
 
+// Moves mtf[index] to the front. Most indexes are small: on little-endian machines those
+// below 8 move within one 64-bit word (byte k of the word is mtf[k]).
+inline void MoveToFront(uint8_t* mtf, unsigned index) {
+  if (std::endian::native == std::endian::little && index < 8) {
+    uint64_t w;
+    std::memcpy(&w, mtf, 8);
+    uint64_t v = (w >> (8 * index)) & 0xFF;
+    uint64_t low = ~uint64_t(0) >> (8 * (7 - index));  // bytes 0..index change
+    w = (((w << 8) | v) & low) | (w & ~low);
+    std::memcpy(mtf, &w, 8);
+    return;
+  }
+  uint8_t v = mtf[index];
+  std::memmove(mtf + 1, mtf, index);
+  mtf[0] = v;
+}
+
 }  // namespace
 
 uint32_t BZip2CrcUpdate(uint32_t crc, const uint8_t* data, size_t size) {
@@ -94,8 +112,10 @@ BZip2Stream::BZip2Stream(std::unique_ptr<InStream> in, uint64_t out_size, const 
     : in_(std::move(in)), input_(*in_, 1 << 16), out_size_(out_size), left_(out_size) {
   unsigned threads = limits.threads ? limits.threads : std::max(1u, std::thread::hardware_concurrency());
   // A worker holds 4 bytes per byte of its block while it reads and finishes it, and each
-  // block waiting for the reader holds its bytes.
-  while (threads > 1 && uint64_t(threads) * 4 * kMaxBlock + uint64_t(threads + 1) * kMaxBlock > limits.parallel_memory)
+  // block waiting for the reader holds its bytes and the places of its runs (at most one
+  // per five bytes).
+  constexpr uint64_t kWaiting = kMaxBlock + kMaxBlock / 5 * sizeof(uint32_t);
+  while (threads > 1 && uint64_t(threads) * 4 * kMaxBlock + uint64_t(threads + 1) * kWaiting > limits.parallel_memory)
     threads--;
   if (threads == 1 || out_size <= 100000) return;  // at most one block: nothing to share
   ahead_ = threads + 1;
@@ -199,16 +219,21 @@ bool BZip2Stream::ParseBlock(Block& b) {
   }
 
   // The symbols: runs of the front byte (RUNA/RUNB digits), move-to-front indexes, the end.
-  if (b.tt.size() < block_max_) b.tt.resize(block_max_);
+  if (!b.tt || b.tt->size() < size_t(block_max_) * sizeof(uint32_t))
+    b.tt = std::make_unique<LargeBlock>(size_t(block_max_) * sizeof(uint32_t));
   std::fill(std::begin(b.counts), std::end(b.counts), 0u);
   uint8_t mtf[256];
   for (unsigned i = 0; i < 256; i++) mtf[i] = uint8_t(i);
-  uint32_t* const tt = b.tt.data();
+  uint32_t* const tt = reinterpret_cast<uint32_t*>(b.tt->data());
   const uint32_t max = block_max_;
   const unsigned end_symbol = in_use + 1;
   uint32_t n = 0, run = 0, run_weight = 1;
   unsigned group_left = 0, group_index = 0;
   const MsbHuffman* table = nullptr;
+  // The bit word in locals for this loop (the stores to tt could otherwise be taken to
+  // change the members), topped up once fewer bits are left than a code can take.
+  uint64_t bits = bits_;
+  unsigned bit_count = bit_count_;
   for (;;) {
     if (group_left == 0) {
       if (group_index >= selector.size()) Fail("BZip2 data is damaged (selectors)");
@@ -216,11 +241,17 @@ bool BZip2Stream::ParseBlock(Block& b) {
       group_left = kGroupSize;
     }
     group_left--;
-    Refill();
+    if (bit_count < kMaxCodeLength) {
+      bits_ = bits;
+      bit_count_ = bit_count;
+      Refill();
+      bits = bits_;
+      bit_count = bit_count_;
+    }
     unsigned len;
-    unsigned sym = table->Decode(bits_, &len);
-    bits_ <<= len;
-    bit_count_ -= len;
+    unsigned sym = table->Decode(bits, &len);
+    bits <<= len;
+    bit_count -= len;
     if (sym <= 1) {
       run += run_weight << sym;
       run_weight <<= 1;
@@ -240,13 +271,14 @@ bool BZip2Stream::ParseBlock(Block& b) {
     if (sym > end_symbol) Fail("BZip2 data is damaged");
     unsigned index = sym - 1;
     uint8_t v = mtf[index];
-    std::memmove(mtf + 1, mtf, index);
-    mtf[0] = v;
+    MoveToFront(mtf, index);
     if (n >= max) Fail("BZip2 data is damaged (block too long)");
     uint8_t byte = seq_to_byte[v];
     tt[n++] = byte;
     b.counts[byte]++;
   }
+  bits_ = bits;
+  bit_count_ = bit_count;
   CheckNotPastEnd();
   if (b.origin >= n) Fail("BZip2 data is damaged (origin)");
   b.size = n;
@@ -264,25 +296,24 @@ size_t BZip2Stream::Runs::Expand(uint8_t* out, size_t capacity) {
       continue;
     }
     if (at == size) break;
-    uint8_t byte = data[at++];
-    if (same == 4) {  // the count after four equal bytes
-      repeat = byte;
-      same = 0;
+    size_t stop = next_count < count_total ? counts[next_count] : size;
+    if (at < stop) {  // plain bytes up to the next count
+      size_t n = std::min(stop - at, capacity - o);
+      std::memcpy(out + o, data + at, n);
+      o += n;
+      at += n;
       continue;
     }
-    if (same != 0 && byte == last) {
-      same++;
-    } else {
-      same = 1;
-      last = byte;
-    }
-    out[o++] = byte;
+    // A count follows four equal bytes, so at >= 4 here.
+    last = data[at - 1];
+    repeat = data[at++];
+    next_count++;
   }
   return o;
 }
 
-void BZip2Stream::FinishBlock(Block& b, std::vector<uint8_t>& out) const {
-  uint32_t* const tt = b.tt.data();
+void BZip2Stream::FinishBlock(Block& b, Slot& slot) const {
+  uint32_t* const tt = reinterpret_cast<uint32_t*>(b.tt->data());
   const uint32_t n = b.size;
   // Links: the i-th occurrence of a byte in the sorted column points to its row.
   uint32_t next[256];
@@ -293,10 +324,11 @@ void BZip2Stream::FinishBlock(Block& b, std::vector<uint8_t>& out) const {
   for (uint32_t i = 0; i < n; i++) tt[next[tt[i] & 0xFF]++] |= i << 8;
   // Follow the links from the origin. The walk waits on memory at every step, so the CRC
   // over the bytes with their runs restored is computed in the same loop almost for free;
-  // the reader restores the runs again as it copies, so a block holds no more than its
-  // own size.
-  out.resize(n);
-  uint8_t* const o = out.data();
+  // the reader restores the runs as it copies, from the counts' places noted here, so a
+  // block holds no more than its own size and a fifth of it in places.
+  slot.out.resize(n);
+  slot.runs.clear();
+  uint8_t* const o = slot.out.data();
   uint32_t pos = tt[b.origin] >> 8;
   uint32_t crc = 0xFFFFFFFFu;
   uint64_t total = 0;
@@ -308,6 +340,7 @@ void BZip2Stream::FinishBlock(Block& b, std::vector<uint8_t>& out) const {
     uint8_t byte = uint8_t(e);
     o[k] = byte;
     if (same == 4) {  // the count of more copies after four equal bytes
+      slot.runs.push_back(k);
       for (unsigned c = byte; c != 0; c--) crc = (crc << 8) ^ kCrc.t[(crc >> 24) ^ last];
       total += byte;
       same = 0;
@@ -365,19 +398,19 @@ void BZip2Stream::Work() {
         return;
       }
     }
-    std::vector<uint8_t> out;
-    std::string error;
+    Slot done;
     try {
-      FinishBlock(block, out);
+      FinishBlock(block, done);
     } catch (const std::bad_alloc&) {
-      error = "out of memory";
+      done.error = "out of memory";
     } catch (const std::exception& e) {
-      error = e.what();
+      done.error = e.what();
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      slot->out = std::move(out);
-      slot->error = std::move(error);
+      slot->out = std::move(done.out);
+      slot->runs = std::move(done.runs);
+      slot->error = std::move(done.error);
       slot->ready = true;
     }
     changed_.notify_all();
@@ -395,7 +428,7 @@ size_t BZip2Stream::Read(uint8_t* buffer, size_t size) {
       Block& block = *sequential_block_;
       if (Produce(*slot, block)) {
         try {
-          FinishBlock(block, slot->out);
+          FinishBlock(block, *slot);
         } catch (const std::exception& e) {
           slot->error = e.what();
           if (slot->error.empty()) slot->error = "BZip2 data is damaged";
@@ -415,6 +448,8 @@ size_t BZip2Stream::Read(uint8_t* buffer, size_t size) {
       runs_ = Runs();
       runs_.data = slot.out.data();
       runs_.size = slot.out.size();
+      runs_.counts = slot.runs.data();
+      runs_.count_total = slot.runs.size();
       started_ = true;
     }
     if (size_t n = runs_.Expand(buffer, size)) {

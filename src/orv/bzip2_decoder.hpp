@@ -4,7 +4,9 @@
 // aligned); undoing the transform, the runs and the CRC is not, so with several threads
 // each worker reads the next block under a lock and finishes it on its own.
 #pragma once
+#include <bit>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -26,7 +28,7 @@ class BZip2Stream : public InStream {
 
  private:
   struct Block {
-    std::vector<uint32_t> tt;  // the transformed bytes (low 8 bits), then the links
+    std::unique_ptr<LargeBlock> tt;  // uint32_t each: the transformed bytes (low 8 bits), then the links
     uint32_t size = 0;
     uint32_t origin = 0;
     uint32_t crc = 0;
@@ -36,14 +38,17 @@ class BZip2Stream : public InStream {
     bool ready = false;
     bool end = false;          // the end of the data: no block
     std::string error;
-    std::vector<uint8_t> out;  // the block's bytes before the runs of four are restored
+    std::vector<uint8_t> out;     // the block's bytes before the runs of four are restored
+    std::vector<uint32_t> runs;   // where in `out` a count of more copies follows four equal bytes
   };
-  // Restores the runs: four equal bytes are followed by a count of more.
+  // Restores the runs: four equal bytes are followed by a count of more. The counts' places
+  // are known from FinishBlock, so the bytes between them are copied as they stand.
   struct Runs {
     const uint8_t* data = nullptr;
     size_t size = 0, at = 0;
+    const uint32_t* counts = nullptr;  // ascending places of the counts in `data`
+    size_t count_total = 0, next_count = 0;
     uint8_t last = 0;
-    unsigned same = 0;
     uint32_t repeat = 0;
     size_t Expand(uint8_t* out, size_t capacity);
   };
@@ -51,19 +56,25 @@ class BZip2Stream : public InStream {
   // Reads the next block's symbols; false at the end of the last stream. Not thread-safe.
   bool ParseBlock(Block& block);
   void StreamHeader();
-  // Undoes the transform and the runs into `out`, checking the block's CRC.
-  void FinishBlock(Block& block, std::vector<uint8_t>& out) const;
+  // Undoes the transform into `slot.out`, noting the runs' counts in `slot.runs`, and checks
+  // the block's CRC over the bytes with their runs restored.
+  void FinishBlock(Block& block, Slot& slot) const;
   // Parses (under parse_mutex_) and finishes one block into `slot`; false once parsing ended.
   bool Produce(Slot& slot, Block& block);
   void Work();
 
+  // Tops the bit word up to at least 56 bits with one 8-byte load: the input buffer keeps
+  // 64 readable bytes past its end, and pos is at most 8 past it here. Bits loaded beyond
+  // bit_count_ are the stream's own next bits, so loading them again is harmless.
   void Refill() {
     if (input_.Available() < 16 && !input_.eof) input_.Fill(1 << 16);
     if (input_.pos > input_.end + 8) Fail("BZip2 data is truncated");
-    while (bit_count_ <= 56) {
-      bits_ |= uint64_t(*input_.pos++) << (56 - bit_count_);
-      bit_count_ += 8;
-    }
+    uint64_t next;
+    std::memcpy(&next, input_.pos, 8);
+    if constexpr (std::endian::native == std::endian::little) next = __builtin_bswap64(next);
+    bits_ |= next >> bit_count_;
+    input_.pos += (63 - bit_count_) >> 3;
+    bit_count_ |= 56;
   }
   uint32_t Bits(unsigned n) {  // 1 <= n <= 24
     Refill();

@@ -26,6 +26,8 @@ constexpr unsigned kLiteral = kRepLenCoder + kLenSize;
 
 void LzmaCore::Allocate(size_t window, unsigned max_lc_lp) {
   if (window == 0) window = 1;
+  // Plain pages: the window is written in order and read mostly near the front, and
+  // measured slower on large pages (their clearing up front costs more than it saves).
   window_.reset(new uint8_t[window]);
   whole_output_ = false;
   max_distance_ = 0xFFFFFFFFu;

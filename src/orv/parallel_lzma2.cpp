@@ -1,12 +1,8 @@
 #include "parallel_lzma2.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include "lzma_decoder.hpp"
 
@@ -32,28 +28,7 @@ class OwnedMemoryStream : public InStream {
   size_t position_ = 0;
 };
 
-// Memory for a decoded block: large and written once. On Linux it is asked for in huge
-// pages, one page fault per 2 MiB instead of one per 4 KiB; the faults of fresh 4 KiB pages
-// cost the second thread most of its gain.
-uint8_t* AllocateBlock(size_t size) {
-  size = std::max<size_t>(size, 1);
-#ifdef __linux__
-  constexpr size_t kHugePage = 2 << 20;
-  if (size >= kHugePage) {
-    size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-    if (void* p = std::aligned_alloc(kHugePage, rounded)) {
-      madvise(p, rounded, MADV_HUGEPAGE);
-      return static_cast<uint8_t*>(p);
-    }
-  }
-#endif
-  if (void* p = std::malloc(size)) return static_cast<uint8_t*>(p);
-  throw std::bad_alloc();
-}
-
 }  // namespace
-
-void ParallelLzma2Stream::FreeMemory::operator()(uint8_t* p) const { std::free(p); }
 
 // Blocks smaller than min_block (1 MiB unless a test asks otherwise) are joined with the
 // next: a fresh decoder per tiny block would cost more than it saves.
@@ -138,15 +113,17 @@ void ParallelLzma2Stream::Decode(size_t index, Slot& slot) {
       source_.ReadAt(offset_ + block.offset, packed.data(), size_t(block.packed));
     }
     size_t size = size_t(block.unpacked);
-    std::unique_ptr<uint8_t[], FreeMemory> out(AllocateBlock(size));
-    Lzma2Stream stream(std::make_unique<OwnedMemoryStream>(std::move(packed)), out.get(), size, window_);
+    // Large and written once: on large pages one page fault per 2 MiB instead of one per
+    // 4 KiB, whose cost would take most of a second thread's gain.
+    auto out = std::make_unique<LargeBlock>(std::max<size_t>(size, 1));
+    Lzma2Stream stream(std::make_unique<OwnedMemoryStream>(std::move(packed)), out->data(), size, window_);
     for (size_t done = 0; done < size;) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stop_) return;
       }
       size_t step = std::min(kStep, size - done);
-      size_t got = ReadFull(stream, out.get() + done, step);
+      size_t got = ReadFull(stream, out->data() + done, step);
       if (got != step) Fail("LZMA2 data ended early");
       done += got;
     }
@@ -203,7 +180,7 @@ size_t ParallelLzma2Stream::Read(uint8_t* buffer, size_t size) {
       continue;
     }
     // The block's bytes change no more; only this reader frees them.
-    const uint8_t* from = slot.data.get() + position_;
+    const uint8_t* from = slot.data->data() + position_;
     size_t n = size_t(std::min<uint64_t>(size, left));
     position_ += n;
     lock.unlock();

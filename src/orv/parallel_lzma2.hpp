@@ -41,12 +41,9 @@ class ParallelLzma2Stream : public InStream {
   size_t Read(uint8_t* buffer, size_t size) override;
 
  private:
-  struct FreeMemory {
-    void operator()(uint8_t* p) const;
-  };
   struct Slot {
     bool ready = false;
-    std::unique_ptr<uint8_t[], FreeMemory> data;
+    std::unique_ptr<LargeBlock> data;
     std::string error;
   };
   void Work();

@@ -22,8 +22,12 @@ const uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2
 
 #if defined(__GNUC__)
 #define ORV_ALIAS __attribute__((may_alias))
+#define ORV_INLINE inline __attribute__((always_inline))
+#define ORV_NOINLINE __attribute__((noinline))
 #else
 #define ORV_ALIAS
+#define ORV_INLINE inline
+#define ORV_NOINLINE
 #endif
 
 // The model's records live in one byte block and refer to each other by offsets into it.
@@ -128,7 +132,9 @@ struct PpmdRange {
 class PpmdModel {
  public:
   PpmdModel(uint32_t size, unsigned max_order);
-  int Decode(PpmdRange& rc);  // a byte, -1 at the end mark, -2 on damage
+  // A byte, -1 at the end mark, -2 on damage. Inlined into the reading loop, with the
+  // small updates that follow a symbol found in the first context; escapes are out of line.
+  inline int Decode(PpmdRange& rc);
 
  private:
   uint8_t* Ptr(uint32_t ref) const { return base_ + ref; }
@@ -164,8 +170,10 @@ class PpmdModel {
   void Update2();
   void UpdateBin();
   See* MakeEscapeFreq(unsigned masked, uint32_t* escape_freq);
+  // After an escape from min_context_: the shorter contexts, without the symbols seen.
+  int DecodeEscaped(PpmdRange& rc);
 
-  std::vector<uint8_t> memory_;
+  std::unique_ptr<LargeBlock> memory_;
   uint8_t* base_ = nullptr;
   uint32_t size_ = 0, align_ = 0;
   uint32_t text_ = 0, units_start_ = 0, lo_unit_ = 0, hi_unit_ = 0;
@@ -209,8 +217,8 @@ PpmdModel::PpmdModel(uint32_t size, unsigned max_order) : size_(size), max_order
   // The text grows from the bottom, the units from the top; one more unit past the end
   // serves as the list head while free blocks are joined.
   align_ = 4 - (size & 3);
-  memory_.assign(size_t(align_) + size + kUnit, 0);
-  base_ = memory_.data();
+  memory_ = std::make_unique<LargeBlock>(size_t(align_) + size + kUnit);
+  base_ = memory_->data();
   Restart();
 }
 
@@ -613,7 +621,7 @@ See* PpmdModel::MakeEscapeFreq(unsigned masked, uint32_t* escape_freq) {
   return see;
 }
 
-void PpmdModel::NextContext() {
+ORV_INLINE void PpmdModel::NextContext() {
   uint32_t c = found_state_->Successor();
   if (order_fall_ == 0 && c > text_) {
     min_context_ = max_context_ = Ctx(c);
@@ -622,7 +630,7 @@ void PpmdModel::NextContext() {
   }
 }
 
-void PpmdModel::Update1() {
+ORV_INLINE void PpmdModel::Update1() {
   State* s = found_state_;
   s->freq += 4;
   min_context_->summ_freq += 4;
@@ -634,7 +642,7 @@ void PpmdModel::Update1() {
   NextContext();
 }
 
-void PpmdModel::Update1First() {
+ORV_INLINE void PpmdModel::Update1First() {
   prev_success_ = (2u * found_state_->freq > min_context_->summ_freq);
   run_length_ += int32_t(prev_success_);
   min_context_->summ_freq += 4;
@@ -650,15 +658,14 @@ void PpmdModel::Update2() {
   UpdateModel();
 }
 
-void PpmdModel::UpdateBin() {
+ORV_INLINE void PpmdModel::UpdateBin() {
   found_state_->freq = uint8_t(found_state_->freq + (found_state_->freq < 128 ? 1 : 0));
   prev_success_ = 1;
   run_length_++;
   NextContext();
 }
 
-int PpmdModel::Decode(PpmdRange& rc) {
-  uint8_t allowed[256];  // 0xFF: not yet excluded by a context that escaped
+ORV_INLINE int PpmdModel::Decode(PpmdRange& rc) {
   if (min_context_->num_stats != 1) {
     State* s = Stats(min_context_);
     uint32_t count = rc.Threshold(min_context_->summ_freq);
@@ -684,11 +691,6 @@ int PpmdModel::Decode(PpmdRange& rc) {
     if (count >= min_context_->summ_freq) return -2;
     hi_bits_flag_ = hb_to_flag_[found_state_->symbol];
     rc.Decode(hi, min_context_->summ_freq - hi);
-    std::memset(allowed, 0xFF, sizeof allowed);
-    allowed[s->symbol] = 0;
-    i = min_context_->num_stats - 1;
-    do allowed[(--s)->symbol] = 0;
-    while (--i);
   } else {
     State* one = min_context_->One();
     uint16_t* prob =
@@ -704,9 +706,19 @@ int PpmdModel::Decode(PpmdRange& rc) {
     }
     *prob = uint16_t(*prob - ((*prob + (1u << 5)) >> 7));
     init_escape_ = kExpEscape[*prob >> 10];
-    std::memset(allowed, 0xFF, sizeof allowed);
-    allowed[one->symbol] = 0;
     prev_success_ = 0;
+  }
+  return DecodeEscaped(rc);
+}
+
+ORV_NOINLINE int PpmdModel::DecodeEscaped(PpmdRange& rc) {
+  uint8_t allowed[256];  // 1: not yet excluded by a context that escaped, else 0
+  std::memset(allowed, 1, sizeof allowed);
+  if (min_context_->num_stats == 1) {
+    allowed[min_context_->One()->symbol] = 0;
+  } else {
+    const State* s = Stats(min_context_);
+    for (unsigned i = 0; i < min_context_->num_stats; i++) allowed[s[i].symbol] = 0;
   }
   for (;;) {
     State* ps[256];
@@ -716,16 +728,23 @@ int PpmdModel::Decode(PpmdRange& rc) {
       if (!min_context_->suffix) return -1;
       min_context_ = Suffix(min_context_);
     } while (min_context_->num_stats == masked);
+    // MakeEscapeFreq reads the next shorter context: start loading it while the symbols
+    // are counted (a hint only).
+    __builtin_prefetch(Ptr(min_context_->suffix));
     uint32_t hi = 0;
     State* s = Stats(min_context_);
-    unsigned n = 0;
     const unsigned num = min_context_->num_stats - masked;
-    do {  // without branches: allowed[] is 0 or 0xFF
-      unsigned k = allowed[s->symbol];
-      hi += s->freq & k;
-      ps[n] = s++;
-      n += k & 1;
-    } while (n != num);
+    // The context holds every symbol of the longer one that escaped (the model adds a
+    // symbol to a context's suffixes first), so exactly `num` are left unmasked.
+    State** pp = ps;
+    State** const pp_end = ps + num;
+    do {  // without branches: allowed[] is 0 or 1; each State is written, kept when allowed
+      const uint32_t k = allowed[s->symbol];
+      *pp = s;
+      hi += s->freq * k;
+      pp += k;
+      s++;
+    } while (pp != pp_end);
     uint32_t freq_sum;
     See* see = MakeEscapeFreq(masked, &freq_sum);
     freq_sum += hi;
@@ -745,8 +764,7 @@ int PpmdModel::Decode(PpmdRange& rc) {
     if (count >= freq_sum) return -2;
     rc.Decode(hi, freq_sum - hi);
     see->summ = uint16_t(see->summ + freq_sum);
-    do allowed[ps[--n]->symbol] = 0;
-    while (n != 0);
+    for (unsigned i = 0; i < num; i++) allowed[ps[i]->symbol] = 0;
   }
 }
 

@@ -1,8 +1,57 @@
 #include "streams.hpp"
 
 #include <cstring>
+#include <new>
+
+// Under AddressSanitizer every block comes from new, so that its bounds stay checked.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_CHECKED_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_CHECKED_MEMORY 1
+#endif
+#if defined(__linux__) && !defined(ORV_CHECKED_MEMORY)
+#include <sys/mman.h>
+#if defined(MADV_HUGEPAGE)
+#define ORV_LARGE_PAGES 1
+#endif
+#endif
 
 namespace orv {
+
+LargeBlock::LargeBlock(size_t size) : size_(size) {
+#if defined(ORV_LARGE_PAGES)
+  // Large pages cover 2 MiB extents aligned to 2 MiB: map that much more, keep the aligned
+  // part and hand the rest back. Mapped memory reads as zero.
+  constexpr size_t kLarge = size_t(2) << 20;
+  if (size >= kLarge) {
+    const size_t length = (size + kLarge - 1) & ~(kLarge - 1);
+    void* map = mmap(nullptr, length + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    uint8_t* start = static_cast<uint8_t*>(map);
+    uint8_t* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(start) + kLarge - 1) & ~uintptr_t(kLarge - 1));
+    if (aligned != start) munmap(start, size_t(aligned - start));
+    if (size_t tail = kLarge - size_t(aligned - start)) munmap(aligned + length, tail);
+    madvise(aligned, length, MADV_HUGEPAGE);  // a request: without it the pages are small
+    data_ = aligned;
+    mapped_ = length;
+    return;
+  }
+#endif
+  data_ = new uint8_t[size ? size : 1]();
+}
+
+LargeBlock::~LargeBlock() {
+#if defined(ORV_LARGE_PAGES)
+  if (mapped_ != 0) {
+    munmap(data_, mapped_);
+    return;
+  }
+#endif
+  delete[] data_;
+}
 
 void MemorySource::ReadAt(uint64_t offset, void* buffer, size_t size) {
   if (offset > size_ || size > size_ - offset) Fail("unexpected end of archive");

@@ -67,6 +67,26 @@ class PackStream : public InStream {
 // Reads `size` bytes from `stream` into `buffer` unless the stream ends first; returns the count.
 size_t ReadFull(InStream& stream, uint8_t* buffer, size_t size);
 
+// A zero-filled block for a decoder's large tables that it reads all over at random (the
+// PPMd model, a BZip2 block's links). Where the system gives large pages on request they
+// are asked for: with small pages, address translation misses cost such a decoder much of
+// its time. Raises std::bad_alloc when the memory is not there, as new does.
+class LargeBlock {
+ public:
+  LargeBlock() = default;
+  explicit LargeBlock(size_t size);
+  ~LargeBlock();
+  LargeBlock(const LargeBlock&) = delete;
+  LargeBlock& operator=(const LargeBlock&) = delete;
+  uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t mapped_ = 0;  // the length of the system mapping at data_, 0 for memory from new
+};
+
 // A read buffer over an InStream with `kPad` readable zero bytes after its end, so that the
 // range decoders may look ahead without bounds checks per byte.
 class InputBuffer {

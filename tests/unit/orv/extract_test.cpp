@@ -380,6 +380,22 @@ TEST(ReadAhead, SameBytesErrorsInPlaceAndAnEarlyEnd) {
   }  // gone while the thread waits for room
 }
 
+// A decoder's large block reads as zero and is writable to its last byte, on either side
+// of the size from which large pages are asked for (2 MiB).
+TEST(LargeBlock, ZeroFilledAndWritableToItsEnd) {
+  for (size_t size : {size_t(1), size_t(4095), (size_t(2) << 20) - 1, size_t(2) << 20, (size_t(5) << 20) + 3}) {
+    LargeBlock block(size);
+    ASSERT_NE(block.data(), nullptr);
+    EXPECT_EQ(block.size(), size);
+    size_t nonzero = 0;
+    for (size_t i = 0; i < size; i++) nonzero += block.data()[i] != 0;
+    EXPECT_EQ(nonzero, 0u) << size;
+    block.data()[0] = 1;
+    block.data()[size - 1] = 2;
+    EXPECT_EQ(block.data()[size - 1], 2) << size;
+  }
+}
+
 // A large folder of one LZMA stream (no blocks to share out) decodes ahead of the writes:
 // the same tree as with one thread, and damage in it still fails cleanly.
 TEST_F(SevenZipTest, LargeSingleStreamFolderReadAhead) {
