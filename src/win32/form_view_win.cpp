@@ -11,10 +11,10 @@
 #include <cstring>
 #include <map>
 
-#include "dialogs/edit_mask.hpp"
-#include "dialogs/picture_data.hpp"
-#include "dialogs/published_properties.hpp"
-#include "dialogs/tree_nodes.hpp"
+#include "forms/edit_mask.hpp"
+#include "forms/picture_data.hpp"
+#include "forms/published_properties.hpp"
+#include "forms/tree_nodes.hpp"
 #include "movie_frame_win.hpp"
 #include "html_viewer_win.hpp"
 #include "system_library_win.hpp"
@@ -22,7 +22,7 @@
 
 namespace setup {
 
-using dialogs::FormModel;
+using forms::FormModel;
 
 namespace {
 
@@ -315,7 +315,7 @@ struct Win32FormView::Control {
   IPicture* picture = nullptr;      // TImage, TBitBtn and TSpeedButton glyphs
   std::string data_error;           // why stored data (picture, glyph, nodes) is not shown
   std::vector<HTREEITEM> nodes;     // TTreeView: the nodes in depth-first order
-  std::unique_ptr<dialogs::EditMask> edit_mask;  // TMaskEdit with an EditMask
+  std::unique_ptr<forms::EditMask> edit_mask;  // TMaskEdit with an EditMask
   std::string animation;            // TAnimate: what was opened, and whether it plays
   std::vector<bool> checks;         // TCheckListBox
   std::vector<std::string> paths;   // folder controls: the path of each item
@@ -371,7 +371,7 @@ struct Win32FormView::Impl {
 
   // ---- the model, read as text ----
   static std::string Text(const Win32FormView& v, size_t i, const char* property) {
-    const dialogs::PropertyResult r = v.model_.GetPropertyText(i, property);
+    const forms::PropertyResult r = v.model_.GetPropertyText(i, property);
     return r.ok ? r.text : std::string();
   }
   static int Int(const Win32FormView& v, size_t i, const char* property, int fallback = 0) {
@@ -392,16 +392,17 @@ struct Win32FormView::Impl {
 
   static COLORREF Color(const Win32FormView& v, size_t i, const char* property, COLORREF fallback) {
     const std::string t = Text(v, i, property);
-    if (auto c = dialogs::TextToColor(t)) return ColorRef(*c);
+    if (auto c = forms::TextToColor(t)) return ColorRef(*c);
     return fallback;
   }
 
   static int Charset(const Win32FormView& v, size_t i) {
-    const dialogs::ClassInfo* info = dialogs::FindClassInfo(i == 0 ? "TPoolTemplate" : v.model_.components[i].class_name);
-    const dialogs::PropertyInfo* p = info ? info->Find("Font.Charset") : nullptr;
+    const forms::ClassInfo* info =
+        forms::ClassInfoOf(i == 0 ? forms::ControlClass::PoolForm : v.model_.components[i].control_class);
+    const forms::PropertyInfo* p = info ? info->Find("Font.Charset") : nullptr;
     if (!p) return DEFAULT_CHARSET;
     std::string error;
-    auto value = dialogs::TextToStoredValue(*p, Text(v, i, "Font.Charset"), error);
+    auto value = forms::TextToStoredValue(*p, Text(v, i, "Font.Charset"), error);
     return value ? static_cast<int>(value->integer) : DEFAULT_CHARSET;
   }
 
@@ -777,9 +778,9 @@ struct Win32FormView::Impl {
     if (!name.empty() && (c->name_atom = GlobalAddAtomA(name.c_str())) != 0)
       SetPropA(c->hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(c->name_atom)));
     if (k == Kind::MaskEdit) {
-      dialogs::EditMask mask(Text(v, i, "EditMask"));
+      forms::EditMask mask(Text(v, i, "EditMask"));
       if (!mask.Empty()) {
-        c->edit_mask = std::make_unique<dialogs::EditMask>(mask);
+        c->edit_mask = std::make_unique<forms::EditMask>(mask);
         c->old_proc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Guarded<Impl::MaskEditProcBody>)));
       }
@@ -807,39 +808,39 @@ struct Win32FormView::Impl {
   }
 
   static void LoadPictures(Win32FormView& v, Control& c) {
-    const dialogs::FormComponent& comp = v.model_.components[c.index];
-    const dialogs::FormValue* data = nullptr;
+    const forms::FormComponent& comp = v.model_.components[c.index];
+    const forms::FormValue* data = nullptr;
     bool with_class = true;
     if (c.kind == Kind::Image) data = comp.Stored("Picture.Data");
     if (c.kind == Kind::BitBtn || c.kind == Kind::SpeedButton) {
       data = comp.Stored("Glyph.Data");
       with_class = false;
     }
-    if (!data || data->type != dialogs::ValueType::Binary) return;
+    if (!data || data->type != forms::ValueType::Binary) return;
     std::string error;
-    const auto split = dialogs::SplitPictureData(data->text, with_class, error);
+    const auto split = forms::SplitPictureData(data->text, with_class, error);
     if (!split) {
       c.data_error = error;
       return;
     }
     c.picture = LoadPicture(split->file);
     if (!c.picture)
-      c.data_error = std::string("the system could not read the ") + dialogs::PictureFormatName(split->format) +
+      c.data_error = std::string("the system could not read the ") + forms::PictureFormatName(split->format) +
                         " picture";
   }
 
   static void LoadTreeNodes(Win32FormView& v, Control& c) {
-    const dialogs::FormValue* data = v.model_.components[c.index].Stored("Items.Data");
-    if (!data || data->type != dialogs::ValueType::Binary) return;
-    const auto nodes = dialogs::ParseTreeNodes(data->text, c.data_error);
+    const forms::FormValue* data = v.model_.components[c.index].Stored("Items.Data");
+    if (!data || data->type != forms::ValueType::Binary) return;
+    const auto nodes = forms::ParseTreeNodes(data->text, c.data_error);
     if (nodes) FillTree(c, *nodes);
   }
 
-  static void FillTree(Control& c, const std::vector<dialogs::TreeNodeData>& nodes) {
+  static void FillTree(Control& c, const std::vector<forms::TreeNodeData>& nodes) {
     SendMessageA(c.hwnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     c.nodes.clear();
     std::vector<HTREEITEM> parents;  // the last node at each depth
-    for (const dialogs::TreeNodeData& node : nodes) {
+    for (const forms::TreeNodeData& node : nodes) {
       const size_t depth = std::min(static_cast<size_t>(std::max(node.depth, 0)), parents.size());
       parents.resize(depth);
       TVINSERTSTRUCTA insert{};
@@ -2162,7 +2163,7 @@ LRESULT Impl::MaskEditProcBody(HWND window, UINT message, WPARAM wparam, LPARAM 
   Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
   if (!c || !c->old_proc) return DefWindowProcA(window, message, wparam, lparam);
   const WNDPROC old = c->old_proc;
-  dialogs::EditMask* mask = c->edit_mask.get();
+  forms::EditMask* mask = c->edit_mask.get();
   if (!mask || (GetWindowLongA(window, GWL_STYLE) & ES_READONLY))
     return CallWindowProcA(old, window, message, wparam, lparam);
   DWORD start = 0, end = 0;
@@ -2260,7 +2261,7 @@ void RegisterClasses() {
 
 }  // namespace
 
-Win32FormView::Win32FormView(dialogs::FormModel& model, FormViewEvents* events) : model_(model), events_(events) {}
+Win32FormView::Win32FormView(forms::FormModel& model, FormViewEvents* events) : model_(model), events_(events) {}
 
 Win32FormView::~Win32FormView() { Destroy(); }
 
@@ -2502,8 +2503,8 @@ void Win32FormView::SetItemChecked(size_t component, int item, bool checked) {
   InvalidateRect(c->hwnd, nullptr, FALSE);
 }
 
-std::vector<dialogs::TreeNodeData> Win32FormView::TreeNodes(size_t component) const {
-  std::vector<dialogs::TreeNodeData> nodes;
+std::vector<forms::TreeNodeData> Win32FormView::TreeNodes(size_t component) const {
+  std::vector<forms::TreeNodeData> nodes;
   const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
   if (!c || c->kind != Kind::TreeView) return nodes;
   for (HTREEITEM item : c->nodes) {
@@ -2511,7 +2512,7 @@ std::vector<dialogs::TreeNodeData> Win32FormView::TreeNodes(size_t component) co
     for (HTREEITEM p = item; (p = reinterpret_cast<HTREEITEM>(
                                   SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(p))));)
       ++depth;
-    dialogs::TreeNodeData node;
+    forms::TreeNodeData node;
     node.text = Impl::TreeItemText(*c, item);
     node.depth = depth;
     nodes.push_back(node);
@@ -2519,7 +2520,7 @@ std::vector<dialogs::TreeNodeData> Win32FormView::TreeNodes(size_t component) co
   return nodes;
 }
 
-void Win32FormView::SetTreeNodes(size_t component, const std::vector<dialogs::TreeNodeData>& nodes) {
+void Win32FormView::SetTreeNodes(size_t component, const std::vector<forms::TreeNodeData>& nodes) {
   Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
   if (!c || c->kind != Kind::TreeView) return;
   const bool was = updating_;
@@ -2597,7 +2598,7 @@ HWND Win32FormView::LabelTarget(size_t label) const {
   auto usable = [](HWND w) {
     return w && IsWindowVisible(w) && IsWindowEnabled(w) && (GetWindowLongA(w, GWL_STYLE) & WS_TABSTOP);
   };
-  const dialogs::PropertyResult focus = model_.GetPropertyText(label, "FocusControl");
+  const forms::PropertyResult focus = model_.GetPropertyText(label, "FocusControl");
   if (focus.ok && !focus.text.empty())
     if (auto target = model_.FindComponent(focus.text); target && usable(ControlWindow(*target)))
       return ControlWindow(*target);
@@ -2610,7 +2611,7 @@ void Win32FormView::RestoreFocus() {
   if (!window_) return;
   HWND target = saved_focus_ && IsWindow(saved_focus_) && IsWindowVisible(saved_focus_) ? saved_focus_ : nullptr;
   if (!target) {
-    const dialogs::PropertyResult active = model_.GetPropertyText(0, "ActiveControl");
+    const forms::PropertyResult active = model_.GetPropertyText(0, "ActiveControl");
     if (active.ok && !active.text.empty())
       if (auto c = model_.FindComponent(active.text)) target = ControlWindow(*c);
   }

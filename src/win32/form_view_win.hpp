@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/form_model.hpp"
-#include "dialogs/tree_nodes.hpp"
+#include "forms/form_model.hpp"
+#include "forms/tree_nodes.hpp"
 #include "platform/dialog_view.hpp"
 
 namespace setup {
@@ -56,7 +56,7 @@ class FormViewEvents {
 class Win32FormView {
  public:
   // The model must outlive the view; `events` may be null.
-  Win32FormView(dialogs::FormModel& model, FormViewEvents* events);
+  Win32FormView(forms::FormModel& model, FormViewEvents* events);
   ~Win32FormView();
   Win32FormView(const Win32FormView&) = delete;
   Win32FormView& operator=(const Win32FormView&) = delete;
@@ -107,8 +107,8 @@ class Win32FormView {
   void SetItemIndex(size_t component, int item);
   // A tree view's nodes in depth-first order (text and depth; the designed ones come from
   // the form), replacing them, and the selected node's place in that order (-1 for none).
-  std::vector<dialogs::TreeNodeData> TreeNodes(size_t component) const;
-  void SetTreeNodes(size_t component, const std::vector<dialogs::TreeNodeData>& nodes);
+  std::vector<forms::TreeNodeData> TreeNodes(size_t component) const;
+  void SetTreeNodes(size_t component, const std::vector<forms::TreeNodeData>& nodes);
   int SelectedTreeNode(size_t component) const;
   // Selects the node at that place (-1: none), without raising events.
   void SelectTreeNode(size_t component, int node);
@@ -138,7 +138,7 @@ class Win32FormView {
   // Focus to the control that had it, the form's ActiveControl, or the first in tab order.
   void RestoreFocus();
 
-  dialogs::FormModel& model_;
+  forms::FormModel& model_;
   FormViewEvents* events_;
   HWND window_ = nullptr;
   HBRUSH form_brush_ = nullptr;

@@ -7,9 +7,12 @@
 
 #include "base/int_text.hpp"
 #include "base/text.hpp"
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 
 namespace setup::dialogs {
+
+// The runtime works on the form model in the model's own words.
+using namespace forms;
 
 inline std::string Prop(const FormModel& form, size_t component, std::string_view property) {
   PropertyResult r = form.GetPropertyText(component, property);
