@@ -11,14 +11,12 @@ namespace setup {
 
 namespace {
 
-bool Is(const forms::FormComponent& c, const char* name) { return SameTextIgnoringCase(c.class_name, name); }
+using forms::ControlClass;
 
-bool IsListBox(const forms::FormComponent& c) { return Is(c, "TListBox") || Is(c, "TCheckListBox"); }
+// A list box whose selected item is its state (the file and folder lists keep a path instead).
+bool IsListBox(const forms::FormComponent& c) { return c.Record().list_like && !c.Record().folder_like; }
 
-bool HasFolder(const forms::FormComponent& c) {
-  return Is(c, "TFileListBox") || Is(c, "TDirectoryListBox") || Is(c, "TPTShellTree") || Is(c, "TPTShellList") ||
-         Is(c, "TPTShellCombo") || Is(c, "TDriveComboBox");
-}
+bool HasFolder(const forms::FormComponent& c) { return c.Record().folder_like; }
 
 // Tree nodes as the view keeps them (depth) and as the model does (parent).
 std::vector<forms::TreeNode> ToModelNodes(const std::vector<forms::TreeNodeData>& data) {
@@ -117,17 +115,17 @@ struct Win32DialogView::Dialog : FormViewEvents {
     forms::ControlState& s = c.state;
     if (IsListBox(c)) {
       s.item_index = view.ItemIndex(i);
-      if (Is(c, "TCheckListBox")) {
+      if (c.Is(ControlClass::CheckListBox)) {
         const size_t count = SplitLines(form.GetPropertyText(i, "Items").text).size();
         s.item_checked.assign(count, false);
         for (size_t k = 0; k < count; ++k) s.item_checked[k] = view.ItemChecked(i, static_cast<int>(k));
       }
-    } else if (Is(c, "TDriveComboBox")) {
+    } else if (c.Is(ControlClass::DriveCombo)) {
       s.folder = view.SelectedText(i);
     } else if (HasFolder(c)) {
       s.folder = view.Folder(i);
-      if (Is(c, "TFileListBox") || Is(c, "TPTShellList")) s.selected_path = view.SelectedText(i);
-    } else if (Is(c, "TTreeView")) {
+      if (c.Is(ControlClass::FileList) || c.Is(ControlClass::ShellList)) s.selected_path = view.SelectedText(i);
+    } else if (c.Is(ControlClass::TreeView)) {
       // Nodes the runtime built keep what only the model holds (images, data); the user may
       // have opened or closed them.
       std::vector<forms::TreeNode> shown = ToModelNodes(view.TreeNodes(i));
@@ -155,9 +153,9 @@ struct Win32DialogView::Dialog : FormViewEvents {
         if (view.ItemChecked(i, static_cast<int>(k)) != s.item_checked[k])
           view.SetItemChecked(i, static_cast<int>(k), s.item_checked[k]);
     } else if (HasFolder(c)) {
-      const std::string shown = Is(c, "TDriveComboBox") ? view.SelectedText(i) : view.Folder(i);
+      const std::string shown = c.Is(ControlClass::DriveCombo) ? view.SelectedText(i) : view.Folder(i);
       if (!s.folder.empty() && !SameTextIgnoringCase(shown, s.folder)) view.SetFolder(i, s.folder);
-    } else if (Is(c, "TTreeView")) {
+    } else if (c.Is(ControlClass::TreeView)) {
       if (!SameNodes(ToModelNodes(view.TreeNodes(i)), s.nodes)) view.SetTreeNodes(i, ToViewNodes(s.nodes));
       if (s.feature_images)
         if (HWND tree = view.ControlWindow(i)) ShowFeatureNodes(tree, s.nodes);
@@ -173,7 +171,7 @@ struct Win32DialogView::Dialog : FormViewEvents {
   }
   void OnChange(size_t i) override {
     forms::FormComponent& c = form.components[i];
-    if (Is(c, "TCheckListBox")) {
+    if (c.Is(ControlClass::CheckListBox)) {
       // A check mark toggled: the item whose mark differs from the model's.
       const std::vector<bool> before = c.state.item_checked;
       ReadState(i);
@@ -189,7 +187,7 @@ struct Win32DialogView::Dialog : FormViewEvents {
   }
   void OnMouseUp(size_t i, FormMouseButton) override {
     int icon_node = -1;
-    if (Is(form.components[i], "TTreeView")) icon_node = IconHit(i);
+    if (form.components[i].Is(ControlClass::TreeView)) icon_node = IconHit(i);
     ReadState(i);
     form.components[i].state.icon_node = icon_node;
     Raise(ControlEvent::MouseUp, i);

@@ -133,7 +133,7 @@ class FakeDialogView : public DialogView {
     return answer;
   }
   HtmlViewer* Html(forms::FormModel& form, size_t component) override {
-    if (component >= form.components.size() || !SameTextIgnoringCase(form.components[component].class_name, "ThtmlLite"))
+    if (component >= form.components.size() || !form.components[component].Is(forms::ControlClass::Html))
       return nullptr;
     auto& viewer = html_viewers[{&form, component}];
     if (!viewer) viewer = std::make_unique<FakeHtmlViewer>(html_files);

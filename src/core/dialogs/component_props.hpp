@@ -23,7 +23,4 @@ inline int TagOf(const FormModel& form, size_t component) {
   return TryTextToInt(Prop(form, component, "Tag")).value_or(0);
 }
 
-// The component's class is exactly `name`, ignoring case.
-inline bool IsClass(const FormComponent& c, std::string_view name) { return SameTextIgnoringCase(c.class_name, name); }
-
 }  // namespace setup::dialogs

@@ -9,7 +9,7 @@ namespace setup::dialogs {
 
 namespace {
 
-bool IsFrame(const FormComponent& c) { return SameTextIgnoringCase(c.class_name, "TFlashFrame"); }
+bool IsFrame(const FormComponent& c) { return c.Is(ControlClass::Flash); }
 
 std::string InFolder(std::string folder, const char* name) {
   if (!folder.empty() && folder.back() != '\\') folder += '\\';

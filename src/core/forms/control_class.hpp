@@ -26,6 +26,7 @@ struct ControlClassRecord {
   bool windowed;              // a window of its own (takes the focus and a tab place); else
                               // drawn by its parent as a graphic control
   bool list_like;             // shows its items as a list box does
+  bool combo_like;            // shows its items in a drop-down list as a combo box does
   bool folder_like;           // shows a folder, a drive or the shell's items
   bool container;             // holds child controls of its own (panels, group boxes)
 };
@@ -39,5 +40,8 @@ std::span<const ControlClassRecord> RegisteredControlClasses();
 
 // `c` is `base` or descends from it (a TBitBtn is a TButton).
 bool IsA(ControlClass c, ControlClass base);
+// A registered class that its parent draws: it takes no focus and lies beneath the windowed
+// controls. (Unknown is neither windowed nor graphic.)
+inline bool IsGraphic(ControlClass c) { return c != ControlClass::Unknown && !RecordOf(c).windowed; }
 
 }  // namespace setup::forms

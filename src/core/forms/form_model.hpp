@@ -152,6 +152,10 @@ struct FormComponent {
 
   // Sets the stored class name and resolves it.
   void SetClass(std::string name);
+  // The component's class is `c` or descends from it (a TBitBtn is a TButton).
+  bool Is(ControlClass c) const { return IsA(control_class, c); }
+  // What kind of control its class is.
+  const ControlClassRecord& Record() const { return RecordOf(control_class); }
   // A stored property by name, ignoring case; nullptr when it is not stored.
   const FormValue* Stored(std::string_view property) const;
 };
