@@ -15,6 +15,7 @@
 #include "forms/picture_data.hpp"
 #include "forms/published_properties.hpp"
 #include "forms/tree_nodes.hpp"
+#include "form_view/picture_win.hpp"
 #include "movie_frame_win.hpp"
 #include "html_viewer_win.hpp"
 #include "system_library_win.hpp"
@@ -164,67 +165,6 @@ int SmallIconIndex(const std::string& path) {
 
 // A picture loaded through the system's picture loader (bitmaps, JPEG, GIF, icons,
 // metafiles).
-IPicture* LoadPicture(std::string_view file) {
-  using OleLoadPictureFn = HRESULT(WINAPI*)(LPSTREAM, LONG, BOOL, REFIID, LPVOID*);
-  static const auto load = SystemFunction<OleLoadPictureFn>("oleaut32.dll", "OleLoadPicture");
-  if (!load || file.empty()) return nullptr;
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, file.size());
-  if (!memory) return nullptr;
-  std::memcpy(GlobalLock(memory), file.data(), file.size());
-  GlobalUnlock(memory);
-  IStream* stream = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
-    GlobalFree(memory);
-    return nullptr;
-  }
-  IPicture* picture = nullptr;
-  if (FAILED(load(stream, static_cast<LONG>(file.size()), FALSE, IID_IPicture, reinterpret_cast<void**>(&picture))))
-    picture = nullptr;
-  stream->Release();
-  return picture;
-}
-
-SIZE PicturePixels(IPicture* picture) {
-  SIZE size{};
-  short type = PICTYPE_NONE;
-  picture->get_Type(&type);
-  OLE_HANDLE handle = 0;
-  picture->get_Handle(&handle);
-  if (type == PICTYPE_BITMAP) {
-    BITMAP bm{};
-    GetObjectA(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle)), sizeof bm, &bm);
-    return {bm.bmWidth, bm.bmHeight};
-  }
-  if (type == PICTYPE_ICON) {
-    // An icon's own pixels: its size in HIMETRIC depends on the screen's DPI.
-    ICONINFO info{};
-    if (GetIconInfo(reinterpret_cast<HICON>(static_cast<uintptr_t>(handle)), &info)) {
-      BITMAP bm{};
-      GetObjectA(info.hbmMask, sizeof bm, &bm);
-      if (info.hbmColor) DeleteObject(info.hbmColor);
-      DeleteObject(info.hbmMask);
-      return {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
-    }
-  }
-  OLE_XSIZE_HIMETRIC w = 0;
-  OLE_YSIZE_HIMETRIC h = 0;
-  picture->get_Width(&w);
-  picture->get_Height(&h);
-  size.cx = MulDiv(w, 96, 2540);
-  size.cy = MulDiv(h, 96, 2540);
-  return size;
-}
-
-void RenderPicture(IPicture* picture, HDC dc, const RECT& r) {
-  OLE_XSIZE_HIMETRIC w = 0;
-  OLE_YSIZE_HIMETRIC h = 0;
-  picture->get_Width(&w);
-  picture->get_Height(&h);
-  SetStretchBltMode(dc, HALFTONE);
-  SetBrushOrgEx(dc, 0, 0, nullptr);
-  picture->Render(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, h, w, -h, nullptr);
-}
-
 // Draws the part `src` of a bitmap with every pixel of colour `transparent` left out.
 void DrawTransparent(HDC dc, int x, int y, HBITMAP bitmap, const RECT& src, COLORREF transparent) {
   const int w = src.right - src.left, h = src.bottom - src.top;
@@ -780,7 +720,7 @@ struct Win32FormView::Impl {
       c.data_error = error;
       return;
     }
-    c.picture = LoadPicture(split->file);
+    c.picture = LoadPictureFile(split->file);
     if (!c.picture)
       c.data_error = std::string("the system could not read the ") + forms::PictureFormatName(split->format) +
                         " picture";
@@ -1631,7 +1571,7 @@ struct Win32FormView::Impl {
       c.picture->get_Handle(&handle);
       if (type == PICTYPE_BITMAP) {
         bitmap = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle));
-        const SIZE s = PicturePixels(c.picture);
+        const SIZE s = PictureSize(c.picture);
         glyph_w = s.cx / std::max(1, Int(v, i, "NumGlyphs", 1));
         glyph_h = s.cy;
       }
@@ -1768,7 +1708,7 @@ struct Win32FormView::Impl {
     switch (c.kind) {
       case ControlClass::Image: {
         if (!c.picture) break;
-        const SIZE natural = PicturePixels(c.picture);
+        const SIZE natural = PictureSize(c.picture);
         int w = Scale(v, natural.cx), h = Scale(v, natural.cy);
         const int cw = r.right, ch = r.bottom;
         const bool stretch = Bool(v, i, "Stretch"), proportional = Bool(v, i, "Proportional");
@@ -1807,7 +1747,7 @@ struct Win32FormView::Impl {
           DrawTransparent(dc, dest.left, dest.top, bitmap, RECT{0, 0, w, h}, transparent);
           DeleteObject(bitmap);
         } else {
-          RenderPicture(c.picture, dc, dest);
+          DrawPicture(c.picture, dc, dest);
         }
         break;
       }
@@ -2322,10 +2262,6 @@ HtmlViewer* Win32FormView::Html(size_t component) const {
   if (component >= controls_.size() || !controls_[component] || controls_[component]->kind != ControlClass::Html) return nullptr;
   return HtmlViewerOf(controls_[component]->hwnd);
 }
-
-IPicture* LoadPictureFile(std::string_view file) { return LoadPicture(file); }
-SIZE PictureSize(IPicture* picture) { return PicturePixels(picture); }
-void DrawPicture(IPicture* picture, HDC dc, const RECT& r) { RenderPicture(picture, dc, r); }
 
 HWND Win32FormView::ControlWindow(size_t component) const {
   if (component == 0) return window_;

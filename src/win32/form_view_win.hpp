@@ -162,11 +162,4 @@ inline constexpr char kFormViewProperty[] = "OrvFormView";
 // without linking the view.
 bool FormViewDialogMessage(MSG& message);
 
-// The form view's picture loader, for other controls that show pictures: a picture file
-// (bitmap, JPEG, GIF, icon, metafile) read by the system (nullptr when it cannot), its size
-// in pixels, and drawing it stretched over a rectangle.
-IPicture* LoadPictureFile(std::string_view file);
-SIZE PictureSize(IPicture* picture);
-void DrawPicture(IPicture* picture, HDC dc, const RECT& r);
-
 }  // namespace setup
