@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "forms/edit_mask.hpp"
 #include "forms/picture_data.hpp"
@@ -1872,38 +1873,22 @@ LRESULT Impl::FormProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       FillRect(reinterpret_cast<HDC>(wparam), &r, v->form_brush_);
       return 1;
     }
-    case WM_NEXTDLGCTL: {
-      // The dialog manager's Tab and mnemonic moves (this window is not a dialog class).
-      HWND target = nullptr;
-      if (LOWORD(lparam)) {
-        target = reinterpret_cast<HWND>(wparam);
-        // A label passes the focus on to its FocusControl, or to the next control created
-        // after it; the dialog manager's following "next" step is then not taken.
-        if (Win32FormView::Control* c = Impl::ControlOf(*v, target); c && c->kind == ControlClass::Label) {
-          target = v->LabelTarget(c->index);
-          v->skip_next_ = target != nullptr;
-        }
-      } else {
-        if (v->skip_next_) {
-          v->skip_next_ = false;
-          return 0;
-        }
-        target = GetNextDlgTabItem(window, GetFocus(), wparam != 0);
-      }
-      if (target) {
-        SetFocus(target);
-        if (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(target, EM_SETSEL, 0, -1);
-      }
+    case WM_NEXTDLGCTL:
+      // The dialog manager's Tab and mnemonic moves. A label passes the focus on to its
+      // FocusControl, or to the next control created after it.
+      v->keys_.NextControl(window, wparam, lparam, [v](HWND target) -> std::optional<HWND> {
+        Win32FormView::Control* c = Impl::ControlOf(*v, target);
+        if (!c || c->kind != ControlClass::Label) return std::nullopt;
+        return v->LabelTarget(c->index);
+      });
       return 0;
-    }
     case DM_GETDEFID:
       if (Win32FormView::Control* b = Impl::DefaultOrCancel(*v, "Default"))
         return MAKELRESULT(GetDlgCtrlID(b->hwnd), DC_HASDEFID);
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wparam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus && IsChild(window, focus)) v->saved_focus_ = focus;
+        v->keys_.SaveFocus(window);
       } else {
         v->RestoreFocus();
         return 0;
@@ -2253,7 +2238,7 @@ void Win32FormView::Destroy() {
   controls_.clear();
   if (form_brush_) DeleteObject(form_brush_);
   form_brush_ = nullptr;
-  saved_focus_ = nullptr;
+  keys_.Forget();
   if (com_) CoUninitialize();
   com_ = false;
 }
@@ -2502,18 +2487,11 @@ HWND Win32FormView::LabelTarget(size_t label) const {
 
 void Win32FormView::RestoreFocus() {
   if (!window_) return;
-  HWND target = saved_focus_ && IsWindow(saved_focus_) && IsWindowVisible(saved_focus_) ? saved_focus_ : nullptr;
-  if (!target) {
-    const forms::PropertyResult active = model_.GetPropertyText(0, "ActiveControl");
-    if (active.ok && !active.text.empty())
-      if (auto c = model_.FindComponent(active.text)) target = ControlWindow(*c);
-  }
-  if (!target) target = GetNextDlgTabItem(window_, nullptr, FALSE);
-  if (!target) return;
-  SetFocus(target);
-  // An edit that takes the focus shows its text selected, as the dialog manager does.
-  if (target != saved_focus_ && (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
-    SendMessageA(target, EM_SETSEL, 0, -1);
+  HWND active = nullptr;
+  const forms::PropertyResult named = model_.GetPropertyText(0, "ActiveControl");
+  if (named.ok && !named.text.empty())
+    if (auto c = model_.FindComponent(named.text)) active = ControlWindow(*c);
+  keys_.RestoreFocus(window_, active);
 }
 
 }  // namespace setup

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "form_view/dialog_keys_win.hpp"  // FormViewDialogMessage
 #include "forms/form_model.hpp"
 #include "forms/tree_nodes.hpp"
 #include "platform/dialog_view.hpp"
@@ -143,8 +144,7 @@ class Win32FormView {
   HWND window_ = nullptr;
   HBRUSH form_brush_ = nullptr;
   ATOM form_atom_ = 0;
-  HWND saved_focus_ = nullptr;
-  bool skip_next_ = false;   // a label's mnemonic already placed the focus
+  DialogKeys keys_;
   bool updating_ = false;    // the view itself is changing the windows: no events
   bool com_ = false;         // COM initialised by Create (the picture loader needs it)
   bool can_close_ = false;
@@ -152,14 +152,5 @@ class Win32FormView {
   int dpi_ = 96, design_dpi_ = 96;
   std::vector<std::unique_ptr<Control>> controls_;  // by component index; null for none
 };
-
-// The window property that marks a form view's top-level window.
-inline constexpr char kFormViewProperty[] = "OrvFormView";
-
-// Lets a form view handle keyboard navigation: call it for every message before
-// TranslateMessage/DispatchMessage, and skip those two when it returns true. It lives in
-// form_view_message_win.cpp, apart from the view, so that a message loop can call it
-// without linking the view.
-bool FormViewDialogMessage(MSG& message);
 
 }  // namespace setup
