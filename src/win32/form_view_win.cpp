@@ -1,3 +1,6 @@
+// The Win32 form view (form_view_win.hpp). Still one file for every control family: the
+// style, creation, update, command, notification and painting of each class stand here side
+// by side until they are split into one file per family under form_view/.
 #include "form_view_win.hpp"
 
 #include <commctrl.h>
