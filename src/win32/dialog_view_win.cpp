@@ -11,18 +11,16 @@ namespace setup {
 
 namespace {
 
-bool Is(const dialogs::FormComponent& c, const char* name) { return SameTextIgnoringCase(c.class_name, name); }
+using forms::ControlClass;
 
-bool IsListBox(const dialogs::FormComponent& c) { return Is(c, "TListBox") || Is(c, "TCheckListBox"); }
+// A list box whose selected item is its state (the file and folder lists keep a path instead).
+bool IsListBox(const forms::FormComponent& c) { return c.Record().list_like && !c.Record().folder_like; }
 
-bool HasFolder(const dialogs::FormComponent& c) {
-  return Is(c, "TFileListBox") || Is(c, "TDirectoryListBox") || Is(c, "TPTShellTree") || Is(c, "TPTShellList") ||
-         Is(c, "TPTShellCombo") || Is(c, "TDriveComboBox");
-}
+bool HasFolder(const forms::FormComponent& c) { return c.Record().folder_like; }
 
 // Tree nodes as the view keeps them (depth) and as the model does (parent).
-std::vector<dialogs::TreeNode> ToModelNodes(const std::vector<dialogs::TreeNodeData>& data) {
-  std::vector<dialogs::TreeNode> nodes;
+std::vector<forms::TreeNode> ToModelNodes(const std::vector<forms::TreeNodeData>& data) {
+  std::vector<forms::TreeNode> nodes;
   std::vector<int> open;  // the last node seen at each depth
   for (const auto& d : data) {
     const size_t depth = static_cast<size_t>(std::max(0, d.depth));
@@ -33,10 +31,10 @@ std::vector<dialogs::TreeNode> ToModelNodes(const std::vector<dialogs::TreeNodeD
   return nodes;
 }
 
-std::vector<dialogs::TreeNodeData> ToViewNodes(const std::vector<dialogs::TreeNode>& nodes) {
-  std::vector<dialogs::TreeNodeData> data;
+std::vector<forms::TreeNodeData> ToViewNodes(const std::vector<forms::TreeNode>& nodes) {
+  std::vector<forms::TreeNodeData> data;
   for (const auto& n : nodes) {
-    dialogs::TreeNodeData d;
+    forms::TreeNodeData d;
     d.text = n.text;
     d.depth = n.parent >= 0 && static_cast<size_t>(n.parent) < data.size() ? data[static_cast<size_t>(n.parent)].depth + 1 : 0;
     data.push_back(d);
@@ -44,7 +42,7 @@ std::vector<dialogs::TreeNodeData> ToViewNodes(const std::vector<dialogs::TreeNo
   return data;
 }
 
-bool SameNodes(const std::vector<dialogs::TreeNode>& a, const std::vector<dialogs::TreeNode>& b) {
+bool SameNodes(const std::vector<forms::TreeNode>& a, const std::vector<forms::TreeNode>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i].text != b[i].text || a[i].parent != b[i].parent) return false;
@@ -72,7 +70,7 @@ std::vector<HTREEITEM> TreeItems(HWND tree) {
 }
 
 // A component tree's images, data and expansion, from the model into the window.
-void ShowFeatureNodes(HWND tree, const std::vector<dialogs::TreeNode>& nodes) {
+void ShowFeatureNodes(HWND tree, const std::vector<forms::TreeNode>& nodes) {
   HIMAGELIST images = FeatureImageList();
   if (images && SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0) != reinterpret_cast<LRESULT>(images)) {
     SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
@@ -80,7 +78,7 @@ void ShowFeatureNodes(HWND tree, const std::vector<dialogs::TreeNode>& nodes) {
   }
   const std::vector<HTREEITEM> items = TreeItems(tree);
   for (size_t k = 0; k < items.size() && k < nodes.size(); ++k) {
-    const dialogs::TreeNode& node = nodes[k];
+    const forms::TreeNode& node = nodes[k];
     TVITEMA now{};
     now.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE | TVIF_CHILDREN;
     now.stateMask = TVIS_EXPANDED;
@@ -105,32 +103,32 @@ void ShowFeatureNodes(HWND tree, const std::vector<dialogs::TreeNode>& nodes) {
 // One realised dialog: its form view, and the sink that turns the view's reports into the
 // runtime's control events after copying the control's state into the model.
 struct Win32DialogView::Dialog : FormViewEvents {
-  Dialog(dialogs::FormModel& form, DialogEvents& events) : form(form), events(events), view(form, this) {}
+  Dialog(forms::FormModel& form, DialogEvents& events) : form(form), events(events), view(form, this) {}
 
-  dialogs::FormModel& form;
+  forms::FormModel& form;
   DialogEvents& events;
   Win32FormView view;
 
   // What the user changed in a control's window, into FormComponent::state.
   void ReadState(size_t i) {
-    dialogs::FormComponent& c = form.components[i];
-    dialogs::ControlState& s = c.state;
+    forms::FormComponent& c = form.components[i];
+    forms::ControlState& s = c.state;
     if (IsListBox(c)) {
       s.item_index = view.ItemIndex(i);
-      if (Is(c, "TCheckListBox")) {
+      if (c.Is(ControlClass::CheckListBox)) {
         const size_t count = SplitLines(form.GetPropertyText(i, "Items").text).size();
         s.item_checked.assign(count, false);
         for (size_t k = 0; k < count; ++k) s.item_checked[k] = view.ItemChecked(i, static_cast<int>(k));
       }
-    } else if (Is(c, "TDriveComboBox")) {
+    } else if (c.Is(ControlClass::DriveCombo)) {
       s.folder = view.SelectedText(i);
     } else if (HasFolder(c)) {
       s.folder = view.Folder(i);
-      if (Is(c, "TFileListBox") || Is(c, "TPTShellList")) s.selected_path = view.SelectedText(i);
-    } else if (Is(c, "TTreeView")) {
+      if (c.Is(ControlClass::FileList) || c.Is(ControlClass::ShellList)) s.selected_path = view.SelectedText(i);
+    } else if (c.Is(ControlClass::TreeView)) {
       // Nodes the runtime built keep what only the model holds (images, data); the user may
       // have opened or closed them.
-      std::vector<dialogs::TreeNode> shown = ToModelNodes(view.TreeNodes(i));
+      std::vector<forms::TreeNode> shown = ToModelNodes(view.TreeNodes(i));
       if (!SameNodes(shown, s.nodes)) s.nodes = std::move(shown);
       if (s.feature_images)
         if (HWND tree = view.ControlWindow(i)) {
@@ -147,17 +145,17 @@ struct Win32DialogView::Dialog : FormViewEvents {
 
   // The state the runtime set, into the control's window.
   void WriteState(size_t i) {
-    const dialogs::FormComponent& c = form.components[i];
-    const dialogs::ControlState& s = c.state;
+    const forms::FormComponent& c = form.components[i];
+    const forms::ControlState& s = c.state;
     if (IsListBox(c)) {
       if (view.ItemIndex(i) != s.item_index) view.SetItemIndex(i, s.item_index);
       for (size_t k = 0; k < s.item_checked.size(); ++k)
         if (view.ItemChecked(i, static_cast<int>(k)) != s.item_checked[k])
           view.SetItemChecked(i, static_cast<int>(k), s.item_checked[k]);
     } else if (HasFolder(c)) {
-      const std::string shown = Is(c, "TDriveComboBox") ? view.SelectedText(i) : view.Folder(i);
+      const std::string shown = c.Is(ControlClass::DriveCombo) ? view.SelectedText(i) : view.Folder(i);
       if (!s.folder.empty() && !SameTextIgnoringCase(shown, s.folder)) view.SetFolder(i, s.folder);
-    } else if (Is(c, "TTreeView")) {
+    } else if (c.Is(ControlClass::TreeView)) {
       if (!SameNodes(ToModelNodes(view.TreeNodes(i)), s.nodes)) view.SetTreeNodes(i, ToViewNodes(s.nodes));
       if (s.feature_images)
         if (HWND tree = view.ControlWindow(i)) ShowFeatureNodes(tree, s.nodes);
@@ -172,8 +170,8 @@ struct Win32DialogView::Dialog : FormViewEvents {
     Raise(ControlEvent::Click, i);
   }
   void OnChange(size_t i) override {
-    dialogs::FormComponent& c = form.components[i];
-    if (Is(c, "TCheckListBox")) {
+    forms::FormComponent& c = form.components[i];
+    if (c.Is(ControlClass::CheckListBox)) {
       // A check mark toggled: the item whose mark differs from the model's.
       const std::vector<bool> before = c.state.item_checked;
       ReadState(i);
@@ -189,7 +187,7 @@ struct Win32DialogView::Dialog : FormViewEvents {
   }
   void OnMouseUp(size_t i, FormMouseButton) override {
     int icon_node = -1;
-    if (Is(form.components[i], "TTreeView")) icon_node = IconHit(i);
+    if (form.components[i].Is(ControlClass::TreeView)) icon_node = IconHit(i);
     ReadState(i);
     form.components[i].state.icon_node = icon_node;
     Raise(ControlEvent::MouseUp, i);
@@ -233,7 +231,7 @@ Win32FormView* Win32DialogView::ViewOf(uintptr_t window) {
   return it == dialogs_.end() ? nullptr : &it->second->view;
 }
 
-uintptr_t Win32DialogView::Create(dialogs::FormModel& form, DialogEvents& events) {
+uintptr_t Win32DialogView::Create(forms::FormModel& form, DialogEvents& events) {
   auto dialog = std::make_unique<Dialog>(form, events);
   const std::string error = dialog->view.Create();
   if (!error.empty()) throw std::runtime_error("Cannot show dialog " + form.Root().name + ": " + error);
@@ -275,7 +273,7 @@ Rect Win32DialogView::Position(uintptr_t window) {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-void Win32DialogView::Update(dialogs::FormModel& form, size_t component) {
+void Win32DialogView::Update(forms::FormModel& form, size_t component) {
   for (auto& [window, dialog] : dialogs_)
     if (&dialog->form == &form) {
       dialog->view.Update(component);
@@ -291,7 +289,7 @@ int Win32DialogView::ShowMessageBox(const std::string& text, const std::string& 
 
 int Win32DialogView::PopupFeatureMenu(uintptr_t window) { return setup::PopupFeatureMenu(reinterpret_cast<HWND>(window)); }
 
-HtmlViewer* Win32DialogView::Html(dialogs::FormModel& form, size_t component) {
+HtmlViewer* Win32DialogView::Html(forms::FormModel& form, size_t component) {
   for (auto& [window, dialog] : dialogs_)
     if (&dialog->form == &form) return dialog->view.Html(component);
   return nullptr;

@@ -20,7 +20,7 @@ class Win32DialogView : public DialogView {
   ~Win32DialogView() override;
 
   // Throws std::runtime_error when the window cannot be created.
-  uintptr_t Create(dialogs::FormModel& form, DialogEvents& events) override;
+  uintptr_t Create(forms::FormModel& form, DialogEvents& events) override;
   void Destroy(uintptr_t window) override;
   void Show(uintptr_t window) override;
   void Hide(uintptr_t window) override;
@@ -29,11 +29,11 @@ class Win32DialogView : public DialogView {
   void CenterOnScreen(uintptr_t window) override;
   void MoveTo(uintptr_t window, int left, int top) override;
   Rect Position(uintptr_t window) override;
-  void Update(dialogs::FormModel& form, size_t component) override;
+  void Update(forms::FormModel& form, size_t component) override;
   int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type, uintptr_t owner) override;
   bool BrowseForFolder(std::string& folder) override;
   int PopupFeatureMenu(uintptr_t window) override;
-  HtmlViewer* Html(dialogs::FormModel& form, size_t component) override;
+  HtmlViewer* Html(forms::FormModel& form, size_t component) override;
   // A thread timer of the program (no window of its own), so that it outlives no dialog: a
   // dialog destroyed before it fires is simply not found then.
   void StartMetaTimer(uintptr_t window, uint32_t milliseconds) override;

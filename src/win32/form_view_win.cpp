@@ -1,3 +1,6 @@
+// The Win32 form view (form_view_win.hpp). Still one file for every control family: the
+// style, creation, update, command, notification and painting of each class stand here side
+// by side until they are split into one file per family under form_view/.
 #include "form_view_win.hpp"
 
 #include <commctrl.h>
@@ -10,11 +13,13 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <optional>
 
-#include "dialogs/edit_mask.hpp"
-#include "dialogs/picture_data.hpp"
-#include "dialogs/published_properties.hpp"
-#include "dialogs/tree_nodes.hpp"
+#include "forms/edit_mask.hpp"
+#include "forms/picture_data.hpp"
+#include "forms/published_properties.hpp"
+#include "forms/tree_nodes.hpp"
+#include "form_view/picture_win.hpp"
 #include "movie_frame_win.hpp"
 #include "html_viewer_win.hpp"
 #include "system_library_win.hpp"
@@ -22,7 +27,10 @@
 
 namespace setup {
 
-using dialogs::FormModel;
+using forms::ControlClass;
+using forms::FormModel;
+using forms::IsGraphic;
+using forms::RecordOf;
 
 namespace {
 
@@ -36,56 +44,6 @@ constexpr char kIndexProp[] = "OrvFormIndex";
 constexpr char kNameProp[] = "OrvComponent";
 constexpr UINT_PTR kTimerId = 1;
 constexpr int kFirstControlId = 100;  // above IDOK and IDCANCEL, which keys send
-
-enum class Kind {
-  Label, Edit, MaskEdit, Memo, RichEdit, Button, BitBtn, SpeedButton, CheckBox, RadioButton, ListBox,
-  ComboBox, GroupBox, Panel, Image, Shape, Bevel, StaticText, TrackBar, ProgressBar, UpDown, Animate,
-  CheckListBox, TreeView, FileList, DirList, DriveCombo, FilterCombo, ShellTree, ShellList, ShellCombo,
-  Html, Flash, None
-};
-
-struct ClassKind {
-  const char* name;
-  Kind kind;
-};
-constexpr ClassKind kClassKinds[] = {
-    {"TLabel", Kind::Label},           {"TEdit", Kind::Edit},
-    {"TMemo", Kind::Memo},             {"TButton", Kind::Button},
-    {"TRzCheckBox", Kind::CheckBox},   {"TRzRadioButton", Kind::RadioButton},
-    {"TListBox", Kind::ListBox},       {"TComboBox", Kind::ComboBox},
-    {"TGroupBox", Kind::GroupBox},     {"TPanel", Kind::Panel},
-    {"TBitBtn", Kind::BitBtn},         {"TSpeedButton", Kind::SpeedButton},
-    {"TMaskEdit", Kind::MaskEdit},     {"TImage", Kind::Image},
-    {"TShape", Kind::Shape},           {"TBevel", Kind::Bevel},
-    {"TStaticText", Kind::StaticText}, {"TRichEdit", Kind::RichEdit},
-    {"TTrackBar", Kind::TrackBar},     {"TProgressBar", Kind::ProgressBar},
-    {"TUpDown", Kind::UpDown},         {"TAnimate", Kind::Animate},
-    {"TCheckListBox", Kind::CheckListBox}, {"TTreeView", Kind::TreeView},
-    {"ThtmlLite", Kind::Html},         {"TFileListBox", Kind::FileList},
-    {"TDirectoryListBox", Kind::DirList}, {"TDriveComboBox", Kind::DriveCombo},
-    {"TFilterComboBox", Kind::FilterCombo}, {"TPTShellTree", Kind::ShellTree},
-    {"TPTShellList", Kind::ShellList}, {"TPTShellCombo", Kind::ShellCombo},
-    {"TFlashFrame", Kind::Flash},
-};
-
-Kind KindOf(const std::string& class_name) {
-  for (const ClassKind& c : kClassKinds)
-    if (_stricmp(c.name, class_name.c_str()) == 0) return c.kind;
-  return Kind::None;
-}
-
-// Controls drawn by their parent in the class library: they take no focus and lie beneath
-// the windowed controls.
-bool IsGraphic(Kind k) {
-  return k == Kind::Label || k == Kind::Image || k == Kind::Shape || k == Kind::Bevel || k == Kind::SpeedButton;
-}
-bool IsContainer(Kind k) { return k == Kind::Panel || k == Kind::GroupBox; }
-bool IsListLike(Kind k) {
-  return k == Kind::ListBox || k == Kind::CheckListBox || k == Kind::FileList || k == Kind::DirList;
-}
-bool IsComboLike(Kind k) {
-  return k == Kind::ComboBox || k == Kind::DriveCombo || k == Kind::FilterCombo || k == Kind::ShellCombo;
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -211,67 +169,6 @@ int SmallIconIndex(const std::string& path) {
 
 // A picture loaded through the system's picture loader (bitmaps, JPEG, GIF, icons,
 // metafiles).
-IPicture* LoadPicture(std::string_view file) {
-  using OleLoadPictureFn = HRESULT(WINAPI*)(LPSTREAM, LONG, BOOL, REFIID, LPVOID*);
-  static const auto load = SystemFunction<OleLoadPictureFn>("oleaut32.dll", "OleLoadPicture");
-  if (!load || file.empty()) return nullptr;
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, file.size());
-  if (!memory) return nullptr;
-  std::memcpy(GlobalLock(memory), file.data(), file.size());
-  GlobalUnlock(memory);
-  IStream* stream = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
-    GlobalFree(memory);
-    return nullptr;
-  }
-  IPicture* picture = nullptr;
-  if (FAILED(load(stream, static_cast<LONG>(file.size()), FALSE, IID_IPicture, reinterpret_cast<void**>(&picture))))
-    picture = nullptr;
-  stream->Release();
-  return picture;
-}
-
-SIZE PicturePixels(IPicture* picture) {
-  SIZE size{};
-  short type = PICTYPE_NONE;
-  picture->get_Type(&type);
-  OLE_HANDLE handle = 0;
-  picture->get_Handle(&handle);
-  if (type == PICTYPE_BITMAP) {
-    BITMAP bm{};
-    GetObjectA(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle)), sizeof bm, &bm);
-    return {bm.bmWidth, bm.bmHeight};
-  }
-  if (type == PICTYPE_ICON) {
-    // An icon's own pixels: its size in HIMETRIC depends on the screen's DPI.
-    ICONINFO info{};
-    if (GetIconInfo(reinterpret_cast<HICON>(static_cast<uintptr_t>(handle)), &info)) {
-      BITMAP bm{};
-      GetObjectA(info.hbmMask, sizeof bm, &bm);
-      if (info.hbmColor) DeleteObject(info.hbmColor);
-      DeleteObject(info.hbmMask);
-      return {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
-    }
-  }
-  OLE_XSIZE_HIMETRIC w = 0;
-  OLE_YSIZE_HIMETRIC h = 0;
-  picture->get_Width(&w);
-  picture->get_Height(&h);
-  size.cx = MulDiv(w, 96, 2540);
-  size.cy = MulDiv(h, 96, 2540);
-  return size;
-}
-
-void RenderPicture(IPicture* picture, HDC dc, const RECT& r) {
-  OLE_XSIZE_HIMETRIC w = 0;
-  OLE_YSIZE_HIMETRIC h = 0;
-  picture->get_Width(&w);
-  picture->get_Height(&h);
-  SetStretchBltMode(dc, HALFTONE);
-  SetBrushOrgEx(dc, 0, 0, nullptr);
-  picture->Render(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, h, w, -h, nullptr);
-}
-
 // Draws the part `src` of a bitmap with every pixel of colour `transparent` left out.
 void DrawTransparent(HDC dc, int x, int y, HBITMAP bitmap, const RECT& src, COLORREF transparent) {
   const int w = src.right - src.left, h = src.bottom - src.top;
@@ -304,7 +201,7 @@ const char* RichEditClass() {
 // One component's window and the state the window classes do not keep.
 struct Win32FormView::Control {
   size_t index = 0;
-  Kind kind = Kind::None;
+  ControlClass kind = ControlClass::Unknown;
   HWND hwnd = nullptr;
   ATOM name_atom = 0;
   HFONT font = nullptr;     // owned by the view's font cache
@@ -315,7 +212,7 @@ struct Win32FormView::Control {
   IPicture* picture = nullptr;      // TImage, TBitBtn and TSpeedButton glyphs
   std::string data_error;           // why stored data (picture, glyph, nodes) is not shown
   std::vector<HTREEITEM> nodes;     // TTreeView: the nodes in depth-first order
-  std::unique_ptr<dialogs::EditMask> edit_mask;  // TMaskEdit with an EditMask
+  std::unique_ptr<forms::EditMask> edit_mask;  // TMaskEdit with an EditMask
   std::string animation;            // TAnimate: what was opened, and whether it plays
   std::vector<bool> checks;         // TCheckListBox
   std::vector<std::string> paths;   // folder controls: the path of each item
@@ -371,7 +268,7 @@ struct Win32FormView::Impl {
 
   // ---- the model, read as text ----
   static std::string Text(const Win32FormView& v, size_t i, const char* property) {
-    const dialogs::PropertyResult r = v.model_.GetPropertyText(i, property);
+    const forms::PropertyResult r = v.model_.GetPropertyText(i, property);
     return r.ok ? r.text : std::string();
   }
   static int Int(const Win32FormView& v, size_t i, const char* property, int fallback = 0) {
@@ -388,20 +285,24 @@ struct Win32FormView::Impl {
     return v.model_.components[i].Stored(property) != nullptr;
   }
   static int Scale(const Win32FormView& v, int n) { return MulDiv(n, v.dpi_, v.design_dpi_); }
-  static Kind KindAt(const Win32FormView& v, size_t i) { return i == 0 ? Kind::None : KindOf(v.model_.components[i].class_name); }
+  // The class of a control; the form itself is no control and reads as Unknown.
+  static ControlClass KindAt(const Win32FormView& v, size_t i) {
+    return i == 0 ? ControlClass::Unknown : v.model_.components[i].control_class;
+  }
 
   static COLORREF Color(const Win32FormView& v, size_t i, const char* property, COLORREF fallback) {
     const std::string t = Text(v, i, property);
-    if (auto c = dialogs::TextToColor(t)) return ColorRef(*c);
+    if (auto c = forms::TextToColor(t)) return ColorRef(*c);
     return fallback;
   }
 
   static int Charset(const Win32FormView& v, size_t i) {
-    const dialogs::ClassInfo* info = dialogs::FindClassInfo(i == 0 ? "TPoolTemplate" : v.model_.components[i].class_name);
-    const dialogs::PropertyInfo* p = info ? info->Find("Font.Charset") : nullptr;
+    const forms::ClassInfo* info =
+        forms::ClassInfoOf(i == 0 ? forms::ControlClass::PoolForm : v.model_.components[i].control_class);
+    const forms::PropertyInfo* p = info ? info->Find("Font.Charset") : nullptr;
     if (!p) return DEFAULT_CHARSET;
     std::string error;
-    auto value = dialogs::TextToStoredValue(*p, Text(v, i, "Font.Charset"), error);
+    auto value = forms::TextToStoredValue(*p, Text(v, i, "Font.Charset"), error);
     return value ? static_cast<int>(value->integer) : DEFAULT_CHARSET;
   }
 
@@ -426,20 +327,20 @@ struct Win32FormView::Impl {
     return font;
   }
 
-  static bool HasFont(Kind k) {
-    return !(k == Kind::Image || k == Kind::Shape || k == Kind::Bevel || k == Kind::TrackBar ||
-             k == Kind::ProgressBar || k == Kind::UpDown || k == Kind::Animate || k == Kind::Html);
+  static bool HasFont(ControlClass k) {
+    return !(k == ControlClass::Image || k == ControlClass::Shape || k == ControlClass::Bevel || k == ControlClass::TrackBar ||
+             k == ControlClass::ProgressBar || k == ControlClass::UpDown || k == ControlClass::Animate || k == ControlClass::Html);
   }
-  static bool HasColor(Kind k) {
-    return !(k == Kind::Button || k == Kind::BitBtn || k == Kind::SpeedButton || k == Kind::Image ||
-             k == Kind::Shape || k == Kind::Bevel || k == Kind::TrackBar || k == Kind::ProgressBar ||
-             k == Kind::UpDown || k == Kind::Html);
+  static bool HasColor(ControlClass k) {
+    return !(k == ControlClass::Button || k == ControlClass::BitBtn || k == ControlClass::SpeedButton || k == ControlClass::Image ||
+             k == ControlClass::Shape || k == ControlClass::Bevel || k == ControlClass::TrackBar || k == ControlClass::ProgressBar ||
+             k == ControlClass::UpDown || k == ControlClass::Html);
   }
 
   // The background colour a control shows: its own Color, or its parent's for controls
   // that have none.
   static COLORREF BackColor(const Win32FormView& v, size_t i) {
-    const Kind k = KindAt(v, i);
+    const ControlClass k = KindAt(v, i);
     if (i == 0 || HasColor(k)) return Color(v, i, "Color", GetSysColor(COLOR_BTNFACE));
     const int parent = v.model_.components[i].parent;
     return parent >= 0 ? BackColor(v, static_cast<size_t>(parent)) : GetSysColor(COLOR_BTNFACE);
@@ -448,14 +349,14 @@ struct Win32FormView::Impl {
   // ---- layout ----
   // The client area a container offers to aligned children (bevels and borders inside).
   static RECT InnerRect(const Win32FormView& v, size_t i, RECT r) {
-    const Kind k = KindAt(v, i);
-    if (k == Kind::Panel) {
+    const ControlClass k = KindAt(v, i);
+    if (k == ControlClass::Panel) {
       int inset = Scale(v, Int(v, i, "BorderWidth"));
       const int bevel = Scale(v, Int(v, i, "BevelWidth", 1));
       if (Text(v, i, "BevelOuter") != "bvNone") inset += bevel;
       if (Text(v, i, "BevelInner") != "bvNone") inset += bevel;
       InflateRect(&r, -inset, -inset);
-    } else if (k == Kind::GroupBox) {
+    } else if (k == ControlClass::GroupBox) {
       const int font = std::abs(Scale(v, Int(v, i, "Font.Height", -11)));
       r.top += font + 2;
       InflateRect(&r, -2, -2);
@@ -508,7 +409,7 @@ struct Win32FormView::Impl {
         r.left = Scale(v, Int(v, c, "Left"));
         r.top = Scale(v, Int(v, c, "Top"));
         int w = Scale(v, Int(v, c, "Width")), h = Scale(v, Int(v, c, "Height"));
-        if (control->kind == Kind::Label && Bool(v, c, "AutoSize")) {
+        if (control->kind == ControlClass::Label && Bool(v, c, "AutoSize")) {
           const SIZE s = LabelSize(v, c, w);
           if (!Bool(v, c, "WordWrap")) w = s.cx;
           h = s.cy;
@@ -536,11 +437,11 @@ struct Win32FormView::Impl {
         control->bounds = r;
         int height = r.bottom - r.top;
         // A drop-down's window includes its list.
-        if (IsComboLike(control->kind) && Text(v, c, "Style") != "csSimple")
+        if (RecordOf(control->kind).combo_like && Text(v, c, "Style") != "csSimple")
           height += Scale(v, Int(v, c, "ItemHeight", 13)) * std::max(1, Int(v, c, "DropDownCount", 8)) + 4;
         SetWindowPos(control->hwnd, nullptr, r.left, r.top, r.right - r.left, height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        if (IsContainer(control->kind)) LayoutChildren(v, c, {0, 0, r.right - r.left, r.bottom - r.top});
+        if (RecordOf(control->kind).container) LayoutChildren(v, c, {0, 0, r.right - r.left, r.bottom - r.top});
         if (control->movie) control->movie->Layout();
       }
     }
@@ -553,7 +454,7 @@ struct Win32FormView::Impl {
   }
 
   // ---- creation ----
-  static DWORD Style(const Win32FormView& v, size_t i, Kind k, DWORD& ex, const char*& cls) {
+  static DWORD Style(const Win32FormView& v, size_t i, ControlClass k, DWORD& ex, const char*& cls) {
     DWORD s = WS_CHILD | WS_CLIPSIBLINGS;
     ex = 0;
     auto tabstop = [&] { return Bool(v, i, "TabStop") ? WS_TABSTOP : 0; };
@@ -561,7 +462,7 @@ struct Win32FormView::Impl {
       if (Text(v, i, "BorderStyle") != "bsNone") ex |= WS_EX_CLIENTEDGE;
     };
     switch (k) {
-      case Kind::Label: {
+      case ControlClass::Label: {
         cls = "STATIC";
         s |= SS_NOTIFY;
         const std::string a = Text(v, i, "Alignment");
@@ -572,7 +473,7 @@ struct Win32FormView::Impl {
         if (Text(v, i, "Layout") == "tlCenter" && !Bool(v, i, "WordWrap")) s |= SS_CENTERIMAGE;
         break;
       }
-      case Kind::StaticText: {
+      case ControlClass::StaticText: {
         cls = "STATIC";
         s |= SS_NOTIFY | tabstop();
         const std::string a = Text(v, i, "Alignment");
@@ -583,8 +484,8 @@ struct Win32FormView::Impl {
         if (b == "sbsSingle") s |= WS_BORDER;
         break;
       }
-      case Kind::Edit:
-      case Kind::MaskEdit: {
+      case ControlClass::Edit:
+      case ControlClass::MaskEdit: {
         cls = "EDIT";
         s |= ES_AUTOHSCROLL | tabstop();
         border();
@@ -595,52 +496,52 @@ struct Win32FormView::Impl {
         if (Text(v, i, "PasswordChar") != "#0") s |= ES_PASSWORD;
         break;
       }
-      case Kind::Memo:
-      case Kind::RichEdit: {
-        cls = k == Kind::RichEdit && RichEditClass() ? RichEditClass() : "EDIT";
+      case ControlClass::Memo:
+      case ControlClass::RichEdit: {
+        cls = k == ControlClass::RichEdit && RichEditClass() ? RichEditClass() : "EDIT";
         s |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | tabstop();
         border();
         const std::string sb = Text(v, i, "ScrollBars");
-        if (k == Kind::RichEdit || sb == "ssVertical" || sb == "ssBoth") s |= WS_VSCROLL;
-        if (k == Kind::RichEdit || sb == "ssHorizontal" || sb == "ssBoth") s |= WS_HSCROLL;
+        if (k == ControlClass::RichEdit || sb == "ssVertical" || sb == "ssBoth") s |= WS_VSCROLL;
+        if (k == ControlClass::RichEdit || sb == "ssHorizontal" || sb == "ssBoth") s |= WS_HSCROLL;
         if (!Bool(v, i, "WordWrap")) s |= ES_AUTOHSCROLL;
         const std::string a = Text(v, i, "Alignment");
         if (a == "taCenter") s |= ES_CENTER;
         if (a == "taRightJustify") s |= ES_RIGHT;
         break;
       }
-      case Kind::Button:
+      case ControlClass::Button:
         cls = "BUTTON";
         s |= (Role(v, i, "Default") ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tabstop();
         break;
-      case Kind::BitBtn:
+      case ControlClass::BitBtn:
         cls = "BUTTON";
         s |= BS_OWNERDRAW | tabstop();
         break;
-      case Kind::SpeedButton:
+      case ControlClass::SpeedButton:
         cls = "BUTTON";
         s |= BS_OWNERDRAW;
         break;
-      case Kind::CheckBox:
-      case Kind::RadioButton:
+      case ControlClass::CheckBox:
+      case ControlClass::RadioButton:
         cls = "BUTTON";
-        s |= (k == Kind::CheckBox ? BS_AUTOCHECKBOX : BS_RADIOBUTTON) | tabstop();
+        s |= (k == ControlClass::CheckBox ? BS_AUTOCHECKBOX : BS_RADIOBUTTON) | tabstop();
         if (Text(v, i, "Alignment") == "taLeftJustify") s |= BS_LEFTTEXT;
         if (Bool(v, i, "WordWrap")) s |= BS_MULTILINE;
         break;
-      case Kind::ListBox:
-      case Kind::FileList:
-      case Kind::DirList:
-      case Kind::CheckListBox:
+      case ControlClass::ListBox:
+      case ControlClass::FileList:
+      case ControlClass::DirList:
+      case ControlClass::CheckListBox:
         cls = "LISTBOX";
         s |= LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | tabstop();
         ex |= WS_EX_CLIENTEDGE;
-        if (k == Kind::CheckListBox) s |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
-        if ((k == Kind::ListBox || k == Kind::CheckListBox) && Bool(v, i, "Sorted")) s |= LBS_SORT;
-        if (k == Kind::ListBox && Bool(v, i, "MultiSelect")) s |= LBS_EXTENDEDSEL;
-        if (k == Kind::ListBox && Int(v, i, "Columns") > 0) s |= LBS_MULTICOLUMN | WS_HSCROLL;
+        if (k == ControlClass::CheckListBox) s |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+        if ((k == ControlClass::ListBox || k == ControlClass::CheckListBox) && Bool(v, i, "Sorted")) s |= LBS_SORT;
+        if (k == ControlClass::ListBox && Bool(v, i, "MultiSelect")) s |= LBS_EXTENDEDSEL;
+        if (k == ControlClass::ListBox && Int(v, i, "Columns") > 0) s |= LBS_MULTICOLUMN | WS_HSCROLL;
         break;
-      case Kind::ComboBox: {
+      case ControlClass::ComboBox: {
         cls = "COMBOBOX";
         s |= WS_VSCROLL | CBS_AUTOHSCROLL | tabstop();
         const std::string st = Text(v, i, "Style");
@@ -648,34 +549,34 @@ struct Win32FormView::Impl {
         if (Bool(v, i, "Sorted")) s |= CBS_SORT;
         break;
       }
-      case Kind::DriveCombo:
-      case Kind::FilterCombo:
-      case Kind::ShellCombo:
+      case ControlClass::DriveCombo:
+      case ControlClass::FilterCombo:
+      case ControlClass::ShellCombo:
         cls = "COMBOBOX";
         s |= WS_VSCROLL | CBS_DROPDOWNLIST | tabstop();
         break;
-      case Kind::GroupBox:
-      case Kind::Panel:
+      case ControlClass::GroupBox:
+      case ControlClass::Panel:
         cls = kContainerClass;
         ex |= WS_EX_CONTROLPARENT;
         s |= WS_CLIPCHILDREN | tabstop();
-        if (k == Kind::Panel && Text(v, i, "BorderStyle") == "bsSingle") ex |= WS_EX_CLIENTEDGE;
+        if (k == ControlClass::Panel && Text(v, i, "BorderStyle") == "bsSingle") ex |= WS_EX_CLIENTEDGE;
         break;
-      case Kind::Image:
-      case Kind::Shape:
-      case Kind::Bevel:
+      case ControlClass::Image:
+      case ControlClass::Shape:
+      case ControlClass::Bevel:
         cls = kGraphicClass;
         break;
-      case Kind::Flash:  // a panel without bevels, the player's parent
+      case ControlClass::Flash:  // a panel without bevels, the player's parent
         cls = kContainerClass;
         s |= WS_CLIPCHILDREN;
         break;
-      case Kind::Html:
+      case ControlClass::Html:
         cls = kHtmlViewerClass;
         ex |= WS_EX_CLIENTEDGE;
         s |= WS_VSCROLL | tabstop();
         break;
-      case Kind::TrackBar: {
+      case ControlClass::TrackBar: {
         cls = TRACKBAR_CLASSA;
         s |= tabstop();
         if (Text(v, i, "Orientation") == "trVertical") s |= TBS_VERT;
@@ -688,12 +589,12 @@ struct Win32FormView::Impl {
         if (Int(v, i, "SelEnd") > Int(v, i, "SelStart")) s |= TBS_ENABLESELRANGE;
         break;
       }
-      case Kind::ProgressBar:
+      case ControlClass::ProgressBar:
         cls = PROGRESS_CLASSA;
         if (Bool(v, i, "Smooth")) s |= PBS_SMOOTH;
         if (Text(v, i, "Orientation") == "pbVertical") s |= PBS_VERTICAL;
         break;
-      case Kind::UpDown:
+      case ControlClass::UpDown:
         cls = UPDOWN_CLASSA;
         s |= UDS_SETBUDDYINT | tabstop();
         if (Bool(v, i, "ArrowKeys")) s |= UDS_ARROWKEYS;
@@ -701,26 +602,27 @@ struct Win32FormView::Impl {
         if (Bool(v, i, "Wrap")) s |= UDS_WRAP;
         if (!Bool(v, i, "Thousands")) s |= UDS_NOTHOUSANDS;
         break;
-      case Kind::Animate:
+      case ControlClass::Animate:
         cls = ANIMATE_CLASSA;
         s |= ACS_TRANSPARENT;
         if (Bool(v, i, "Center")) s |= ACS_CENTER;
         break;
-      case Kind::TreeView:
-      case Kind::ShellTree:
+      case ControlClass::TreeView:
+      case ControlClass::ShellTree:
         cls = WC_TREEVIEWA;
         s |= TVS_SHOWSELALWAYS | tabstop();
         ex |= WS_EX_CLIENTEDGE;
-        if (k == Kind::ShellTree || Bool(v, i, "ShowButtons")) s |= TVS_HASBUTTONS;
-        if (k == Kind::ShellTree || Bool(v, i, "ShowLines")) s |= TVS_HASLINES;
-        if (k == Kind::ShellTree || Bool(v, i, "ShowRoot")) s |= TVS_LINESATROOT;
+        if (k == ControlClass::ShellTree || Bool(v, i, "ShowButtons")) s |= TVS_HASBUTTONS;
+        if (k == ControlClass::ShellTree || Bool(v, i, "ShowLines")) s |= TVS_HASLINES;
+        if (k == ControlClass::ShellTree || Bool(v, i, "ShowRoot")) s |= TVS_LINESATROOT;
         break;
-      case Kind::ShellList:
+      case ControlClass::ShellList:
         cls = WC_LISTVIEWA;
         s |= LVS_LIST | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | tabstop();
         ex |= WS_EX_CLIENTEDGE;
         break;
-      case Kind::None:
+      case ControlClass::PoolForm:  // the form is no control
+      case ControlClass::Unknown:
         cls = nullptr;
         break;
     }
@@ -730,8 +632,8 @@ struct Win32FormView::Impl {
   static void CreateChildren(Win32FormView& v, size_t parent, HWND parent_window) {
     std::vector<size_t> windowed, graphic;
     for (size_t c : v.model_.Children(parent)) {
-      const Kind k = KindAt(v, c);
-      if (k == Kind::None) continue;
+      const ControlClass k = KindAt(v, c);
+      if (k == ControlClass::Unknown) continue;
       (IsGraphic(k) ? graphic : windowed).push_back(c);
     }
     // Windowed controls in tab order: the dialog manager walks siblings in creation order.
@@ -740,7 +642,7 @@ struct Win32FormView::Impl {
     bool after_radio = false;
     HWND last_windowed = nullptr;
     for (size_t c : windowed) {
-      const bool radio = KindAt(v, c) == Kind::RadioButton;
+      const bool radio = KindAt(v, c) == ControlClass::RadioButton;
       CreateControl(v, c, parent_window, radio && after_radio ? 0 : WS_GROUP);
       after_radio = radio;
       if (v.controls_[c]) last_windowed = v.controls_[c]->hwnd;
@@ -751,11 +653,11 @@ struct Win32FormView::Impl {
     for (size_t c : graphic)
       if (v.controls_[c]) SetWindowPos(v.controls_[c]->hwnd, below, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (size_t c : windowed)
-      if (v.controls_[c] && IsContainer(v.controls_[c]->kind)) CreateChildren(v, c, v.controls_[c]->hwnd);
+      if (v.controls_[c] && RecordOf(v.controls_[c]->kind).container) CreateChildren(v, c, v.controls_[c]->hwnd);
   }
 
   static void CreateControl(Win32FormView& v, size_t i, HWND parent, DWORD extra) {
-    const Kind k = KindAt(v, i);
+    const ControlClass k = KindAt(v, i);
     DWORD ex = 0;
     const char* cls = nullptr;
     const DWORD style = Style(v, i, k, ex, cls) | extra;
@@ -776,70 +678,70 @@ struct Win32FormView::Impl {
     const std::string& name = v.model_.components[i].name;
     if (!name.empty() && (c->name_atom = GlobalAddAtomA(name.c_str())) != 0)
       SetPropA(c->hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(c->name_atom)));
-    if (k == Kind::MaskEdit) {
-      dialogs::EditMask mask(Text(v, i, "EditMask"));
+    if (k == ControlClass::MaskEdit) {
+      forms::EditMask mask(Text(v, i, "EditMask"));
       if (!mask.Empty()) {
-        c->edit_mask = std::make_unique<dialogs::EditMask>(mask);
+        c->edit_mask = std::make_unique<forms::EditMask>(mask);
         c->old_proc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Guarded<Impl::MaskEditProcBody>)));
       }
     }
-    if (k == Kind::CheckListBox) {
+    if (k == ControlClass::CheckListBox) {
       c->old_proc = reinterpret_cast<WNDPROC>(
           SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Guarded<Impl::CheckListProcBody>)));
     }
-    if (k == Kind::RichEdit) SendMessageA(c->hwnd, EM_SETBKGNDCOLOR, 0, Color(v, i, "Color", GetSysColor(COLOR_WINDOW)));
-    if (k == Kind::ShellTree)
+    if (k == ControlClass::RichEdit) SendMessageA(c->hwnd, EM_SETBKGNDCOLOR, 0, Color(v, i, "Color", GetSysColor(COLOR_WINDOW)));
+    if (k == ControlClass::ShellTree)
       SendMessageA(c->hwnd, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(SystemSmallIcons()));
-    if (k == Kind::ShellList)
+    if (k == ControlClass::ShellList)
       SendMessageA(c->hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(SystemSmallIcons()));
     LoadPictures(v, *c);
-    if (k == Kind::TreeView) LoadTreeNodes(v, *c);
-    if (k == Kind::Flash) c->movie = std::make_unique<MovieFrame>(c->hwnd);
-    if (k == Kind::FileList || k == Kind::DirList || k == Kind::ShellTree || k == Kind::ShellList ||
-        k == Kind::ShellCombo) {
+    if (k == ControlClass::TreeView) LoadTreeNodes(v, *c);
+    if (k == ControlClass::Flash) c->movie = std::make_unique<MovieFrame>(c->hwnd);
+    if (k == ControlClass::FileList || k == ControlClass::DirList || k == ControlClass::ShellTree || k == ControlClass::ShellList ||
+        k == ControlClass::ShellCombo) {
       c->folder = CurrentFolder();
-      if (k == Kind::FileList) c->mask = Text(v, i, "Mask").empty() ? "*.*" : Text(v, i, "Mask");
+      if (k == ControlClass::FileList) c->mask = Text(v, i, "Mask").empty() ? "*.*" : Text(v, i, "Mask");
       FillFolder(v, *c);
     }
-    if (k == Kind::DriveCombo) FillDrives(v, *c, CurrentFolder());
-    if (k == Kind::FilterCombo) FillFilters(v, *c);
+    if (k == ControlClass::DriveCombo) FillDrives(v, *c, CurrentFolder());
+    if (k == ControlClass::FilterCombo) FillFilters(v, *c);
   }
 
   static void LoadPictures(Win32FormView& v, Control& c) {
-    const dialogs::FormComponent& comp = v.model_.components[c.index];
-    const dialogs::FormValue* data = nullptr;
+    const forms::FormComponent& comp = v.model_.components[c.index];
+    const forms::FormValue* data = nullptr;
     bool with_class = true;
-    if (c.kind == Kind::Image) data = comp.Stored("Picture.Data");
-    if (c.kind == Kind::BitBtn || c.kind == Kind::SpeedButton) {
+    if (c.kind == ControlClass::Image) data = comp.Stored("Picture.Data");
+    if (c.kind == ControlClass::BitBtn || c.kind == ControlClass::SpeedButton) {
       data = comp.Stored("Glyph.Data");
       with_class = false;
     }
-    if (!data || data->type != dialogs::ValueType::Binary) return;
+    if (!data || data->type != forms::ValueType::Binary) return;
     std::string error;
-    const auto split = dialogs::SplitPictureData(data->text, with_class, error);
+    const auto split = forms::SplitPictureData(data->text, with_class, error);
     if (!split) {
       c.data_error = error;
       return;
     }
-    c.picture = LoadPicture(split->file);
+    c.picture = LoadPictureFile(split->file);
     if (!c.picture)
-      c.data_error = std::string("the system could not read the ") + dialogs::PictureFormatName(split->format) +
+      c.data_error = std::string("the system could not read the ") + forms::PictureFormatName(split->format) +
                         " picture";
   }
 
   static void LoadTreeNodes(Win32FormView& v, Control& c) {
-    const dialogs::FormValue* data = v.model_.components[c.index].Stored("Items.Data");
-    if (!data || data->type != dialogs::ValueType::Binary) return;
-    const auto nodes = dialogs::ParseTreeNodes(data->text, c.data_error);
+    const forms::FormValue* data = v.model_.components[c.index].Stored("Items.Data");
+    if (!data || data->type != forms::ValueType::Binary) return;
+    const auto nodes = forms::ParseTreeNodes(data->text, c.data_error);
     if (nodes) FillTree(c, *nodes);
   }
 
-  static void FillTree(Control& c, const std::vector<dialogs::TreeNodeData>& nodes) {
+  static void FillTree(Control& c, const std::vector<forms::TreeNodeData>& nodes) {
     SendMessageA(c.hwnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     c.nodes.clear();
     std::vector<HTREEITEM> parents;  // the last node at each depth
-    for (const dialogs::TreeNodeData& node : nodes) {
+    for (const forms::TreeNodeData& node : nodes) {
       const size_t depth = std::min(static_cast<size_t>(std::max(node.depth, 0)), parents.size());
       parents.resize(depth);
       TVINSERTSTRUCTA insert{};
@@ -867,20 +769,20 @@ struct Win32FormView::Impl {
 
   // ---- lists, folders and drives ----
   static void SetItems(Control& c, const std::vector<std::string>& items) {
-    const bool combo = IsComboLike(c.kind);
+    const bool combo = RecordOf(c.kind).combo_like;
     SendMessageA(c.hwnd, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
     for (const std::string& item : items)
       SendMessageA(c.hwnd, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   }
   static std::vector<std::string> GetItems(const Control& c) {
-    const bool combo = IsComboLike(c.kind);
+    const bool combo = RecordOf(c.kind).combo_like;
     std::vector<std::string> items;
     const int n = static_cast<int>(SendMessageA(c.hwnd, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
     for (int i = 0; i < n; ++i) items.push_back(ItemText(c, i));
     return items;
   }
   static std::string ItemText(const Control& c, int item) {
-    const bool combo = IsComboLike(c.kind);
+    const bool combo = RecordOf(c.kind).combo_like;
     const LRESULT n = SendMessageA(c.hwnd, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, item, 0);
     if (n < 0) return "";
     std::string s(static_cast<size_t>(n) + 1, '\0');
@@ -892,7 +794,7 @@ struct Win32FormView::Impl {
   static void FillFolder(Win32FormView& v, Control& c) {
     c.paths.clear();
     switch (c.kind) {
-      case Kind::FileList: {
+      case ControlClass::FileList: {
         std::vector<std::string> names;
         size_t start = 0;
         while (start <= c.mask.size()) {  // "*.txt;*.ini"
@@ -906,7 +808,7 @@ struct Win32FormView::Impl {
         SetItems(c, names);
         break;
       }
-      case Kind::DirList: {
+      case ControlClass::DirList: {
         SendMessageA(c.hwnd, LB_RESETCONTENT, 0, 0);
         int depth = 0;
         for (const std::string& f : FolderChain(c.folder)) {
@@ -922,7 +824,7 @@ struct Win32FormView::Impl {
         }
         break;
       }
-      case Kind::ShellCombo: {
+      case ControlClass::ShellCombo: {
         SendMessageA(c.hwnd, CB_RESETCONTENT, 0, 0);
         const std::vector<std::string> chain = FolderChain(c.folder);
         int selected = 0;
@@ -944,7 +846,7 @@ struct Win32FormView::Impl {
         SendMessageA(c.hwnd, CB_SETCURSEL, selected, 0);
         break;
       }
-      case Kind::ShellList: {
+      case ControlClass::ShellList: {
         SendMessageA(c.hwnd, LVM_DELETEALLITEMS, 0, 0);
         int row = 0;
         for (bool folders : {true, false})
@@ -961,7 +863,7 @@ struct Win32FormView::Impl {
           }
         break;
       }
-      case Kind::ShellTree:
+      case ControlClass::ShellTree:
         ShowTreeFolder(c, c.folder);
         break;
       default:
@@ -1076,7 +978,7 @@ struct Win32FormView::Impl {
   // that a drive change moves raises its Change, as a double-click in it does (nothing while
   // the view changes windows itself).
   static void FolderChanged(Win32FormView& v, Control& c) {
-    if (c.kind == Kind::DirList) {
+    if (c.kind == ControlClass::DirList) {
       if (Control* files = Linked(v, c.index, "FileList")) {
         files->folder = c.folder;
         FillFolder(v, *files);
@@ -1086,7 +988,7 @@ struct Win32FormView::Impl {
         v.Update(label->index);
       }
     }
-    if (c.kind == Kind::DriveCombo)
+    if (c.kind == ControlClass::DriveCombo)
       if (Control* dirs = Linked(v, c.index, "DirList")) {
         const bool moved = _stricmp(dirs->folder.c_str(), c.folder.c_str()) != 0;
         dirs->folder = c.folder;
@@ -1094,7 +996,7 @@ struct Win32FormView::Impl {
         FolderChanged(v, *dirs);
         if (moved) Change(v, dirs->index);
       }
-    if (c.kind == Kind::FilterCombo)
+    if (c.kind == ControlClass::FilterCombo)
       if (Control* files = Linked(v, c.index, "FileList")) {
         const int sel = static_cast<int>(SendMessageA(c.hwnd, CB_GETCURSEL, 0, 0));
         if (sel >= 0 && static_cast<size_t>(sel) < c.paths.size()) files->mask = c.paths[static_cast<size_t>(sel)];
@@ -1126,7 +1028,7 @@ struct Win32FormView::Impl {
   // ---- bringing a window in step with the model ----
   static void UpdateControl(Win32FormView& v, Control& c) {
     const size_t i = c.index;
-    const Kind k = c.kind;
+    const ControlClass k = c.kind;
     HWND w = c.hwnd;
     if (HasFont(k)) {
       HFONT font = FontFor(v, i);
@@ -1141,7 +1043,7 @@ struct Win32FormView::Impl {
       if (c.brush) DeleteObject(c.brush);
       c.color = back;
       c.brush = CreateSolidBrush(back);
-      if (k == Kind::RichEdit) SendMessageA(w, EM_SETBKGNDCOLOR, 0, back);
+      if (k == ControlClass::RichEdit) SendMessageA(w, EM_SETBKGNDCOLOR, 0, back);
     }
     c.transparent = Bool(v, i, "Transparent");
     auto set_text = [&](const std::string& text) {
@@ -1149,25 +1051,25 @@ struct Win32FormView::Impl {
     };
     if (c.movie) c.movie->Follow(v.model_, i, v.dpi_, v.design_dpi_);
     switch (k) {
-      case Kind::BitBtn:
+      case ControlClass::BitBtn:
         set_text(BitBtnCaption(v, i));
         break;
-      case Kind::Label:
-      case Kind::StaticText:
-      case Kind::Button:
-      case Kind::SpeedButton:
-      case Kind::GroupBox:
-      case Kind::Panel:
-      case Kind::Flash:
+      case ControlClass::Label:
+      case ControlClass::StaticText:
+      case ControlClass::Button:
+      case ControlClass::SpeedButton:
+      case ControlClass::GroupBox:
+      case ControlClass::Panel:
+      case ControlClass::Flash:
         set_text(Text(v, i, "Caption"));
         break;
-      case Kind::CheckBox:
-      case Kind::RadioButton:
+      case ControlClass::CheckBox:
+      case ControlClass::RadioButton:
         set_text(Text(v, i, "Caption"));
         SendMessageA(w, BM_SETCHECK, Bool(v, i, "Checked") ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
-      case Kind::Edit:
-      case Kind::MaskEdit: {
+      case ControlClass::Edit:
+      case ControlClass::MaskEdit: {
         if (c.edit_mask) {
           // A masked edit shows its literals and blanks around the text.
           c.edit_mask->SetText(Text(v, i, "Text"));
@@ -1181,10 +1083,10 @@ struct Win32FormView::Impl {
         if (pc != "#0" && !pc.empty()) SendMessageA(w, EM_SETPASSWORDCHAR, static_cast<unsigned char>(pc[0]), 0);
         break;
       }
-      case Kind::Memo:
-      case Kind::RichEdit: {
+      case ControlClass::Memo:
+      case ControlClass::RichEdit: {
         const std::string& rich = v.model_.components[i].state.rich_text;
-        if (k == Kind::RichEdit && !rich.empty() && RichEditClass()) {
+        if (k == ControlClass::RichEdit && !rich.empty() && RichEditClass()) {
           if (c.rich_shown != rich) StreamRichText(w, rich);
           c.rich_shown = rich;
           break;
@@ -1195,8 +1097,8 @@ struct Win32FormView::Impl {
         set_text(lines);
         break;
       }
-      case Kind::ListBox:
-      case Kind::CheckListBox: {
+      case ControlClass::ListBox:
+      case ControlClass::CheckListBox: {
         const std::vector<std::string> items = SplitLines(Text(v, i, "Items"));
         if (GetItems(c) != items) {
           SetItems(c, items);
@@ -1204,7 +1106,7 @@ struct Win32FormView::Impl {
         }
         break;
       }
-      case Kind::ComboBox: {
+      case ControlClass::ComboBox: {
         const std::vector<std::string> items = SplitLines(Text(v, i, "Items"));
         if (GetItems(c) != items) SetItems(c, items);
         const int index = Int(v, i, "ItemIndex", -1);
@@ -1221,7 +1123,7 @@ struct Win32FormView::Impl {
         SendMessageA(w, CB_LIMITTEXT, static_cast<WPARAM>(std::max(0, Int(v, i, "MaxLength"))), 0);
         break;
       }
-      case Kind::TrackBar:
+      case ControlClass::TrackBar:
         SendMessageA(w, TBM_SETRANGEMIN, FALSE, Int(v, i, "Min"));
         SendMessageA(w, TBM_SETRANGEMAX, FALSE, Int(v, i, "Max", 10));
         SendMessageA(w, TBM_SETTICFREQ, std::max(1, Int(v, i, "Frequency", 1)), 0);
@@ -1231,12 +1133,12 @@ struct Win32FormView::Impl {
           SendMessageA(w, TBM_SETSEL, FALSE, MAKELPARAM(Int(v, i, "SelStart"), Int(v, i, "SelEnd")));
         SendMessageA(w, TBM_SETPOS, TRUE, Int(v, i, "Position"));
         break;
-      case Kind::ProgressBar:
+      case ControlClass::ProgressBar:
         SendMessageA(w, PBM_SETRANGE32, Int(v, i, "Min"), Int(v, i, "Max", 100));
         SendMessageA(w, PBM_SETSTEP, Int(v, i, "Step", 10), 0);
         SendMessageA(w, PBM_SETPOS, Int(v, i, "Position"), 0);
         break;
-      case Kind::UpDown: {
+      case ControlClass::UpDown: {
         if (Control* buddy = Linked(v, i, "Associate"))
           if (reinterpret_cast<HWND>(SendMessageA(w, UDM_GETBUDDY, 0, 0)) != buddy->hwnd)
             SendMessageA(w, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy->hwnd), 0);
@@ -1246,7 +1148,7 @@ struct Win32FormView::Impl {
         SendMessageA(w, UDM_SETPOS32, 0, Int(v, i, "Position"));
         break;
       }
-      case Kind::Animate: {
+      case ControlClass::Animate: {
         // A file, or one of the shell's common animations (resources of shell32.dll where
         // the system has them).
         const std::string file = Text(v, i, "FileName");
@@ -1272,13 +1174,13 @@ struct Win32FormView::Impl {
                                   Int(v, i, "StopFrame") == 0 ? 0xFFFF : Int(v, i, "StopFrame") - 1));
         break;
       }
-      case Kind::TreeView:
+      case ControlClass::TreeView:
         SendMessageA(w, TVM_SETINDENT, static_cast<WPARAM>(Scale(v, Int(v, i, "Indent", 19))), 0);
         break;
       default:
         break;
     }
-    if (k == Kind::Button) {
+    if (k == ControlClass::Button) {
       const bool def = Role(v, i, "Default");
       SendMessageA(w, BM_SETSTYLE, def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
@@ -1322,7 +1224,7 @@ struct Win32FormView::Impl {
 
   static Control* DefaultOrCancel(Win32FormView& v, const char* property) {
     for (auto& c : v.controls_)
-      if (c && (c->kind == Kind::Button || c->kind == Kind::BitBtn) && Role(v, c->index, property) &&
+      if (c && (c->kind == ControlClass::Button || c->kind == ControlClass::BitBtn) && Role(v, c->index, property) &&
           IsWindowEnabled(c->hwnd) && IsWindowVisible(c->hwnd))
         return c.get();
     return nullptr;
@@ -1331,7 +1233,7 @@ struct Win32FormView::Impl {
   // Default or Cancel: as stored, else what a glyph button's Kind implies (OK and Yes take
   // Enter, Cancel and No take Esc).
   static bool Role(const Win32FormView& v, size_t i, const char* property) {
-    if (KindAt(v, i) == Kind::BitBtn && !Has(v, i, property)) {
+    if (KindAt(v, i) == ControlClass::BitBtn && !Has(v, i, property)) {
       const std::string kind = Text(v, i, "Kind");
       return std::string_view(property) == "Default" ? kind == "bkOK" || kind == "bkYes"
                                                      : kind == "bkCancel" || kind == "bkNo";
@@ -1389,15 +1291,15 @@ struct Win32FormView::Impl {
     if (!c || v.updating_) return;
     const size_t i = c->index;
     switch (c->kind) {
-      case Kind::Label:
-      case Kind::StaticText:
-        if (code == STN_CLICKED && c->kind == Kind::Label) Click(v, i);
+      case ControlClass::Label:
+      case ControlClass::StaticText:
+        if (code == STN_CLICKED && c->kind == ControlClass::Label) Click(v, i);
         break;
-      case Kind::Button:
-      case Kind::BitBtn:
+      case ControlClass::Button:
+      case ControlClass::BitBtn:
         if (code == BN_CLICKED) Click(v, i);
         break;
-      case Kind::SpeedButton:
+      case ControlClass::SpeedButton:
         if (code == BN_CLICKED) {
           // Speed buttons of one group index stay down one at a time; AllowAllUp lets a
           // second click release the one that is down.
@@ -1405,7 +1307,7 @@ struct Win32FormView::Impl {
             const bool down = Bool(v, i, "Down");
             const bool release = down && Bool(v, i, "AllowAllUp");
             for (auto& other : v.controls_)
-              if (other && other->kind == Kind::SpeedButton && Int(v, other->index, "GroupIndex") == group &&
+              if (other && other->kind == ControlClass::SpeedButton && Int(v, other->index, "GroupIndex") == group &&
                   v.model_.components[other->index].parent == v.model_.components[i].parent) {
                 const bool now = other.get() == c && !release;
                 if (Bool(v, other->index, "Down") != now) {
@@ -1417,18 +1319,18 @@ struct Win32FormView::Impl {
           Click(v, i);
         }
         break;
-      case Kind::CheckBox:
+      case ControlClass::CheckBox:
         if (code == BN_CLICKED) {
           Store(v, i, "Checked", SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? "True" : "False");
           Click(v, i);
         }
         break;
-      case Kind::RadioButton:
+      case ControlClass::RadioButton:
         if (code == BN_CLICKED) {
           // Radio buttons of one parent exclude each other.
           const int parent = v.model_.components[i].parent;
           for (auto& other : v.controls_)
-            if (other && other->kind == Kind::RadioButton && v.model_.components[other->index].parent == parent) {
+            if (other && other->kind == ControlClass::RadioButton && v.model_.components[other->index].parent == parent) {
               const bool on = other.get() == c;
               SendMessageA(other->hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
               Store(v, other->index, "Checked", on ? "True" : "False");
@@ -1436,21 +1338,21 @@ struct Win32FormView::Impl {
           Click(v, i);
         }
         break;
-      case Kind::Edit:
-      case Kind::MaskEdit:
+      case ControlClass::Edit:
+      case ControlClass::MaskEdit:
         if (code == EN_CHANGE) {
           Store(v, i, "Text", c->edit_mask ? c->edit_mask->Text() : WindowText(c->hwnd));
           Change(v, i);
         }
         break;
-      case Kind::ListBox:
-      case Kind::CheckListBox:
+      case ControlClass::ListBox:
+      case ControlClass::CheckListBox:
         if (code == LBN_SELCHANGE) Click(v, i);
         break;
-      case Kind::FileList:
+      case ControlClass::FileList:
         if (code == LBN_SELCHANGE) Change(v, i);
         break;
-      case Kind::DirList:
+      case ControlClass::DirList:
         if (code == LBN_DBLCLK) {
           const int sel = static_cast<int>(SendMessageA(c->hwnd, LB_GETCURSEL, 0, 0));
           if (sel >= 0 && static_cast<size_t>(sel) < c->paths.size() && c->paths[static_cast<size_t>(sel)] != c->folder) {
@@ -1461,7 +1363,7 @@ struct Win32FormView::Impl {
           }
         }
         break;
-      case Kind::ComboBox:
+      case ControlClass::ComboBox:
         if (code == CBN_SELCHANGE) {
           const int sel = static_cast<int>(SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0));
           Store(v, i, "ItemIndex", std::to_string(sel));
@@ -1474,14 +1376,14 @@ struct Win32FormView::Impl {
           Change(v, i);
         }
         break;
-      case Kind::DriveCombo:
-      case Kind::FilterCombo:
-      case Kind::ShellCombo:
+      case ControlClass::DriveCombo:
+      case ControlClass::FilterCombo:
+      case ControlClass::ShellCombo:
         if (code == CBN_SELCHANGE) {
           const int sel = static_cast<int>(SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0));
-          if (sel >= 0 && static_cast<size_t>(sel) < c->paths.size() && c->kind != Kind::FilterCombo) {
+          if (sel >= 0 && static_cast<size_t>(sel) < c->paths.size() && c->kind != ControlClass::FilterCombo) {
             c->folder = c->paths[static_cast<size_t>(sel)];
-            if (c->kind == Kind::ShellCombo) FillFolder(v, *c);
+            if (c->kind == ControlClass::ShellCombo) FillFolder(v, *c);
           }
           FolderChanged(v, *c);
           Change(v, i);
@@ -1512,13 +1414,13 @@ struct Win32FormView::Impl {
     Control* c = ControlOf(v, n->hwndFrom);
     if (!c) return 0;
     const size_t i = c->index;
-    if (c->kind == Kind::Html) return HtmlNotify(v, i, n);
-    if (c->kind == Kind::TreeView || c->kind == Kind::ShellTree) {
+    if (c->kind == ControlClass::Html) return HtmlNotify(v, i, n);
+    if (c->kind == ControlClass::TreeView || c->kind == ControlClass::ShellTree) {
       if (n->code == TVN_SELCHANGEDA || n->code == TVN_SELCHANGEDW) {
-        if (c->kind == Kind::ShellTree) c->folder = TreePath(*c, reinterpret_cast<NMTREEVIEWA*>(n)->itemNew.hItem);
+        if (c->kind == ControlClass::ShellTree) c->folder = TreePath(*c, reinterpret_cast<NMTREEVIEWA*>(n)->itemNew.hItem);
         Change(v, i);
       } else if (n->code == TVN_ITEMEXPANDINGA || n->code == TVN_ITEMEXPANDINGW) {
-        if (c->kind == Kind::ShellTree) ExpandTreeFolder(*c, reinterpret_cast<NMTREEVIEWA*>(n)->itemNew.hItem);
+        if (c->kind == ControlClass::ShellTree) ExpandTreeFolder(*c, reinterpret_cast<NMTREEVIEWA*>(n)->itemNew.hItem);
       } else if (n->code == TVN_GETDISPINFOA || n->code == TVN_GETDISPINFOW) {
         auto* info = reinterpret_cast<NMTVDISPINFOA*>(n);
         if (info->item.mask & TVIF_CHILDREN) {
@@ -1529,7 +1431,7 @@ struct Win32FormView::Impl {
       } else if (n->code == NM_CLICK || n->code == NM_RCLICK) {
         MouseUp(v, i, n->code == NM_CLICK ? FormMouseButton::Left : FormMouseButton::Right);
       }
-    } else if (c->kind == Kind::ShellList) {
+    } else if (c->kind == ControlClass::ShellList) {
       if (n->code == LVN_ITEMCHANGED) {
         auto* item = reinterpret_cast<NMLISTVIEW*>(n);
         if ((item->uChanged & LVIF_STATE) && (item->uNewState & LVIS_SELECTED) && !(item->uOldState & LVIS_SELECTED))
@@ -1559,12 +1461,12 @@ struct Win32FormView::Impl {
   static void OnScroll(Win32FormView& v, HWND from) {
     Control* c = ControlOf(v, from);
     if (!c || v.updating_) return;
-    if (c->kind == Kind::TrackBar) {
+    if (c->kind == ControlClass::TrackBar) {
       const std::string pos = std::to_string(SendMessageA(c->hwnd, TBM_GETPOS, 0, 0));
       if (pos == Text(v, c->index, "Position")) return;
       Store(v, c->index, "Position", pos);
       Change(v, c->index);
-    } else if (c->kind == Kind::UpDown) {
+    } else if (c->kind == ControlClass::UpDown) {
       Store(v, c->index, "Position", std::to_string(SendMessageA(c->hwnd, UDM_GETPOS32, 0, 0)));
       Click(v, c->index);
     }
@@ -1576,8 +1478,8 @@ struct Win32FormView::Impl {
     if (!c || !c->brush) return 0;
     SetTextColor(dc, IsWindowEnabled(c->hwnd) ? c->font_color : GetSysColor(COLOR_GRAYTEXT));
     SetBkColor(dc, c->color);
-    if (c->transparent && (c->kind == Kind::Label || c->kind == Kind::StaticText || c->kind == Kind::CheckBox ||
-                           c->kind == Kind::RadioButton)) {
+    if (c->transparent && (c->kind == ControlClass::Label || c->kind == ControlClass::StaticText || c->kind == ControlClass::CheckBox ||
+                           c->kind == ControlClass::RadioButton)) {
       // See-through controls show what lies beneath them: their parent's colour and the
       // graphic controls created before them (an image under a label).
       SetBkMode(dc, TRANSPARENT);
@@ -1606,7 +1508,7 @@ struct Win32FormView::Impl {
     for (size_t i = 0; i < c.index; ++i) {
       Control* below = v.controls_[i].get();
       if (!below || v.model_.components[i].parent != parent || !IsGraphic(below->kind) ||
-          below->kind == Kind::Label || below->kind == Kind::SpeedButton || !IsWindowVisible(below->hwnd))
+          below->kind == ControlClass::Label || below->kind == ControlClass::SpeedButton || !IsWindowVisible(below->hwnd))
         continue;
       RECT overlap;
       if (!IntersectRect(&overlap, &below->bounds, &c.bounds)) continue;
@@ -1650,13 +1552,13 @@ struct Win32FormView::Impl {
 
   static void DrawGlyphButton(Win32FormView& v, Control& c, DRAWITEMSTRUCT& d) {
     const size_t i = c.index;
-    const bool pushed = (d.itemState & ODS_SELECTED) || (c.kind == Kind::SpeedButton && Bool(v, i, "Down"));
+    const bool pushed = (d.itemState & ODS_SELECTED) || (c.kind == ControlClass::SpeedButton && Bool(v, i, "Down"));
     const bool disabled = d.itemState & ODS_DISABLED;
     RECT r = d.rcItem;
     HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
     FillRect(d.hDC, &r, face);
-    const bool flat = c.kind == Kind::SpeedButton && Bool(v, i, "Flat");
-    if (c.kind == Kind::BitBtn && Role(v, i, "Default")) {
+    const bool flat = c.kind == ControlClass::SpeedButton && Bool(v, i, "Flat");
+    if (c.kind == ControlClass::BitBtn && Role(v, i, "Default")) {
       FrameRect(d.hDC, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
       InflateRect(&r, -1, -1);
     }
@@ -1673,7 +1575,7 @@ struct Win32FormView::Impl {
       c.picture->get_Handle(&handle);
       if (type == PICTYPE_BITMAP) {
         bitmap = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle));
-        const SIZE s = PicturePixels(c.picture);
+        const SIZE s = PictureSize(c.picture);
         glyph_w = s.cx / std::max(1, Int(v, i, "NumGlyphs", 1));
         glyph_h = s.cy;
       }
@@ -1683,7 +1585,7 @@ struct Win32FormView::Impl {
     RECT text_size = {0, 0, 0, 0};
     DrawTextA(d.hDC, caption.c_str(), -1, &text_size, DT_CALCRECT | DT_SINGLELINE);
     // Without a stored glyph, the Kind's drawn one.
-    const int kind_glyph = !bitmap && c.kind == Kind::BitBtn ? DrawKindGlyph(v, i, d.hDC, 0, 0, Scale(v, 16), false) : 0;
+    const int kind_glyph = !bitmap && c.kind == ControlClass::BitBtn ? DrawKindGlyph(v, i, d.hDC, 0, 0, Scale(v, 16), false) : 0;
     if (kind_glyph) glyph_w = glyph_h = kind_glyph;
     const int spacing = caption.empty() || (!bitmap && !kind_glyph) ? 0 : Scale(v, Int(v, i, "Spacing", 4));
     const int total = glyph_w + spacing + (text_size.right - text_size.left);
@@ -1752,7 +1654,7 @@ struct Win32FormView::Impl {
     HGDIOBJ old_font = SelectObject(dc, c.font);
     SetTextColor(dc, IsWindowEnabled(c.hwnd) ? c.font_color : GetSysColor(COLOR_GRAYTEXT));
     SetBkColor(dc, c.color);
-    if (c.kind == Kind::GroupBox) {
+    if (c.kind == ControlClass::GroupBox) {
       TEXTMETRICA tm{};
       GetTextMetricsA(dc, &tm);
       RECT frame = r;
@@ -1806,11 +1708,11 @@ struct Win32FormView::Impl {
     RECT r;
     GetClientRect(c.hwnd, &r);
     const size_t i = c.index;
-    FillRect(dc, &r, c.kind == Kind::Html ? GetSysColorBrush(COLOR_WINDOW) : c.brush);
+    FillRect(dc, &r, c.kind == ControlClass::Html ? GetSysColorBrush(COLOR_WINDOW) : c.brush);
     switch (c.kind) {
-      case Kind::Image: {
+      case ControlClass::Image: {
         if (!c.picture) break;
-        const SIZE natural = PicturePixels(c.picture);
+        const SIZE natural = PictureSize(c.picture);
         int w = Scale(v, natural.cx), h = Scale(v, natural.cy);
         const int cw = r.right, ch = r.bottom;
         const bool stretch = Bool(v, i, "Stretch"), proportional = Bool(v, i, "Proportional");
@@ -1849,11 +1751,11 @@ struct Win32FormView::Impl {
           DrawTransparent(dc, dest.left, dest.top, bitmap, RECT{0, 0, w, h}, transparent);
           DeleteObject(bitmap);
         } else {
-          RenderPicture(c.picture, dc, dest);
+          DrawPicture(c.picture, dc, dest);
         }
         break;
       }
-      case Kind::Shape: {
+      case ControlClass::Shape: {
         const int pen_width = std::max(1, Scale(v, Int(v, i, "Pen.Width", 1)));
         const std::string pen_style = Text(v, i, "Pen.Style");
         const int ps = pen_style == "psDash" ? PS_DASH : pen_style == "psDot" ? PS_DOT
@@ -1884,7 +1786,7 @@ struct Win32FormView::Impl {
         DeleteObject(brush);
         break;
       }
-      case Kind::Bevel: {
+      case ControlClass::Bevel: {
         const bool lowered = Text(v, i, "Style") != "bsRaised";
         const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
         const COLORREF first = lowered ? dark : light, second = lowered ? light : dark;
@@ -1951,7 +1853,7 @@ LRESULT Impl::FormProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_DRAWITEM: {
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lparam);
       if (Win32FormView::Control* c = Impl::ControlOf(*v, d->hwndItem)) {
-        if (c->kind == Kind::CheckListBox) Impl::DrawCheckItem(*v, *c, *d);
+        if (c->kind == ControlClass::CheckListBox) Impl::DrawCheckItem(*v, *c, *d);
         else Impl::DrawGlyphButton(*v, *c, *d);
         return TRUE;
       }
@@ -1974,38 +1876,22 @@ LRESULT Impl::FormProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       FillRect(reinterpret_cast<HDC>(wparam), &r, v->form_brush_);
       return 1;
     }
-    case WM_NEXTDLGCTL: {
-      // The dialog manager's Tab and mnemonic moves (this window is not a dialog class).
-      HWND target = nullptr;
-      if (LOWORD(lparam)) {
-        target = reinterpret_cast<HWND>(wparam);
-        // A label passes the focus on to its FocusControl, or to the next control created
-        // after it; the dialog manager's following "next" step is then not taken.
-        if (Win32FormView::Control* c = Impl::ControlOf(*v, target); c && c->kind == Kind::Label) {
-          target = v->LabelTarget(c->index);
-          v->skip_next_ = target != nullptr;
-        }
-      } else {
-        if (v->skip_next_) {
-          v->skip_next_ = false;
-          return 0;
-        }
-        target = GetNextDlgTabItem(window, GetFocus(), wparam != 0);
-      }
-      if (target) {
-        SetFocus(target);
-        if (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(target, EM_SETSEL, 0, -1);
-      }
+    case WM_NEXTDLGCTL:
+      // The dialog manager's Tab and mnemonic moves. A label passes the focus on to its
+      // FocusControl, or to the next control created after it.
+      v->keys_.NextControl(window, wparam, lparam, [v](HWND target) -> std::optional<HWND> {
+        Win32FormView::Control* c = Impl::ControlOf(*v, target);
+        if (!c || c->kind != ControlClass::Label) return std::nullopt;
+        return v->LabelTarget(c->index);
+      });
       return 0;
-    }
     case DM_GETDEFID:
       if (Win32FormView::Control* b = Impl::DefaultOrCancel(*v, "Default"))
         return MAKELRESULT(GetDlgCtrlID(b->hwnd), DC_HASDEFID);
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wparam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus && IsChild(window, focus)) v->saved_focus_ = focus;
+        v->keys_.SaveFocus(window);
       } else {
         v->RestoreFocus();
         return 0;
@@ -2116,8 +2002,8 @@ LRESULT Impl::GraphicProcBody(HWND window, UINT message, WPARAM wparam, LPARAM l
         const FormMouseButton b = message == WM_LBUTTONUP   ? FormMouseButton::Left
                                   : message == WM_RBUTTONUP ? FormMouseButton::Right
                                                             : FormMouseButton::Middle;
-        if (c->kind == Kind::Shape) Impl::MouseUp(*v, i, b);
-        else if (c->kind == Kind::Image && b == FormMouseButton::Left) Impl::Click(*v, i);
+        if (c->kind == ControlClass::Shape) Impl::MouseUp(*v, i, b);
+        else if (c->kind == ControlClass::Image && b == FormMouseButton::Left) Impl::Click(*v, i);
       }
       return 0;
     default:
@@ -2162,7 +2048,7 @@ LRESULT Impl::MaskEditProcBody(HWND window, UINT message, WPARAM wparam, LPARAM 
   Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
   if (!c || !c->old_proc) return DefWindowProcA(window, message, wparam, lparam);
   const WNDPROC old = c->old_proc;
-  dialogs::EditMask* mask = c->edit_mask.get();
+  forms::EditMask* mask = c->edit_mask.get();
   if (!mask || (GetWindowLongA(window, GWL_STYLE) & ES_READONLY))
     return CallWindowProcA(old, window, message, wparam, lparam);
   DWORD start = 0, end = 0;
@@ -2260,7 +2146,7 @@ void RegisterClasses() {
 
 }  // namespace
 
-Win32FormView::Win32FormView(dialogs::FormModel& model, FormViewEvents* events) : model_(model), events_(events) {}
+Win32FormView::Win32FormView(forms::FormModel& model, FormViewEvents* events) : model_(model), events_(events) {}
 
 Win32FormView::~Win32FormView() { Destroy(); }
 
@@ -2326,7 +2212,7 @@ std::string Win32FormView::Create() {
   // Trees were filled while their windows were small: their selection comes back into view
   // with the left edge showing.
   for (auto& c : controls_)
-    if (c && c->kind == Kind::ShellTree) {
+    if (c && c->kind == ControlClass::ShellTree) {
       SendMessageA(c->hwnd, TVM_ENSUREVISIBLE, 0, SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
       SendMessageA(c->hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
     }
@@ -2355,19 +2241,15 @@ void Win32FormView::Destroy() {
   controls_.clear();
   if (form_brush_) DeleteObject(form_brush_);
   form_brush_ = nullptr;
-  saved_focus_ = nullptr;
+  keys_.Forget();
   if (com_) CoUninitialize();
   com_ = false;
 }
 
 HtmlViewer* Win32FormView::Html(size_t component) const {
-  if (component >= controls_.size() || !controls_[component] || controls_[component]->kind != Kind::Html) return nullptr;
+  if (component >= controls_.size() || !controls_[component] || controls_[component]->kind != ControlClass::Html) return nullptr;
   return HtmlViewerOf(controls_[component]->hwnd);
 }
-
-IPicture* LoadPictureFile(std::string_view file) { return LoadPicture(file); }
-SIZE PictureSize(IPicture* picture) { return PicturePixels(picture); }
-void DrawPicture(IPicture* picture, HDC dc, const RECT& r) { RenderPicture(picture, dc, r); }
 
 HWND Win32FormView::ControlWindow(size_t component) const {
   if (component == 0) return window_;
@@ -2451,29 +2333,29 @@ std::string Win32FormView::SelectedText(size_t component) const {
   const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
   if (!c) return "";
   switch (c->kind) {
-    case Kind::ListBox:
-    case Kind::CheckListBox:
-    case Kind::ComboBox: {
+    case ControlClass::ListBox:
+    case ControlClass::CheckListBox:
+    case ControlClass::ComboBox: {
       const int sel = ItemIndex(component);
-      if (c->kind == Kind::ComboBox && sel < 0) return WindowText(c->hwnd);
+      if (c->kind == ControlClass::ComboBox && sel < 0) return WindowText(c->hwnd);
       return sel >= 0 ? Impl::ItemText(*c, sel) : "";
     }
-    case Kind::FileList: {
+    case ControlClass::FileList: {
       const int sel = ItemIndex(component);
       return sel >= 0 ? c->folder + Impl::ItemText(*c, sel) : "";
     }
-    case Kind::TreeView:
+    case ControlClass::TreeView:
       return Impl::TreeItemText(*c, reinterpret_cast<HTREEITEM>(SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0)));
-    case Kind::ShellList:
+    case ControlClass::ShellList:
       return Impl::SelectedPath(*c);
-    case Kind::FilterCombo: {
+    case ControlClass::FilterCombo: {
       const int sel = ItemIndex(component);
       return sel >= 0 && static_cast<size_t>(sel) < c->paths.size() ? c->paths[static_cast<size_t>(sel)] : "";
     }
-    case Kind::DirList:
-    case Kind::DriveCombo:
-    case Kind::ShellTree:
-    case Kind::ShellCombo:
+    case ControlClass::DirList:
+    case ControlClass::DriveCombo:
+    case ControlClass::ShellTree:
+    case ControlClass::ShellCombo:
       return c->folder;
     default:
       return "";
@@ -2483,9 +2365,9 @@ std::string Win32FormView::SelectedText(size_t component) const {
 int Win32FormView::ItemIndex(size_t component) const {
   const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
   if (!c) return -1;
-  if (IsComboLike(c->kind)) return static_cast<int>(SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0));
-  if (IsListLike(c->kind)) return static_cast<int>(SendMessageA(c->hwnd, LB_GETCURSEL, 0, 0));
-  if (c->kind == Kind::ShellList)
+  if (RecordOf(c->kind).combo_like) return static_cast<int>(SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0));
+  if (RecordOf(c->kind).list_like) return static_cast<int>(SendMessageA(c->hwnd, LB_GETCURSEL, 0, 0));
+  if (c->kind == ControlClass::ShellList)
     return static_cast<int>(SendMessageA(c->hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   return -1;
 }
@@ -2502,16 +2384,16 @@ void Win32FormView::SetItemChecked(size_t component, int item, bool checked) {
   InvalidateRect(c->hwnd, nullptr, FALSE);
 }
 
-std::vector<dialogs::TreeNodeData> Win32FormView::TreeNodes(size_t component) const {
-  std::vector<dialogs::TreeNodeData> nodes;
+std::vector<forms::TreeNodeData> Win32FormView::TreeNodes(size_t component) const {
+  std::vector<forms::TreeNodeData> nodes;
   const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c || c->kind != Kind::TreeView) return nodes;
+  if (!c || c->kind != ControlClass::TreeView) return nodes;
   for (HTREEITEM item : c->nodes) {
     int depth = 0;
     for (HTREEITEM p = item; (p = reinterpret_cast<HTREEITEM>(
                                   SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(p))));)
       ++depth;
-    dialogs::TreeNodeData node;
+    forms::TreeNodeData node;
     node.text = Impl::TreeItemText(*c, item);
     node.depth = depth;
     nodes.push_back(node);
@@ -2519,9 +2401,9 @@ std::vector<dialogs::TreeNodeData> Win32FormView::TreeNodes(size_t component) co
   return nodes;
 }
 
-void Win32FormView::SetTreeNodes(size_t component, const std::vector<dialogs::TreeNodeData>& nodes) {
+void Win32FormView::SetTreeNodes(size_t component, const std::vector<forms::TreeNodeData>& nodes) {
   Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c || c->kind != Kind::TreeView) return;
+  if (!c || c->kind != ControlClass::TreeView) return;
   const bool was = updating_;
   updating_ = true;
   Impl::FillTree(*c, nodes);
@@ -2530,7 +2412,7 @@ void Win32FormView::SetTreeNodes(size_t component, const std::vector<dialogs::Tr
 
 void Win32FormView::SelectTreeNode(size_t component, int node) {
   Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c || c->kind != Kind::TreeView) return;
+  if (!c || c->kind != ControlClass::TreeView) return;
   HTREEITEM item = node >= 0 && static_cast<size_t>(node) < c->nodes.size() ? c->nodes[static_cast<size_t>(node)] : nullptr;
   const bool was = updating_;
   updating_ = true;
@@ -2540,7 +2422,7 @@ void Win32FormView::SelectTreeNode(size_t component, int node) {
 
 void Win32FormView::SetItemIndex(size_t component, int item) {
   Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c || (c->kind != Kind::ListBox && c->kind != Kind::CheckListBox)) return;
+  if (!c || (c->kind != ControlClass::ListBox && c->kind != ControlClass::CheckListBox)) return;
   const bool was = updating_;
   updating_ = true;
   SendMessageA(c->hwnd, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
@@ -2549,7 +2431,7 @@ void Win32FormView::SetItemIndex(size_t component, int item) {
 
 int Win32FormView::SelectedTreeNode(size_t component) const {
   const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c || c->kind != Kind::TreeView) return -1;
+  if (!c || c->kind != ControlClass::TreeView) return -1;
   const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
   for (size_t i = 0; i < c->nodes.size(); ++i)
     if (c->nodes[i] == item) return static_cast<int>(i);
@@ -2572,16 +2454,16 @@ bool Win32FormView::SetFolder(size_t component, const std::string& folder) {
   const bool was = updating_;
   updating_ = true;
   switch (c->kind) {
-    case Kind::FileList:
-    case Kind::DirList:
-    case Kind::ShellList:
-    case Kind::ShellCombo:
-    case Kind::ShellTree:
+    case ControlClass::FileList:
+    case ControlClass::DirList:
+    case ControlClass::ShellList:
+    case ControlClass::ShellCombo:
+    case ControlClass::ShellTree:
       c->folder = WithBackslash(folder);
       Impl::FillFolder(*this, *c);
       Impl::FolderChanged(*this, *c);
       break;
-    case Kind::DriveCombo:
+    case ControlClass::DriveCombo:
       Impl::FillDrives(*this, *c, folder);
       Impl::FolderChanged(*this, *c);
       break;
@@ -2597,7 +2479,7 @@ HWND Win32FormView::LabelTarget(size_t label) const {
   auto usable = [](HWND w) {
     return w && IsWindowVisible(w) && IsWindowEnabled(w) && (GetWindowLongA(w, GWL_STYLE) & WS_TABSTOP);
   };
-  const dialogs::PropertyResult focus = model_.GetPropertyText(label, "FocusControl");
+  const forms::PropertyResult focus = model_.GetPropertyText(label, "FocusControl");
   if (focus.ok && !focus.text.empty())
     if (auto target = model_.FindComponent(focus.text); target && usable(ControlWindow(*target)))
       return ControlWindow(*target);
@@ -2608,18 +2490,11 @@ HWND Win32FormView::LabelTarget(size_t label) const {
 
 void Win32FormView::RestoreFocus() {
   if (!window_) return;
-  HWND target = saved_focus_ && IsWindow(saved_focus_) && IsWindowVisible(saved_focus_) ? saved_focus_ : nullptr;
-  if (!target) {
-    const dialogs::PropertyResult active = model_.GetPropertyText(0, "ActiveControl");
-    if (active.ok && !active.text.empty())
-      if (auto c = model_.FindComponent(active.text)) target = ControlWindow(*c);
-  }
-  if (!target) target = GetNextDlgTabItem(window_, nullptr, FALSE);
-  if (!target) return;
-  SetFocus(target);
-  // An edit that takes the focus shows its text selected, as the dialog manager does.
-  if (target != saved_focus_ && (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
-    SendMessageA(target, EM_SETSEL, 0, -1);
+  HWND active = nullptr;
+  const forms::PropertyResult named = model_.GetPropertyText(0, "ActiveControl");
+  if (named.ok && !named.text.empty())
+    if (auto c = model_.FindComponent(named.text)) active = ControlWindow(*c);
+  keys_.RestoreFocus(window_, active);
 }
 
 }  // namespace setup

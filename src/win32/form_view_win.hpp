@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/form_model.hpp"
-#include "dialogs/tree_nodes.hpp"
+#include "form_view/dialog_keys_win.hpp"  // FormViewDialogMessage
+#include "forms/form_model.hpp"
+#include "forms/tree_nodes.hpp"
 #include "platform/dialog_view.hpp"
 
 namespace setup {
@@ -56,7 +57,7 @@ class FormViewEvents {
 class Win32FormView {
  public:
   // The model must outlive the view; `events` may be null.
-  Win32FormView(dialogs::FormModel& model, FormViewEvents* events);
+  Win32FormView(forms::FormModel& model, FormViewEvents* events);
   ~Win32FormView();
   Win32FormView(const Win32FormView&) = delete;
   Win32FormView& operator=(const Win32FormView&) = delete;
@@ -107,8 +108,8 @@ class Win32FormView {
   void SetItemIndex(size_t component, int item);
   // A tree view's nodes in depth-first order (text and depth; the designed ones come from
   // the form), replacing them, and the selected node's place in that order (-1 for none).
-  std::vector<dialogs::TreeNodeData> TreeNodes(size_t component) const;
-  void SetTreeNodes(size_t component, const std::vector<dialogs::TreeNodeData>& nodes);
+  std::vector<forms::TreeNodeData> TreeNodes(size_t component) const;
+  void SetTreeNodes(size_t component, const std::vector<forms::TreeNodeData>& nodes);
   int SelectedTreeNode(size_t component) const;
   // Selects the node at that place (-1: none), without raising events.
   void SelectTreeNode(size_t component, int node);
@@ -138,13 +139,12 @@ class Win32FormView {
   // Focus to the control that had it, the form's ActiveControl, or the first in tab order.
   void RestoreFocus();
 
-  dialogs::FormModel& model_;
+  forms::FormModel& model_;
   FormViewEvents* events_;
   HWND window_ = nullptr;
   HBRUSH form_brush_ = nullptr;
   ATOM form_atom_ = 0;
-  HWND saved_focus_ = nullptr;
-  bool skip_next_ = false;   // a label's mnemonic already placed the focus
+  DialogKeys keys_;
   bool updating_ = false;    // the view itself is changing the windows: no events
   bool com_ = false;         // COM initialised by Create (the picture loader needs it)
   bool can_close_ = false;
@@ -152,21 +152,5 @@ class Win32FormView {
   int dpi_ = 96, design_dpi_ = 96;
   std::vector<std::unique_ptr<Control>> controls_;  // by component index; null for none
 };
-
-// The window property that marks a form view's top-level window.
-inline constexpr char kFormViewProperty[] = "OrvFormView";
-
-// Lets a form view handle keyboard navigation: call it for every message before
-// TranslateMessage/DispatchMessage, and skip those two when it returns true. It lives in
-// form_view_message_win.cpp, apart from the view, so that a message loop can call it
-// without linking the view.
-bool FormViewDialogMessage(MSG& message);
-
-// The form view's picture loader, for other controls that show pictures: a picture file
-// (bitmap, JPEG, GIF, icon, metafile) read by the system (nullptr when it cannot), its size
-// in pixels, and drawing it stretched over a rectangle.
-IPicture* LoadPictureFile(std::string_view file);
-SIZE PictureSize(IPicture* picture);
-void DrawPicture(IPicture* picture, HDC dc, const RECT& r);
 
 }  // namespace setup

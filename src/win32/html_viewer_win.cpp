@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "form_view_win.hpp"
+#include "form_view/picture_win.hpp"
 #include "html/html_document.hpp"
 #include "html/html_layout.hpp"
 #include "html/html_links.hpp"

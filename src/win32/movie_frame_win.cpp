@@ -187,8 +187,8 @@ int DesignPixels(int pixels, int dpi, int design_dpi) {
   return guess;
 }
 
-bool Bool(const dialogs::FormModel& model, size_t index, const char* property, bool fallback) {
-  const dialogs::PropertyResult r = model.GetPropertyText(index, property);
+bool Bool(const forms::FormModel& model, size_t index, const char* property, bool fallback) {
+  const forms::PropertyResult r = model.GetPropertyText(index, property);
   return r.ok ? r.text == "True" : fallback;
 }
 
@@ -277,9 +277,9 @@ bool MovieFrame::CreatePlayer() {
   return true;
 }
 
-void MovieFrame::Follow(dialogs::FormModel& model, size_t index, int dpi, int design_dpi) {
+void MovieFrame::Follow(forms::FormModel& model, size_t index, int dpi, int design_dpi) {
   if (index >= model.components.size()) return;
-  const dialogs::ControlState& s = model.components[index].state;
+  const forms::ControlState& s = model.components[index].state;
   if (s.movie_loads != loads_seen_) {
     loads_seen_ = s.movie_loads;
     ReleasePlayer();
@@ -297,8 +297,8 @@ void MovieFrame::Follow(dialogs::FormModel& model, size_t index, int dpi, int de
   }
 }
 
-void MovieFrame::Load(dialogs::FormModel& model, size_t index, int dpi, int design_dpi) {
-  const dialogs::ControlState& s = model.components[index].state;
+void MovieFrame::Load(forms::FormModel& model, size_t index, int dpi, int design_dpi) {
+  const forms::ControlState& s = model.components[index].state;
   bool created = CreatePlayer();
   if (!created && Bool(model, index, "AutoRegisterFlash", true)) {
     char system[MAX_PATH] = {};

@@ -28,7 +28,7 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 
 namespace setup {
 
@@ -48,7 +48,7 @@ class MovieFrame {
   // AutoSize, AutoRegisterFlash, AutoScale and Loop. Writes what the frame itself changes
   // back into the model: the caption when no player can be made, and Width and Height (in
   // design pixels: `dpi` over `design_dpi`) when AutoSize sizes the frame.
-  void Follow(dialogs::FormModel& model, size_t index, int dpi, int design_dpi);
+  void Follow(forms::FormModel& model, size_t index, int dpi, int design_dpi);
   // Places the player in the frame again after the frame moved or changed size.
   void Layout();
   // The player's window, nullptr without a player (or for a player without a window).
@@ -59,7 +59,7 @@ class MovieFrame {
  private:
   bool CreatePlayer();
   void ReleasePlayer();
-  void Load(dialogs::FormModel& model, size_t index, int dpi, int design_dpi);
+  void Load(forms::FormModel& model, size_t index, int dpi, int design_dpi);
 
   HWND frame_;
   std::unique_ptr<Player> player_;

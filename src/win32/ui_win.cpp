@@ -1,6 +1,6 @@
 #include <shlobj.h>
 
-#include "form_view_win.hpp"
+#include "form_view/dialog_keys_win.hpp"
 #include "platform_win.hpp"
 #include "support/message_table.hpp"
 #include "support/system_path.hpp"

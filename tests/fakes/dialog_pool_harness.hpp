@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "dialogs/dialog_pool.hpp"
-#include "dialogs/form_stream.hpp"
-#include "dialogs/form_text.hpp"
+#include "forms/form_stream.hpp"
+#include "forms/form_text.hpp"
 #include "fake_dialog_view.hpp"
 #include "host_file_system.hpp"
 
@@ -19,7 +19,7 @@ inline constexpr const char* kSupport = "C:\\Temp\\orv1\\";
 inline std::string WriteDialog(HostFileSystem& files, const std::string& name, const std::string& form_text,
                                const std::vector<std::string>& rules = {}) {
   const std::string path = std::string(kSupport) + name + ".dfm";
-  files.MakeFile(path, dialogs::WriteFormFile(dialogs::ParseFormText(form_text)));
+  files.MakeFile(path, forms::WriteFormFile(forms::ParseFormText(form_text)));
   std::string lines;
   for (const std::string& rule : rules) lines += rule + "\r\n";
   files.MakeFile(path + ".orvf", lines);
@@ -50,12 +50,12 @@ struct PoolHarness {
                  const std::vector<std::string>& rules = {}) {
     return pool.LoadDialog(key, WriteDialog(files, name, DialogText(name, body), rules));
   }
-  dialogs::FormModel& Form(const std::string& key) { return pool.FindDialog(key)->form; }
+  forms::FormModel& Form(const std::string& key) { return pool.FindDialog(key)->form; }
   size_t Index(const std::string& key, const std::string& component) { return *Form(key).FindAny(component); }
   std::string Prop(const std::string& key, const std::string& component, const std::string& property) {
     return Form(key).GetPropertyText(Index(key, component), property).text;
   }
-  dialogs::ControlState& State(const std::string& key, const std::string& component) {
+  forms::ControlState& State(const std::string& key, const std::string& component) {
     return Form(key).components[Index(key, component)].state;
   }
   std::string Var(const std::string& name) const { return vars.GetOr(name, "<undefined>"); }

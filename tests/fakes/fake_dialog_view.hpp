@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/text.hpp"
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 #include "fake_platform.hpp"
 #include "html/html_document.hpp"
 #include "html/html_links.hpp"
@@ -51,12 +51,12 @@ class FakeHtmlViewer : public HtmlViewer {
 class FakeDialogView : public DialogView {
  public:
   struct Window {
-    dialogs::FormModel* form = nullptr;
+    forms::FormModel* form = nullptr;
     DialogEvents* events = nullptr;
     Rect rect{0, 0, 468, 206};
     bool visible = false;
     // The model as the window shows it: copied at Create, each component again at its Update.
-    dialogs::FormModel shown;
+    forms::FormModel shown;
   };
   struct Box {
     std::string text, caption;
@@ -64,7 +64,7 @@ class FakeDialogView : public DialogView {
     uintptr_t owner = 0;
   };
 
-  uintptr_t Create(dialogs::FormModel& form, DialogEvents& events) override {
+  uintptr_t Create(forms::FormModel& form, DialogEvents& events) override {
     const uintptr_t w = next_window++;
     windows[w] = {&form, &events};
     windows[w].shown = form;
@@ -104,7 +104,7 @@ class FakeDialogView : public DialogView {
     r.top = top;
   }
   Rect Position(uintptr_t w) override { return windows.at(w).rect; }
-  void Update(dialogs::FormModel& form, size_t component) override {
+  void Update(forms::FormModel& form, size_t component) override {
     updates.push_back(form.components.at(component).name);
     for (auto& [w, window] : windows)
       if (window.form == &form) window.shown.components.at(component) = form.components.at(component);
@@ -132,8 +132,8 @@ class FakeDialogView : public DialogView {
     menu_answers.pop_front();
     return answer;
   }
-  HtmlViewer* Html(dialogs::FormModel& form, size_t component) override {
-    if (component >= form.components.size() || !SameTextIgnoringCase(form.components[component].class_name, "ThtmlLite"))
+  HtmlViewer* Html(forms::FormModel& form, size_t component) override {
+    if (component >= form.components.size() || !form.components[component].Is(forms::ControlClass::Html))
       return nullptr;
     auto& viewer = html_viewers[{&form, component}];
     if (!viewer) viewer = std::make_unique<FakeHtmlViewer>(html_files);
@@ -163,7 +163,7 @@ class FakeDialogView : public DialogView {
     windows.at(w).events->OnMetaTimer();
   }
   Window& Of(uintptr_t w) { return windows.at(w); }
-  dialogs::FormModel& Form(uintptr_t w) { return *windows.at(w).form; }
+  forms::FormModel& Form(uintptr_t w) { return *windows.at(w).form; }
   // A published property as the component's window shows it.
   std::string Shown(uintptr_t w, const std::string& component, const std::string& property) {
     return windows.at(w).shown.GetPropertyText(Index(w, component), property).text;
@@ -204,7 +204,7 @@ class FakeDialogView : public DialogView {
   uintptr_t next_window = 0x100;
   std::map<uintptr_t, Window> windows;          // the live windows
   std::map<std::string, uintptr_t> created;     // root name -> window created last
-  std::map<std::string, dialogs::FormModel> destroyed;  // root name -> the model as it went
+  std::map<std::string, forms::FormModel> destroyed;  // root name -> the model as it went
   std::vector<std::string> calls;    // create, show, hide, hide-window, centre, move, lock-drawing, ...
   std::function<void(const std::string&)> on_call;  // told each call as it is made
   std::vector<std::string> updates;  // names of the components brought in step
@@ -213,7 +213,7 @@ class FakeDialogView : public DialogView {
   std::deque<std::string> browse_answers;
   std::deque<int> menu_answers;  // the feature-state menu's choices, -1 for none
   FileSystem* html_files = nullptr;  // what the HTML viewers read pages from
-  std::map<std::pair<const dialogs::FormModel*, size_t>, std::unique_ptr<FakeHtmlViewer>> html_viewers;
+  std::map<std::pair<const forms::FormModel*, size_t>, std::unique_ptr<FakeHtmlViewer>> html_viewers;
   uintptr_t meta_timer_window = 0;   // the dialog the running meta-refresh timer is for, 0: none
 };
 

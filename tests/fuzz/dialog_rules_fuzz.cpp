@@ -11,8 +11,8 @@
 
 #include "base/text.hpp"
 #include "dialogs/dialog_rules.hpp"
-#include "dialogs/form_stream.hpp"
-#include "dialogs/form_text.hpp"
+#include "forms/form_stream.hpp"
+#include "forms/form_text.hpp"
 
 using namespace setup::dialogs;
 

@@ -4,11 +4,11 @@
 #pragma once
 #include <cstdlib>
 
-#include "dialogs/form_model.hpp"
-#include "dialogs/published_properties.hpp"
+#include "forms/form_model.hpp"
+#include "forms/published_properties.hpp"
 
-inline void ExercisePublishedProperties(setup::dialogs::FormModel& model) {
-  using namespace setup::dialogs;
+inline void ExercisePublishedProperties(setup::forms::FormModel& model) {
+  using namespace setup::forms;
   for (size_t i = 0; i < model.components.size(); ++i) {
     const ClassInfo* info = i == 0 ? &PoolFormClass() : FindClassInfo(model.components[i].class_name);
     if (!info) {

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "dialogs/form_stream.hpp"
-#include "dialogs/form_text.hpp"
+#include "forms/form_stream.hpp"
+#include "forms/form_text.hpp"
 #include "form_fuzz_common.hpp"
 
-using namespace setup::dialogs;
+using namespace setup::forms;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "dialogs/movie_header.hpp"
+#include "forms/movie_header.hpp"
 
-using namespace setup::dialogs;
+using namespace setup::forms;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "dialogs/picture_data.hpp"
+#include "forms/picture_data.hpp"
 
-using namespace setup::dialogs;
+using namespace setup::forms;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "dialogs/tree_nodes.hpp"
+#include "forms/tree_nodes.hpp"
 
-using namespace setup::dialogs;
+using namespace setup::forms;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;

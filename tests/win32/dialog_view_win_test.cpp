@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "dialog_view_win.hpp"
-#include "dialogs/form_text.hpp"
+#include "forms/form_text.hpp"
 #include "platform_win.hpp"
 
 namespace setup {
 namespace {
 
-using dialogs::FormModel;
+using forms::FormModel;
 
 // What the runtime would be told, with the model's state at that moment.
 class Sink : public DialogEvents {
@@ -69,7 +69,7 @@ const char kForm[] =
     "end\n";
 
 TEST(Win32DialogView, StateCrossesBetweenModelAndWindowsBothWays) {
-  FormModel model = dialogs::ParseFormText(kForm);
+  FormModel model = forms::ParseFormText(kForm);
   Sink sink(model);
   Win32Ui ui;
   Win32DialogView view(ui);
@@ -90,7 +90,7 @@ TEST(Win32DialogView, StateCrossesBetweenModelAndWindowsBothWays) {
   model.components[tree].state.nodes = {{"Program", -1}, {"Help", 0}, {"Samples", 0}, {"Tools", -1}, {"Deep", 3}};
   model.components[tree].state.selected_node = 2;
   view.Update(model, tree);
-  const std::vector<dialogs::TreeNodeData> nodes = form.TreeNodes(tree);
+  const std::vector<forms::TreeNodeData> nodes = form.TreeNodes(tree);
   ASSERT_EQ(nodes.size(), 5u);
   EXPECT_EQ(nodes[2].text, "Samples");
   EXPECT_EQ(nodes[2].depth, 1);

@@ -19,11 +19,11 @@
 #include <sstream>
 #include <string>
 
-#include "dialogs/form_stream.hpp"
+#include "forms/form_stream.hpp"
 #include "form_view_win.hpp"
 
 using namespace setup;
-using setup::dialogs::FormModel;
+using setup::forms::FormModel;
 
 namespace {
 
@@ -51,7 +51,7 @@ class App : public FormViewEvents {
       const std::string& name = model_.components[i].name;
       if (name.empty()) continue;
       for (const char* property : {"Caption", "Text", "Checked", "ItemIndex", "Position", "Down", "Enabled"}) {
-        const dialogs::PropertyResult r = model_.GetPropertyText(i, property);
+        const forms::PropertyResult r = model_.GetPropertyText(i, property);
         if (r.ok) out << name << "." << property << "=" << r.text << "\r\n";
       }
       const std::string selected = view_.SelectedText(i);
@@ -80,7 +80,7 @@ class App : public FormViewEvents {
   void Log(const std::string& line) { std::ofstream(values_ + ".events", std::ios::binary | std::ios::app) << line << "\r\n"; }
 
   int Tag(size_t c) const {
-    const dialogs::PropertyResult r = model_.GetPropertyText(c, "Tag");
+    const forms::PropertyResult r = model_.GetPropertyText(c, "Tag");
     return r.ok ? std::atoi(r.text.c_str()) : 0;
   }
 
@@ -90,7 +90,7 @@ class App : public FormViewEvents {
     if (tag == 1 || tag == 2) WriteValues();
     if (tag == 2) PostQuitMessage(0);
     if (tag == 5) {
-      const dialogs::PropertyResult hint = model_.GetPropertyText(c, "Hint");
+      const forms::PropertyResult hint = model_.GetPropertyText(c, "Hint");
       if (auto target = model_.FindComponent(hint.text)) {
         const bool enabled = model_.GetPropertyText(*target, "Enabled").text == "True";
         model_.SetPropertyText(*target, "Enabled", enabled ? "False" : "True");
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   BecomeDpiAware();
   FormModel model;
   try {
-    model = dialogs::ReadFormFile(ReadFile(argv[1]));
+    model = forms::ReadFormFile(ReadFile(argv[1]));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
     return 3;

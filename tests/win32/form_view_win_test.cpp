@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/form_text.hpp"
+#include "forms/form_text.hpp"
 #include "form_view_win.hpp"
 
 namespace setup {
 namespace {
 
-using dialogs::FormModel;
+using forms::FormModel;
 
 class Recorder : public FormViewEvents {
  public:
@@ -74,7 +74,7 @@ const char kForm[] =
     "end\n";
 
 TEST(Win32FormView, ModelAndWindowsStayInStep) {
-  FormModel model = dialogs::ParseFormText(kForm);
+  FormModel model = forms::ParseFormText(kForm);
   Recorder events;
   events.model = &model;
   Win32FormView view(model, &events);
@@ -128,13 +128,13 @@ TEST(Win32FormView, ModelAndWindowsStayInStep) {
 }
 
 TEST(Win32FormView, TreeNodesFoldersAndDamagedData) {
-  FormModel model = dialogs::ParseFormText(kForm);
+  FormModel model = forms::ParseFormText(kForm);
   Win32FormView view(model, nullptr);
   ASSERT_EQ(view.Create(), "");
   const size_t tree = *model.FindComponent("Tree1"), image = *model.FindComponent("Image1"),
                files = *model.FindComponent("Files1");
 
-  std::vector<dialogs::TreeNodeData> nodes(3);
+  std::vector<forms::TreeNodeData> nodes(3);
   nodes[0].text = "Program";
   nodes[1].text = "Help";
   nodes[1].depth = 1;
@@ -169,7 +169,7 @@ RECT RectIn(HWND form, HWND control) {
 }
 
 TEST(Win32FormView, AlignedControlsStackByTheirDesignedPlaces) {
-  FormModel model = dialogs::ParseFormText(
+  FormModel model = forms::ParseFormText(
       "object F: TPoolTemplate\n"
       "  ClientWidth = 200\n"
       "  ClientHeight = 100\n"
@@ -201,7 +201,7 @@ TEST(Win32FormView, AlignedControlsStackByTheirDesignedPlaces) {
 // A drive chosen in a drive list moves its linked directory list, which raises its own Change
 // (with its new folder) before the drive list's; a drive the program sets raises nothing.
 TEST(Win32FormView, ADirectoryListMovedByItsDriveListRaisesChange) {
-  FormModel model = dialogs::ParseFormText(
+  FormModel model = forms::ParseFormText(
       "object F: TPoolTemplate\n"
       "  object Drive1: TDriveComboBox\n    DirList = Dirs1\n  end\n"
       "  object Dirs1: TDirectoryListBox\n    Top = 30\n  end\n"
@@ -243,7 +243,7 @@ TEST(Win32FormView, ADirectoryListMovedByItsDriveListRaisesChange) {
 // quietly, and it stays so after the form is gone, for the rest of the run.
 TEST(Win32FormView, CreatingAFormMakesDrivesWithoutAMediumFailQuietly) {
   const UINT before = SetErrorMode(0);
-  FormModel model = dialogs::ParseFormText(kForm);
+  FormModel model = forms::ParseFormText(kForm);
   {
     Win32FormView view(model, nullptr);
     ASSERT_EQ(view.Create(), "");
@@ -260,7 +260,7 @@ TEST(Win32FormView, AFormAppearsDoubleBuffered) {
     std::vector<bool> composited;  // at each OnShown
     void OnShown() override { composited.push_back((GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_COMPOSITED) != 0); }
   } events;
-  FormModel model = dialogs::ParseFormText(kForm);
+  FormModel model = forms::ParseFormText(kForm);
   Win32FormView view(model, &events);
   ASSERT_EQ(view.Create(), "");
   events.window = view.Window();

@@ -3,15 +3,15 @@
 #include <map>
 #include <vector>
 
-#include "dialogs/published_properties.hpp"
+#include "forms/published_properties.hpp"
 
 namespace setup::tools {
 
 namespace {
 
-using dialogs::ClassInfo;
-using dialogs::PropertyInfo;
-using dialogs::PropertyKind;
+using forms::ClassInfo;
+using forms::PropertyInfo;
+using forms::PropertyKind;
 
 std::string Join(std::span<const char* const> idents) {
   std::string s;
@@ -49,8 +49,8 @@ std::string DefaultText(const PropertyInfo& p) {
 }  // namespace
 
 std::string DescribeFormClasses() {
-  std::vector<const ClassInfo*> classes{&dialogs::PoolFormClass()};
-  for (const auto& c : dialogs::RegisteredClasses()) classes.push_back(&c);
+  std::vector<const ClassInfo*> classes{&forms::PoolFormClass()};
+  for (const auto& c : forms::RegisteredClasses()) classes.push_back(&c);
 
   // Property types: one row per distinct name and type, with the classes that differ.
   std::map<std::string, std::vector<std::pair<std::string, std::vector<std::string>>>> types;

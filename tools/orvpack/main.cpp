@@ -20,8 +20,8 @@
 
 #include "base/byte_source.hpp"
 #include "base/sha256.hpp"
-#include "dialogs/form_stream.hpp"
-#include "dialogs/form_text.hpp"
+#include "forms/form_stream.hpp"
+#include "forms/form_text.hpp"
 #include "project/pe_overlay.hpp"
 #include "project/setup_project.hpp"
 #include "form_classes.hpp"
@@ -118,25 +118,25 @@ int Dump(const std::vector<std::string>& args) {
 int Form(const std::vector<std::string>& args) {
   if (args.size() < 2 || args.size() > 3 || (args.size() == 3 && args[2] != "--any-class"))
     throw std::runtime_error(kUsage);
-  dialogs::FormModel model;
+  forms::FormModel model;
   try {
-    model = dialogs::ParseFormText(Read(args[0]));
-  } catch (const dialogs::FormFormatError& e) {
+    model = forms::ParseFormText(Read(args[0]));
+  } catch (const forms::FormFormatError& e) {
     throw std::runtime_error(args[0] + ": " + e.what());
   }
   if (args.size() == 2) {
-    const std::string fault = dialogs::CheckRegisteredClasses(model);
+    const std::string fault = forms::CheckRegisteredClasses(model);
     if (!fault.empty()) throw std::runtime_error(args[0] + ": " + fault);
   }
-  Write(args[1], dialogs::WriteFormFile(model));
+  Write(args[1], forms::WriteFormFile(model));
   return 0;
 }
 
 int FormDump(const std::vector<std::string>& args) {
   if (args.size() != 1) throw std::runtime_error(kUsage);
   try {
-    std::cout << dialogs::FormatFormText(dialogs::ReadFormFile(Read(args[0])));
-  } catch (const dialogs::FormFormatError& e) {
+    std::cout << forms::FormatFormText(forms::ReadFormFile(Read(args[0])));
+  } catch (const forms::FormFormatError& e) {
     throw std::runtime_error(args[0] + ": " + e.what());
   }
   return 0;

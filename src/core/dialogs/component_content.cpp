@@ -207,10 +207,10 @@ void ComponentContent::PrepareComponent(DialogPool& pool, PoolDialog& dialog, si
   FormModel& form = dialog.form;
   FormComponent& c = form.components[i];
   if (TagOf(form, i) != 1) return;
-  if (IsClass(c, "TTreeView")) {
+  if (c.Is(ControlClass::TreeView)) {
     c.state.feature_images = true;
     BuildComponentTree(c.state, run->components);
-  } else if (IsClass(c, "TCheckListBox")) {
+  } else if (c.Is(ControlClass::CheckListBox)) {
     std::vector<std::string> items;
     std::vector<bool> checked;
     ComponentCheckItems(run->components, items, checked);
@@ -264,7 +264,7 @@ void ComponentContent::RefreshComponentTexts(DialogPool& pool, PoolDialog& dialo
   FormModel& form = dialog.form;
   for (size_t i = 1; i < form.components.size(); ++i) {
     const FormComponent& c = form.components[i];
-    if (c.owner != 0 || c.name == "cmpFormDesigner" || !IsClass(c, "TStaticText")) continue;
+    if (c.owner != 0 || c.name == "cmpFormDesigner" || !c.Is(ControlClass::StaticText)) continue;
     std::string text;
     switch (TagOf(form, i)) {
       case 2:

@@ -7,9 +7,12 @@
 
 #include "base/int_text.hpp"
 #include "base/text.hpp"
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 
 namespace setup::dialogs {
+
+// The runtime works on the form model in the model's own words.
+using namespace forms;
 
 inline std::string Prop(const FormModel& form, size_t component, std::string_view property) {
   PropertyResult r = form.GetPropertyText(component, property);
@@ -19,8 +22,5 @@ inline std::string Prop(const FormModel& form, size_t component, std::string_vie
 inline int TagOf(const FormModel& form, size_t component) {
   return TryTextToInt(Prop(form, component, "Tag")).value_or(0);
 }
-
-// The component's class is exactly `name`, ignoring case.
-inline bool IsClass(const FormComponent& c, std::string_view name) { return SameTextIgnoringCase(c.class_name, name); }
 
 }  // namespace setup::dialogs

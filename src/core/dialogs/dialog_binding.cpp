@@ -22,13 +22,6 @@ namespace {
 
 uint8_t Bit(ControlEvent event) { return static_cast<uint8_t>(1u << static_cast<unsigned>(event)); }
 
-// Whether a component goes through the binding row of `row_class`: its class is that class or
-// descends from it. Of the registered classes only TBitBtn descends from another (TButton).
-bool Is(const FormComponent& c, std::string_view row_class) {
-  return SameTextIgnoringCase(c.class_name, row_class) ||
-         (row_class == "TButton" && SameTextIgnoringCase(c.class_name, "TBitBtn"));
-}
-
 // Writes a published property; a class that does not publish it keeps what it has.
 void SetProp(FormModel& form, size_t component, std::string_view property, std::string_view text) {
   (void)form.SetPropertyText(component, property, text);
@@ -139,15 +132,15 @@ void DialogPool::PrepareComponent(PoolDialog& dialog, size_t i, const std::strin
     }
   };
 
-  if (Is(c, "TFileListBox") || Is(c, "TPTShellList")) {
+  if (c.Is(ControlClass::FileList) || c.Is(ControlClass::ShellList)) {
     attach(ControlEvent::Change);
-    if (Is(c, "TPTShellList")) SetProp(form, i, "HideSelection", "False");
+    if (c.Is(ControlClass::ShellList)) SetProp(form, i, "HideSelection", "False");
     if (bound && FolderExists(files_, ExtractFilePath(value))) c.state.folder = ExtractFilePath(value);
     if (tag == 1 && anchor_exists) c.state.folder = anchor;
   }
-  if (Is(c, "TDirectoryListBox") || Is(c, "TPTShellTree")) {
+  if (c.Is(ControlClass::DirList) || c.Is(ControlClass::ShellTree)) {
     attach(ControlEvent::Change);
-    if (Is(c, "TPTShellTree")) SetProp(form, i, "HideSelection", "False");
+    if (c.Is(ControlClass::ShellTree)) SetProp(form, i, "HideSelection", "False");
     if (bound && FolderExists(files_, value)) c.state.folder = value;
     if (tag == 1) {
       if (anchor_exists) {
@@ -157,42 +150,42 @@ void DialogPool::PrepareComponent(PoolDialog& dialog, size_t i, const std::strin
       }
     }
   }
-  if (Is(c, "TDriveComboBox")) {
+  if (c.Is(ControlClass::DriveCombo)) {
     attach(ControlEvent::Change);
     // The drive's root decides, not a folder named after the letter.
     if (bound && FolderExists(files_, DriveRoot(value[0]))) c.state.folder = DriveRoot(value[0]);
     if (tag == 1 && anchor_exists) c.state.folder = DriveRoot(anchor[0]);
   }
-  if (Is(c, "TPTShellCombo")) {
+  if (c.Is(ControlClass::ShellCombo)) {
     attach(ControlEvent::Change);
     if (bound && FolderExists(files_, value)) c.state.folder = value;
     if (tag == 1 && anchor_exists) c.state.folder = anchor;  // the whole anchor, not its drive letter
   }
-  if (Is(c, "TLabel")) {
+  if (c.Is(ControlClass::Label)) {
     attach(ControlEvent::Click);
     record_and_expand("Caption");
   }
-  if (Is(c, "TStaticText")) record_and_expand("Caption");
-  if (Is(c, "TTrackBar")) {
+  if (c.Is(ControlClass::StaticText)) record_and_expand("Caption");
+  if (c.Is(ControlClass::TrackBar)) {
     attach(ControlEvent::Change);
     if (bound) SetProp(form, i, "Position", std::to_string(TextToInt(value)));
   }
-  if (Is(c, "TButton") || Is(c, "TSpeedButton") || Is(c, "TBitBtn")) {
+  if (c.Is(ControlClass::Button) || c.Is(ControlClass::SpeedButton)) {  // a TBitBtn is a TButton
     attach(ControlEvent::Click);
     record_and_expand("Caption");
   }
-  if (Is(c, "TImage")) attach(ControlEvent::Click);
-  if (Is(c, "TShape")) attach(ControlEvent::MouseUp);
-  if (Is(c, "ThtmlLite")) {
+  if (c.Is(ControlClass::Image)) attach(ControlEvent::Click);
+  if (c.Is(ControlClass::Shape)) attach(ControlEvent::MouseUp);
+  if (c.Is(ControlClass::Html)) {
     attach(ControlEvent::MetaRefresh);
     attach(ControlEvent::LinkClick);
   }
-  if (Is(c, "TMemo")) SetProp(form, i, "ReadOnly", "True");
-  if (Is(c, "TRichEdit")) {
+  if (c.Is(ControlClass::Memo)) SetProp(form, i, "ReadOnly", "True");
+  if (c.Is(ControlClass::RichEdit)) {
     SetProp(form, i, "ReadOnly", "True");
     SetProp(form, i, "ScrollBars", "ssBoth");
   }
-  if (Is(c, "TRzCheckBox") || Is(c, "TRzRadioButton")) {
+  if (c.Is(ControlClass::CheckBox) || c.Is(ControlClass::RadioButton)) {
     attach(ControlEvent::Click);
     record_and_expand("Caption");
     if (bound) {
@@ -203,36 +196,36 @@ void DialogPool::PrepareComponent(PoolDialog& dialog, size_t i, const std::strin
         if (other != i) view_.Update(form, other);
     }
   }
-  if (Is(c, "TListBox")) {
+  if (c.Is(ControlClass::ListBox)) {
     attach(ControlEvent::Click);
     record_and_expand("Items");
     select_item();
   }
-  if (Is(c, "TTreeView")) {
+  if (c.Is(ControlClass::TreeView)) {
     attach(ControlEvent::Change);
     if (tag == 1) attach(ControlEvent::MouseUp);
     SetProp(form, i, "HideSelection", "False");
     SetProp(form, i, "ReadOnly", "True");
     for (TreeNode& node : c.state.nodes) node.text = vars.ExpandText(node.text);
   }
-  if (Is(c, "TCheckListBox")) {
+  if (c.Is(ControlClass::CheckListBox)) {
     attach(ControlEvent::Click);
     if (tag == 1) attach(ControlEvent::CheckToggled);
     record_and_expand("Items");
     select_item();
   }
-  if (Is(c, "TComboBox")) {
+  if (c.Is(ControlClass::ComboBox)) {
     attach(ControlEvent::Change);
     if (!hint.empty()) attach(ControlEvent::Click);
     record_and_expand("Items");
     if (bound) SetProp(form, i, "Text", value);
   }
-  if (Is(c, "TEdit")) {
+  if (c.Is(ControlClass::Edit)) {
     attach(ControlEvent::Change);
     record("Text");
     if (bound) SetProp(form, i, "Text", CollapseBackslashPairs(value));
   }
-  if (Is(c, "TMaskEdit")) {
+  if (c.Is(ControlClass::MaskEdit)) {
     attach(ControlEvent::Change);
     record("Text");
     if (bound) SetProp(form, i, "Text", value);
@@ -266,9 +259,9 @@ void DialogPool::RestoreComponent(PoolDialog& dialog, size_t i) {
   // The handlers PrepareDialog attached go, except those the component lists keep.
   uint8_t keep = 0;
   const int tag = TagOf(form, i);
-  if (Is(c, "TComboBox")) keep |= Bit(ControlEvent::Click);
-  if (Is(c, "TTreeView") && tag == 1) keep |= Bit(ControlEvent::MouseUp);
-  if (Is(c, "TCheckListBox") && tag == 1) keep |= Bit(ControlEvent::CheckToggled);
+  if (c.Is(ControlClass::ComboBox)) keep |= Bit(ControlEvent::Click);
+  if (c.Is(ControlClass::TreeView) && tag == 1) keep |= Bit(ControlEvent::MouseUp);
+  if (c.Is(ControlClass::CheckListBox) && tag == 1) keep |= Bit(ControlEvent::CheckToggled);
   dialog.handlers[i] &= keep;
 
   // The texts go back to what they were before expansion. A component without a recorded
@@ -276,13 +269,13 @@ void DialogPool::RestoreComponent(PoolDialog& dialog, size_t i) {
   auto put_back = [&](std::string_view property) {
     if (std::optional<std::string> text = RecordedText(c.name)) SetProp(form, i, property, *text);
   };
-  if (Is(c, "TLabel") || Is(c, "TStaticText") || Is(c, "TButton") || Is(c, "TSpeedButton") ||
-      Is(c, "TRzCheckBox") || Is(c, "TRzRadioButton"))
+  if (c.Is(ControlClass::Label) || c.Is(ControlClass::StaticText) || c.Is(ControlClass::Button) ||
+      c.Is(ControlClass::SpeedButton) || c.Is(ControlClass::CheckBox) || c.Is(ControlClass::RadioButton))
     put_back("Caption");
-  if (Is(c, "TListBox") || Is(c, "TCheckListBox") || Is(c, "TComboBox")) put_back("Items");
-  if (Is(c, "TEdit") || Is(c, "TMaskEdit")) put_back("Text");
-  if (Is(c, "TTreeView")) SetProp(form, i, "ReadOnly", "True");
-  if (Is(c, "TFlashFrame")) content_->ReleaseComponent(dialog, i);
+  if (c.Is(ControlClass::ListBox) || c.Is(ControlClass::CheckListBox) || c.Is(ControlClass::ComboBox)) put_back("Items");
+  if (c.Is(ControlClass::Edit) || c.Is(ControlClass::MaskEdit)) put_back("Text");
+  if (c.Is(ControlClass::TreeView)) SetProp(form, i, "ReadOnly", "True");
+  if (c.Is(ControlClass::Flash)) content_->ReleaseComponent(dialog, i);
   view_.Update(form, i);
 }
 
@@ -299,7 +292,7 @@ void DialogPool::ApplyBrowsedFolder(PoolDialog& dialog, const std::string& chose
   const std::string base = BrowsedTargetFolder(snapshot_, chosen);
   for (size_t i : ComponentSet(dialog)) {
     const FormComponent& c = dialog.form.components[i];
-    if (!SameTextIgnoringCase(c.class_name, "TEdit") || TagOf(dialog.form, i) != 2) continue;
+    if (!c.Is(ControlClass::Edit) || TagOf(dialog.form, i) != 2) continue;
     SetProp(dialog.form, i, "Text", base);
     view_.Update(dialog.form, i);
     if (binding_) continue;  // the edit's change handler does nothing while binding
@@ -359,7 +352,8 @@ void DialogPool::HandleEvent(PoolDialog& dialog, ControlEvent event, size_t i, [
   FormComponent& c = form.components[i];
   const int tag = TagOf(form, i);
 
-  if (Is(c, "TLabel") || Is(c, "TButton") || Is(c, "TSpeedButton") || Is(c, "TImage") || Is(c, "TShape")) {
+  if (c.Is(ControlClass::Label) || c.Is(ControlClass::Button) || c.Is(ControlClass::SpeedButton) ||
+      c.Is(ControlClass::Image) || c.Is(ControlClass::Shape)) {
     Navigate(dialog, i);
     return;
   }
@@ -370,21 +364,21 @@ void DialogPool::HandleEvent(PoolDialog& dialog, ControlEvent event, size_t i, [
     if (tag == 1) ApplyBrowsedFolder(dialog, folder);
   };
 
-  if (Is(c, "TEdit") || Is(c, "TMaskEdit")) {
+  if (c.Is(ControlClass::Edit) || c.Is(ControlClass::MaskEdit)) {
     WriteBound(dialog, i, Prop(form, i, "Text"));
     RefreshComponentTexts(dialog);
-  } else if (Is(c, "TRzCheckBox")) {
+  } else if (c.Is(ControlClass::CheckBox)) {
     WriteBound(dialog, i, BoolText(Checked(form, i)));
-  } else if (Is(c, "TRzRadioButton")) {
+  } else if (c.Is(ControlClass::RadioButton)) {
     for (size_t r : ComponentSet(dialog))
-      if (Is(form.components[r], "TRzRadioButton")) WriteBound(dialog, r, BoolText(Checked(form, r)));
-  } else if (Is(c, "TListBox")) {
+      if (form.components[r].Is(ControlClass::RadioButton)) WriteBound(dialog, r, BoolText(Checked(form, r)));
+  } else if (c.Is(ControlClass::ListBox)) {
     if (c.state.item_index >= 0) WriteBound(dialog, i, ItemAt(form, i, c.state.item_index));
-  } else if (Is(c, "TComboBox")) {
+  } else if (c.Is(ControlClass::ComboBox)) {
     WriteBound(dialog, i, Prop(form, i, "Text"));
-  } else if (Is(c, "TTrackBar")) {
+  } else if (c.Is(ControlClass::TrackBar)) {
     WriteBound(dialog, i, Prop(form, i, "Position"));
-  } else if (Is(c, "TCheckListBox")) {
+  } else if (c.Is(ControlClass::CheckListBox)) {
     if (event == ControlEvent::CheckToggled) {
       content_->ComponentChecksToggled(*this, dialog, i);
       RefreshComponentTexts(dialog);
@@ -396,7 +390,7 @@ void DialogPool::HandleEvent(PoolDialog& dialog, ControlEvent event, size_t i, [
         RefreshComponentTexts(dialog);
       }
     }
-  } else if (Is(c, "TTreeView")) {
+  } else if (c.Is(ControlClass::TreeView)) {
     if (event == ControlEvent::MouseUp) {
       content_->TreeMouseUp(dialog, i);
       RefreshComponentTexts(dialog);
@@ -407,15 +401,15 @@ void DialogPool::HandleEvent(PoolDialog& dialog, ControlEvent event, size_t i, [
         RefreshComponentTexts(dialog);
       }
     }
-  } else if (Is(c, "TFileListBox")) {
+  } else if (c.Is(ControlClass::FileList)) {
     WriteBound(dialog, i, c.state.selected_path);
     if (tag == 1) ApplyBrowsedFolder(dialog, ExtractFilePath(c.state.selected_path));
-  } else if (Is(c, "TDriveComboBox")) {
+  } else if (c.Is(ControlClass::DriveCombo)) {
     if (!c.state.folder.empty()) folder_choice(DriveRoot(c.state.folder[0]));
-  } else if (Is(c, "TPTShellList")) {
+  } else if (c.Is(ControlClass::ShellList)) {
     if (c.state.selected_path.empty()) return;  // no item, or one without a path: nothing at all
     folder_choice(c.state.selected_path);
-  } else if (Is(c, "TDirectoryListBox") || Is(c, "TPTShellTree") || Is(c, "TPTShellCombo")) {
+  } else if (c.Is(ControlClass::DirList) || c.Is(ControlClass::ShellTree) || c.Is(ControlClass::ShellCombo)) {
     folder_choice(c.state.folder);
   } else {
     return;
@@ -434,14 +428,14 @@ bool DialogPool::PushProgress(const ProgressState& state) {
     const FormComponent& c = form.components[i];
     const int tag = TagOf(form, i);
     bool changed = false;
-    if (Is(c, "TLabel") || Is(c, "TButton")) {
+    if (c.Is(ControlClass::Label) || c.Is(ControlClass::Button)) {
       dialog->handlers[i] |= Bit(ControlEvent::Click);
       SetProp(form, i, "Caption", variables_->ExpandText(Prop(form, i, "Caption")));
       changed = true;
-    } else if (Is(c, "TStaticText")) {
+    } else if (c.Is(ControlClass::StaticText)) {
       SetProp(form, i, "Caption", tag == 1 ? state.text : variables_->ExpandText(Prop(form, i, "Caption")));
       changed = true;
-    } else if (Is(c, "TProgressBar") && tag == 1) {
+    } else if (c.Is(ControlClass::ProgressBar) && tag == 1) {
       SetProp(form, i, "Max", std::to_string(state.maximum));
       SetProp(form, i, "Min", std::to_string(state.minimum));
       SetProp(form, i, "Position", std::to_string(state.position));

@@ -6,8 +6,7 @@
 
 #include "base/path_text.hpp"
 #include "base/text.hpp"
-#include "dialogs/form_stream.hpp"
-#include "dialogs/published_properties.hpp"
+#include "forms/form_stream.hpp"
 #include "support/message_table.hpp"
 
 namespace setup::dialogs {
@@ -117,8 +116,7 @@ void CheckClasses(const FormModel& form, const std::string& path) {
   for (size_t i = 1; i < form.components.size(); ++i) {
     const FormComponent& c = form.components[i];
     if (c.name == "cmpFormDesigner") continue;
-    const ClassInfo* info = FindClassInfo(c.class_name);
-    if (!info || info == &PoolFormClass())
+    if (c.control_class == ControlClass::Unknown || c.control_class == ControlClass::PoolForm)
       throw std::runtime_error(path + ": class " + c.class_name + " not found (component " + c.name + ")");
   }
 }

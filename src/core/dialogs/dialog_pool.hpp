@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 #include "dialogs/target_folder.hpp"
 #include "platform/dialog_view.hpp"
 #include "platform/file_system.hpp"
@@ -23,6 +23,9 @@
 #include "script/script_run.hpp"
 
 namespace setup::dialogs {
+
+// The runtime works on the form model in the model's own words.
+using namespace forms;
 
 // Results of a modal display.
 constexpr int kResultPending = -1;

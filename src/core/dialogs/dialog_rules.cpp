@@ -58,7 +58,7 @@ bool WriteProperty(FormModel& form, size_t component, std::string_view property,
                    std::vector<size_t>& written) {
   if (!form.SetPropertyText(component, property, text).ok) return false;
   written.push_back(component);
-  auto is_radio = [&](size_t i) { return SameTextIgnoringCase(form.components[i].class_name, "TRzRadioButton"); };
+  auto is_radio = [&](size_t i) { return form.components[i].Is(ControlClass::RadioButton); };
   auto checked = [&](size_t i) { return form.GetPropertyText(i, "Checked").text == "True"; };
   const int parent = form.components[component].parent;
   if (parent < 0 || !is_radio(component) || !SameTextIgnoringCase(property, "Checked") || !checked(component))

@@ -11,9 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 
 namespace setup::dialogs {
+
+// The runtime works on the form model in the model's own words.
+using namespace forms;
 
 struct DialogRule {
   std::string component;      // C1

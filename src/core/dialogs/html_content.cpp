@@ -11,7 +11,7 @@ namespace setup::dialogs {
 
 namespace {
 
-bool IsHtmlViewer(const FormComponent& c) { return SameTextIgnoringCase(c.class_name, "ThtmlLite"); }
+bool IsHtmlViewer(const FormComponent& c) { return c.Is(ControlClass::Html); }
 
 // The extension of a file name from its last "." after the last folder separator.
 std::string UpperExtension(std::string_view file) {

@@ -3,14 +3,13 @@
 #include "base/int_text.hpp"
 #include "base/text.hpp"
 #include "dialogs/component_props.hpp"
-#include "dialogs/movie_header.hpp"
 #include "support/file_utils.hpp"
 
 namespace setup::dialogs {
 
 namespace {
 
-bool IsFrame(const FormComponent& c) { return SameTextIgnoringCase(c.class_name, "TFlashFrame"); }
+bool IsFrame(const FormComponent& c) { return c.Is(ControlClass::Flash); }
 
 std::string InFolder(std::string folder, const char* name) {
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
@@ -27,6 +26,14 @@ void LoadMovie(FormComponent& frame, const std::string& path, FileSystem& files)
   s.movie_width = size ? size->width : -1;
   s.movie_height = size ? size->height : -1;
   ++s.movie_loads;
+}
+
+std::optional<MovieFrameSize> ReadMovieFrameSize(FileSystem& files, const std::string& path) {
+  std::unique_ptr<ByteSource> file = files.OpenForReading(path);
+  if (!file) return std::nullopt;
+  std::string header(kMovieHeaderBytes, '\0');
+  if (!file->ReadAt(0, header.data(), header.size())) return std::nullopt;
+  return MovieFrameSizeOf(header);
 }
 
 void PlayMovie(FormComponent& frame) { frame.state.movie_playing = !frame.state.movie.empty(); }

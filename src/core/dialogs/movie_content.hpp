@@ -5,9 +5,11 @@
 // (form_model.hpp); the view makes, plays and releases the player to match.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "dialogs/dialog_pool.hpp"
+#include "forms/movie_header.hpp"
 
 namespace setup::dialogs {
 
@@ -21,6 +23,10 @@ inline constexpr char kMovieHint[] = "Add a movie.swf file to your project to di
 void LoadMovie(FormComponent& frame, const std::string& path, FileSystem& files);
 void PlayMovie(FormComponent& frame);
 void StopMovie(FormComponent& frame);
+
+// The frame size of a movie file; nullopt when the file cannot be opened or read, is shorter
+// than the header, or is compressed.
+std::optional<MovieFrameSize> ReadMovieFrameSize(FileSystem& files, const std::string& path);
 
 class MovieContent : public DialogContent {
  public:

@@ -43,19 +43,19 @@ void TextContent::PrepareComponent(DialogPool& pool, PoolDialog& dialog, size_t 
   const int tag = TagOf(form, i);
   VariableStore& vars = pool.Variables();
 
-  if (IsClass(c, "TMemo") || IsClass(c, "TRichEdit")) {
-    const bool rich = IsClass(c, "TRichEdit");
+  if (c.Is(ControlClass::Memo) || c.Is(ControlClass::RichEdit)) {
+    const bool rich = c.Is(ControlClass::RichEdit);
     if (std::optional<DocumentText> doc = LoadDocument(pool.Files(), pool.SupportFolder(), tag, rich)) {
       (void)form.SetPropertyText(i, "Lines", doc->lines);
       if (rich) c.state.rich_text = doc->rich_text;
     }
-  } else if (IsClass(c, "TEdit") || IsClass(c, "TMaskEdit")) {
+  } else if (c.Is(ControlClass::Edit) || c.Is(ControlClass::MaskEdit)) {
     // Runs after the bound value was applied: only a still empty edit takes its default.
     if (Prop(form, i, "Text").empty() && tag >= 1 && tag <= 4)
-      (void)form.SetPropertyText(i, "Text", EditDefault(vars, tag, IsClass(c, "TMaskEdit")));
-  } else if (IsClass(c, "TStaticText") && tag == 1) {
+      (void)form.SetPropertyText(i, "Text", EditDefault(vars, tag, c.Is(ControlClass::MaskEdit)));
+  } else if (c.Is(ControlClass::StaticText) && tag == 1) {
     (void)form.SetPropertyText(i, "Caption", vars.ResolveVariableText("$PROGRESSTEXT$"));
-  } else if (IsClass(c, "TProgressBar") && tag == 1) {
+  } else if (c.Is(ControlClass::ProgressBar) && tag == 1) {
     const std::string value = vars.ResolveVariableText("$PROGRESS$");
     if (!value.empty()) (void)form.SetPropertyText(i, "Position", std::to_string(TextToInt(value)));
   }

@@ -8,7 +8,7 @@
 //   Enabled, ...) live in the model's property bag; the run-time state of a control that is
 //   no published property (the selected item of a list box, the folder of a folder, drive or
 //   shell control, the selected file or list item, tree nodes) lives in
-//   FormComponent::state (dialogs/form_model.hpp).
+//   FormComponent::state (forms/form_model.hpp).
 // - The runtime changes the model and then calls Update for each component it changed.
 // - The view writes what the user changed into the model (Text, Checked of every radio button
 //   whose state changed, ItemIndex, state.item_index, state.item_checked, state.folder,
@@ -28,7 +28,7 @@
 
 namespace setup {
 
-namespace dialogs {
+namespace forms {
 class FormModel;
 }
 
@@ -99,7 +99,7 @@ class DialogView {
   // Realises the model as a hidden top-level window with all its controls, and starts its
   // one-second timer. Returns the window handle (never 0). The model and the sink outlive
   // the window; the view may keep its own handles in FormComponent::view.
-  virtual uintptr_t Create(dialogs::FormModel& form, DialogEvents& events) = 0;
+  virtual uintptr_t Create(forms::FormModel& form, DialogEvents& events) = 0;
   // Destroys the window and its timer; no event is raised for it afterwards.
   virtual void Destroy(uintptr_t window) = 0;
 
@@ -127,7 +127,7 @@ class DialogView {
   // Brings the window of `component` in step with the model after the runtime changed its
   // properties or its state (index 0: the form itself: caption and the like). Raises no
   // event: the runtime handles its own changes.
-  virtual void Update(dialogs::FormModel& form, size_t component) = 0;
+  virtual void Update(forms::FormModel& form, size_t component) = 0;
 
   // A message box (MessageBoxA, under another name because <windows.h> makes MessageBox a
   // macro): `type` holds the MB_* flags; `owner` is a window handle or 0. Returns the
@@ -143,7 +143,7 @@ class DialogView {
 
   // The HTML viewer of a ThtmlLite component of a realised model; nullptr for any other
   // component.
-  virtual HtmlViewer* Html(dialogs::FormModel& form, size_t component) { return nullptr; }
+  virtual HtmlViewer* Html(forms::FormModel& form, size_t component) { return nullptr; }
   // The program's one meta-refresh timer: started for a dialog, it fires once after
   // `milliseconds` as that dialog's DialogEvents::OnMetaTimer. Starting it again, for any
   // dialog, replaces the pending one; StopMetaTimer drops it.

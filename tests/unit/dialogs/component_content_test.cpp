@@ -12,14 +12,14 @@
 namespace setup::testing {
 namespace {
 
-using dialogs::ControlState;
+using forms::ControlState;
 
 // A tree as text: each node "Text[image,#data]" (data 0 left out), children in braces,
 // "+" for an expanded node with children.
 std::string Render(const ControlState& tree, int parent = -1) {
   std::string out;
   for (size_t k = 0; k < tree.nodes.size(); ++k) {
-    const dialogs::TreeNode& n = tree.nodes[k];
+    const forms::TreeNode& n = tree.nodes[k];
     if (n.parent != parent) continue;
     if (!out.empty()) out += " ";
     out += n.text + "[" + std::to_string(n.image) + (n.data ? ",#" + std::to_string(n.data) : "") + "]";

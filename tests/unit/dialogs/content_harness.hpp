@@ -48,12 +48,12 @@ struct ContentHarness {
     table.Reset();
   }
   uintptr_t Load(const std::string& body) { return pool.LoadDialog("0", WriteDialog(files, "D", DialogText("D", body))); }
-  dialogs::FormModel& Form() { return pool.FindDialog("0")->form; }
+  forms::FormModel& Form() { return pool.FindDialog("0")->form; }
   size_t Index(const std::string& component) { return *Form().FindAny(component); }
   std::string Prop(const std::string& component, const std::string& property) {
     return Form().GetPropertyText(Index(component), property).text;
   }
-  dialogs::ControlState& State(const std::string& component) { return Form().components[Index(component)].state; }
+  forms::ControlState& State(const std::string& component) { return Form().components[Index(component)].state; }
   std::string Var(const std::string& name) const { return vars.GetOr(name, "<undefined>"); }
   // The selection of each component, "Name=TRUE Other=FALSE", the predefined one left out.
   std::string States() const {

@@ -11,7 +11,7 @@
 namespace setup::testing {
 namespace {
 
-using dialogs::ControlState;
+using forms::ControlState;
 
 struct BindCase {
   const char* what;

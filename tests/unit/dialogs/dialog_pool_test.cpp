@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "dialog_pool_harness.hpp"
-#include "dialogs/form_stream.hpp"
+#include "forms/form_stream.hpp"
 
 namespace setup::testing {
 namespace {
@@ -47,7 +47,7 @@ TEST(DialogPool, LoadingReadsTheDefinitionAndTheRulesAndReplacesAKey) {
 TEST(DialogPool, LoadingFailsClearly) {
   PoolHarness h;
   const std::string good = WriteDialog(h.files, "Good", DialogText("Good", ""));
-  h.files.MakeFile(std::string(kSupport) + "NoRules.dfm", dialogs::WriteFormFile(dialogs::ParseFormText(DialogText("NoRules", ""))));
+  h.files.MakeFile(std::string(kSupport) + "NoRules.dfm", forms::WriteFormFile(forms::ParseFormText(DialogText("NoRules", ""))));
   h.files.MakeFile(std::string(kSupport) + "Damaged.dfm", "\xFE\x0A\x00");
   h.files.MakeFile(std::string(kSupport) + "Damaged.dfm.orvf", "");
   const std::string foreign = WriteDialog(h.files, "Foreign", DialogText("Foreign", "object X: TStringGrid\nend\n"));
@@ -83,7 +83,7 @@ TEST(DialogPool, LoadingAndDisplayWorkInTheirFolders) {
   h.files.current_folder = started;
   std::vector<std::string> seen;
   h.view.on_call = [&](const std::string& call) { seen.push_back(call + " in " + h.files.CurrentFolder()); };
-  h.files.MakeFile("E:\\Dialogs\\Page.dfm", dialogs::WriteFormFile(dialogs::ParseFormText(DialogText("Page", kButtons))));
+  h.files.MakeFile("E:\\Dialogs\\Page.dfm", forms::WriteFormFile(forms::ParseFormText(DialogText("Page", kButtons))));
   h.files.MakeFile("E:\\Dialogs\\Page.dfm.orvf", "");
 
   const uintptr_t w = h.pool.LoadDialog("0", "E:\\Dialogs\\Page.dfm");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/form_text.hpp"
+#include "forms/form_text.hpp"
 
 namespace setup::dialogs {
 namespace {

@@ -38,9 +38,9 @@ struct MovieHarness {
     pool.BeginRun(vars, settings);
     pool.LoadDialog("0", WriteDialog(files, "D", DialogText("D", kFrames)));
   }
-  dialogs::FormModel& Form() { return pool.FindDialog("0")->form; }
+  forms::FormModel& Form() { return pool.FindDialog("0")->form; }
   size_t Index(const char* name) { return *Form().FindAny(name); }
-  const dialogs::ControlState& State(const char* name) { return Form().components[Index(name)].state; }
+  const forms::ControlState& State(const char* name) { return Form().components[Index(name)].state; }
   std::string Caption(const char* name) { return Form().GetPropertyText(Index(name), "Caption").text; }
   bool Updated(const char* name) { return std::count(view.updates.begin(), view.updates.end(), name) > 0; }
 };
@@ -50,7 +50,7 @@ TEST(MovieContent, TagOneFramePlaysTheSupportFoldersMovie) {
   h.files.MakeFile(std::string(kSupport) + "movie.swf", Movie());
   h.pool.PrepareDialog("0");
 
-  const dialogs::ControlState& s = h.State("Movie1");
+  const forms::ControlState& s = h.State("Movie1");
   EXPECT_EQ(s.movie, std::string(kSupport) + "movie.swf");
   EXPECT_EQ(s.player_source, std::string(kSupport) + "flash.ocx");
   EXPECT_EQ(s.movie_width, 550);
@@ -61,7 +61,7 @@ TEST(MovieContent, TagOneFramePlaysTheSupportFoldersMovie) {
   EXPECT_TRUE(h.Updated("Movie1")) << "the view is asked to follow";
 
   // Any other Tag learns where the player comes from, and nothing else.
-  const dialogs::ControlState& other = h.State("Other1");
+  const forms::ControlState& other = h.State("Other1");
   EXPECT_EQ(other.player_source, std::string(kSupport) + "flash.ocx");
   EXPECT_EQ(other.movie, "");
   EXPECT_EQ(other.movie_loads, 0u);
@@ -86,7 +86,7 @@ TEST(MovieContent, CompressedOrShortMovieStillPlaysWithoutASize) {
     MovieHarness h;
     h.files.MakeFile(std::string(kSupport) + "movie.swf", file);
     h.pool.PrepareDialog("0");
-    const dialogs::ControlState& s = h.State("Movie1");
+    const forms::ControlState& s = h.State("Movie1");
     EXPECT_EQ(s.movie, std::string(kSupport) + "movie.swf");
     EXPECT_TRUE(s.movie_playing);
     EXPECT_EQ(s.movie_width, -1);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/byte_source.hpp"
-#include "dialogs/form_text.hpp"
+#include "forms/form_text.hpp"
 
 namespace setup {
 namespace {
@@ -26,8 +26,8 @@ TEST(DialogFormatDoc, ClassTablesAndExampleMatchTheCode) {
   ASSERT_NE(example, std::string::npos);
   const size_t start = example + 16;
   const std::string text = doc.substr(start, doc.find("```", start) - start);
-  const dialogs::FormModel model = dialogs::ParseFormText(text);
-  EXPECT_EQ(dialogs::CheckRegisteredClasses(model), "");
+  const forms::FormModel model = forms::ParseFormText(text);
+  EXPECT_EQ(forms::CheckRegisteredClasses(model), "");
   EXPECT_EQ(model.GetPropertyText(*model.FindComponent("CheckBox1"), "Checked").text, "True");
 }
 

@@ -10,8 +10,8 @@
 #include "archive.hpp"
 #include "base/byte_source.hpp"
 #include "base/sha256.hpp"
-#include "dialogs/form_stream.hpp"
-#include "dialogs/form_text.hpp"
+#include "forms/form_stream.hpp"
+#include "forms/form_text.hpp"
 #include "project/pe_overlay.hpp"
 #include "parallel_lzma2.hpp"
 #include "project/setup_project.hpp"
@@ -191,8 +191,8 @@ TEST_F(Orvpack, CompilesAndDumpsDialogForms) {
   ASSERT_EQ(Shell(tool + " form " + (dir_ / "welcome.txt").string() + " " + (dir_ / "welcome.dfm").string(), &out), 0) << out;
   const std::string dfm = Slurp(dir_ / "welcome.dfm");
   EXPECT_EQ(dfm.substr(0, 17), std::string("\xFF\x0A\x00TPOOLTEMPLATE\0", 17));
-  const dialogs::FormModel model = dialogs::ReadFormFile(dfm);
-  EXPECT_EQ(model, dialogs::ParseFormText(text));
+  const forms::FormModel model = forms::ReadFormFile(dfm);
+  EXPECT_EQ(model, forms::ParseFormText(text));
   ASSERT_EQ(Shell(tool + " form-dump " + (dir_ / "welcome.dfm").string(), &out), 0) << out;
   EXPECT_EQ(out, text);
 

@@ -70,9 +70,9 @@ TEST(DialogCommands, ModalAndNonModalDisplaysOutsideAWizardLoop) {
 
   // The modal Welcome is restored when the next display starts: its label shows its
   // designed text again, and the progress page was prepared with drawing suspended.
-  const dialogs::FormModel& welcome = h.view.destroyed.at("Welcome");
+  const forms::FormModel& welcome = h.view.destroyed.at("Welcome");
   EXPECT_EQ(welcome.GetPropertyText(*welcome.FindAny("Title"), "Caption").text, "Install $TITLE$");
-  const dialogs::FormModel& progress = h.view.destroyed.at("Progress");
+  const forms::FormModel& progress = h.view.destroyed.at("Progress");
   EXPECT_EQ(progress.GetPropertyText(*progress.FindAny("Title"), "Caption").text, "Install Demo");
   EXPECT_EQ(h.view.calls, (std::vector<std::string>{
                               "create Welcome", "create Progress",

@@ -1,13 +1,13 @@
-#include "dialogs/form_text.hpp"
+#include "forms/form_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
-#include "dialogs/form_stream.hpp"
+#include "forms/form_stream.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 namespace {
 
 // A dialog with every syntax of the text form.
@@ -252,4 +252,4 @@ TEST(FormText, RefusesWhatItCannotShow) {
 }
 
 }  // namespace
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -1,8 +1,8 @@
-#include "dialogs/edit_mask.hpp"
+#include "forms/edit_mask.hpp"
 
 #include <cctype>
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 namespace {
 
@@ -153,4 +153,4 @@ bool EditMask::Complete() const {
   return true;
 }
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms

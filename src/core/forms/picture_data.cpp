@@ -1,9 +1,9 @@
-#include "dialogs/picture_data.hpp"
+#include "forms/picture_data.hpp"
 
 #include <cstdint>
 #include <cstring>
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::optional<PictureData> SplitPictureData(std::string_view data, bool with_cla
   return std::nullopt;
 }
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -1,4 +1,4 @@
-#include "dialogs/form_stream.hpp"
+#include "forms/form_stream.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <functional>
 
-#include "dialogs/form_text.hpp"
+#include "forms/form_text.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 namespace {
 
 std::string B(std::initializer_list<int> bytes) {
@@ -250,4 +250,4 @@ TEST(FormStream, ExtendedConversions) {
 }
 
 }  // namespace
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -12,9 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.hpp"
-
-namespace setup::dialogs {
+namespace setup::forms {
 
 // The bytes a frame size needs: signature, version, length and the largest rectangle.
 constexpr size_t kMovieHeaderBytes = 25;
@@ -29,8 +27,4 @@ struct MovieFrameSize {
 // given or the movie is compressed. Bytes after the header are not looked at.
 std::optional<MovieFrameSize> MovieFrameSizeOf(std::string_view header);
 
-// The frame size of a movie file; nullopt when the file cannot be opened or read, is shorter
-// than the header, or is compressed.
-std::optional<MovieFrameSize> ReadMovieFrameSize(FileSystem& files, const std::string& path);
-
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 // Parses text into a model. Throws FormFormatError naming the line (Where() is the line
 // number) and what was expected.
@@ -26,4 +26,4 @@ FormModel ParseFormText(std::string_view text);
 // express: a name that is not an identifier, a floating-point value that is not finite.
 std::string FormatFormText(const FormModel& model);
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms

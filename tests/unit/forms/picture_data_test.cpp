@@ -1,10 +1,10 @@
-#include "dialogs/picture_data.hpp"
+#include "forms/picture_data.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-namespace setup::dialogs {
+namespace setup::forms {
 namespace {
 
 std::string Le32(uint32_t n) {
@@ -71,4 +71,4 @@ TEST(PictureData, DamagedDataFailsWithAReason) {
 }
 
 }  // namespace
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 struct TreeNodeData {
   std::string text;
@@ -25,4 +25,4 @@ struct TreeNodeData {
 // than kMaxFormNesting.
 std::optional<std::vector<TreeNodeData>> ParseTreeNodes(std::string_view data, std::string& error);
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms

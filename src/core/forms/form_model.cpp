@@ -1,11 +1,11 @@
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 
 #include <cstring>
 
 #include "base/text.hpp"
-#include "dialogs/published_properties.hpp"
+#include "forms/published_properties.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 bool operator==(const FormValue& a, const FormValue& b) {
   // Floating-point values compare by their bits, so that a NaN equals itself.
@@ -62,6 +62,11 @@ FormValue BoolValue(bool b) {
   return v;
 }
 
+void FormComponent::SetClass(std::string name) {
+  control_class = ResolveControlClass(name);
+  class_name = std::move(name);
+}
+
 const FormValue* FormComponent::Stored(std::string_view property) const {
   // A property stored twice takes its last value, as reading the stream would.
   for (auto it = properties.rbegin(); it != properties.rend(); ++it)
@@ -97,7 +102,7 @@ int FormModel::OwnerBelow(int parent) const {
 
 size_t FormModel::AddComponent(int parent, std::string class_name, std::string name) {
   FormComponent c;
-  c.class_name = std::move(class_name);
+  c.SetClass(std::move(class_name));
   c.name = std::move(name);
   c.parent = parent;
   if (parent < 0) {
@@ -144,8 +149,8 @@ namespace {
 // registered class.
 const ClassInfo* ClassOf(const FormModel& model, size_t component) {
   if (component == 0) return &PoolFormClass();
-  const ClassInfo* info = FindClassInfo(model.components[component].class_name);
-  return info == &PoolFormClass() ? nullptr : info;
+  const ControlClass c = model.components[component].control_class;
+  return c == ControlClass::PoolForm ? nullptr : ClassInfoOf(c);
 }
 
 struct Lookup {
@@ -264,4 +269,4 @@ std::string CheckRegisteredClasses(const FormModel& model) {
   return "";
 }
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms

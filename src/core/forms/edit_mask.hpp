@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 class EditMask {
  public:
@@ -55,4 +55,4 @@ class EditMask {
   char blank_ = '_';
 };
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -1,4 +1,4 @@
-#include "dialogs/form_stream.hpp"
+#include "forms/form_stream.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "base/text.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 namespace {
 
@@ -117,7 +117,7 @@ class StreamReader {
     // Creation order is stream order: while reading, a component's place after its parent's
     // last descendant is the end of the list.
     FormComponent c;
-    c.class_name = std::move(class_name);
+    c.SetClass(std::move(class_name));
     c.name = std::move(name);
     c.flags = flags;
     c.child_pos = child_pos;
@@ -495,4 +495,4 @@ std::array<uint8_t, 10> LongDoubleToExtended(long double value) {
   return b;
 }
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -1,4 +1,4 @@
-#include "dialogs/form_text.hpp"
+#include "forms/form_text.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -12,9 +12,9 @@
 
 #include "base/int_text.hpp"
 #include "base/text.hpp"
-#include "dialogs/form_stream.hpp"
+#include "forms/form_stream.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 namespace {
 
@@ -335,9 +335,9 @@ class Parser {
     if (IsSymbol(':')) {
       Advance();
       c.name = std::move(first);
-      c.class_name = Name("a class name", false);
+      c.SetClass(Name("a class name", false));
     } else {
-      c.class_name = std::move(first);
+      c.SetClass(std::move(first));
     }
     if (IsSymbol('[')) {
       Advance();
@@ -771,4 +771,4 @@ FormModel ParseFormText(std::string_view text) { return Parser(text).Parse(); }
 
 std::string FormatFormText(const FormModel& model) { return TextWriter().Write(model); }
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -1,11 +1,11 @@
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 
 #include <gtest/gtest.h>
 
-#include "dialogs/form_stream.hpp"
-#include "dialogs/form_text.hpp"
+#include "forms/form_stream.hpp"
+#include "forms/form_text.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 namespace {
 
 TEST(FormModel, AddComponentKeepsDepthFirstCreationOrder) {
@@ -65,4 +65,4 @@ TEST(FormModel, ComponentsOutOfDepthFirstOrderAreNotWritten) {
 }
 
 }  // namespace
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 // The text every fault of the resource header raises (the message begins with it).
 inline constexpr const char* kInvalidStreamFormat = "Invalid stream format";
@@ -32,4 +32,4 @@ std::string WriteFormStream(const FormModel& model);
 long double ExtendedToLongDouble(const std::array<uint8_t, 10>& bytes);
 std::array<uint8_t, 10> LongDoubleToExtended(long double value);
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -1,8 +1,8 @@
-#include "dialogs/movie_header.hpp"
+#include "forms/movie_header.hpp"
 
 #include <cstdint>
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 namespace {
 
@@ -43,12 +43,4 @@ std::optional<MovieFrameSize> MovieFrameSizeOf(std::string_view header) {
   return MovieFrameSize{static_cast<int>(xmax / 20), static_cast<int>(ymax / 20)};
 }
 
-std::optional<MovieFrameSize> ReadMovieFrameSize(FileSystem& files, const std::string& path) {
-  std::unique_ptr<ByteSource> file = files.OpenForReading(path);
-  if (!file) return std::nullopt;
-  std::string header(kMovieHeaderBytes, '\0');
-  if (!file->ReadAt(0, header.data(), header.size())) return std::nullopt;
-  return MovieFrameSizeOf(header);
-}
-
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -1,8 +1,8 @@
-#include "dialogs/edit_mask.hpp"
+#include "forms/edit_mask.hpp"
 
 #include <gtest/gtest.h>
 
-namespace setup::dialogs {
+namespace setup::forms {
 namespace {
 
 // Types a string the way a user does, from the start; characters that do not fit are refused
@@ -65,4 +65,4 @@ TEST(EditMask, TextRoundTripsAndEditingBlanks) {
 }
 
 }  // namespace
-}  // namespace setup::dialogs
+}  // namespace setup::forms

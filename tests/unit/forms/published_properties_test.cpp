@@ -1,10 +1,10 @@
-#include "dialogs/published_properties.hpp"
+#include "forms/published_properties.hpp"
 
 #include <gtest/gtest.h>
 
-#include "dialogs/form_text.hpp"
+#include "forms/form_text.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 namespace {
 
 const char* const kDialog = R"(object Dlg: TPoolTemplate
@@ -292,4 +292,4 @@ TEST(ClassTables, ColourTexts) {
 }
 
 }  // namespace
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -1,10 +1,10 @@
-#include "dialogs/tree_nodes.hpp"
+#include "forms/tree_nodes.hpp"
 
 #include <cstdint>
 
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::optional<std::vector<TreeNodeData>> ParseTreeNodes(std::string_view data, s
   return nodes;
 }
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -1,13 +1,14 @@
-#include "dialogs/movie_header.hpp"
+#include "forms/movie_header.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "dialogs/movie_content.hpp"
 #include "host_file_system.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 namespace {
 
 // A movie header: signature, version, length, and the rectangle packed with `nbits` bits a
@@ -67,12 +68,12 @@ TEST(MovieHeader, ReadsTheFileOrSaysItCannot) {
   files.MakeFile("C:\\packed.swf", Header("CWS", 15, {0, 11000, 0, 8000}, 300));
   ASSERT_TRUE(files.CreateFolder("C:\\folder.swf"));
 
-  EXPECT_EQ(ReadMovieFrameSize(files, "C:\\movie.swf"), (MovieFrameSize{550, 400}));
-  EXPECT_EQ(ReadMovieFrameSize(files, "C:\\short.swf"), std::nullopt);
-  EXPECT_EQ(ReadMovieFrameSize(files, "C:\\packed.swf"), std::nullopt);
-  EXPECT_EQ(ReadMovieFrameSize(files, "C:\\missing.swf"), std::nullopt);
-  EXPECT_EQ(ReadMovieFrameSize(files, "C:\\folder.swf"), std::nullopt);
+  EXPECT_EQ(dialogs::ReadMovieFrameSize(files, "C:\\movie.swf"), (MovieFrameSize{550, 400}));
+  EXPECT_EQ(dialogs::ReadMovieFrameSize(files, "C:\\short.swf"), std::nullopt);
+  EXPECT_EQ(dialogs::ReadMovieFrameSize(files, "C:\\packed.swf"), std::nullopt);
+  EXPECT_EQ(dialogs::ReadMovieFrameSize(files, "C:\\missing.swf"), std::nullopt);
+  EXPECT_EQ(dialogs::ReadMovieFrameSize(files, "C:\\folder.swf"), std::nullopt);
 }
 
 }  // namespace
-}  // namespace setup::dialogs
+}  // namespace setup::forms

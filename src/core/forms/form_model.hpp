@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace setup::dialogs {
+#include "forms/control_class.hpp"
+
+namespace setup::forms {
 
 // The value-type byte that precedes every value in a form stream.
 enum class ValueType : uint8_t {
@@ -137,7 +139,8 @@ struct ControlState {
 };
 
 struct FormComponent {
-  std::string class_name;
+  std::string class_name;         // as stored; set through SetClass
+  ControlClass control_class = ControlClass::Unknown;  // class_name resolved
   std::string name;
   uint8_t flags = 0;              // FilerFlag bits
   int64_t child_pos = 0;          // meaningful when flags has kFlagChildPos
@@ -147,6 +150,12 @@ struct FormComponent {
   uintptr_t view = 0;             // opaque handle of whatever shows the component
   ControlState state;             // run-time state of the control (not stored in files)
 
+  // Sets the stored class name and resolves it.
+  void SetClass(std::string name);
+  // The component's class is `c` or descends from it (a TBitBtn is a TButton).
+  bool Is(ControlClass c) const { return IsA(control_class, c); }
+  // What kind of control its class is.
+  const ControlClassRecord& Record() const { return RecordOf(control_class); }
   // A stored property by name, ignoring case; nullptr when it is not stored.
   const FormValue* Stored(std::string_view property) const;
 };
@@ -221,4 +230,4 @@ constexpr int kMaxFormNesting = 64;
 // read into the pool form whatever its stored class); returns "" or the first fault.
 std::string CheckRegisteredClasses(const FormModel& model);
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -1,12 +1,12 @@
-#include "dialogs/tree_nodes.hpp"
+#include "forms/tree_nodes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 namespace {
 
 std::string Le32(int32_t n) {
@@ -64,4 +64,4 @@ TEST(TreeNodes, DamagedDataFailsWithAReason) {
 }
 
 }  // namespace
-}  // namespace setup::dialogs
+}  // namespace setup::forms

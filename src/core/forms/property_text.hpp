@@ -1,18 +1,16 @@
-// The published properties of the classes a dialog may contain: the pool form and the 33
-// registered control classes, each with its properties' types and defaults, and the text
-// forms an object inspector shows for each type. Classes share their common bases' tables
-// (control, win-control, font, colour, button-like, list-like, ...).
+// The types of published properties and their text forms, as an object inspector shows
+// them: how a stored value reads as text and which text gives which stored value, with the
+// named colours, character sets and cursors.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "dialogs/form_model.hpp"
+#include "forms/form_model.hpp"
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 enum class PropertyKind {
   Integer,    // decimal text; stored as the smallest integer type
@@ -42,21 +40,6 @@ struct PropertyInfo {
   const char* StoredName() const { return stored_as ? stored_as : name; }
 };
 
-struct ClassInfo {
-  std::string name;
-  std::vector<PropertyInfo> properties;  // in inspector order, each name once
-  bool windowed = false;                 // a win-control: takes part in tab order
-
-  const PropertyInfo* Find(std::string_view property) const;  // ignoring case
-};
-
-// The 33 registered control classes, in registration order.
-const std::vector<ClassInfo>& RegisteredClasses();
-// The pool form class TPoolTemplate, which every dialog's root is read into.
-const ClassInfo& PoolFormClass();
-// A registered class or the pool form class by name, ignoring case; nullptr when unknown.
-const ClassInfo* FindClassInfo(std::string_view class_name);
-
 // The text form of a stored value for a property; nullopt with `error` set when the value
 // does not fit the property's type.
 std::optional<std::string> StoredValueToText(const PropertyInfo& property, const FormValue& value,
@@ -74,4 +57,4 @@ std::optional<int32_t> TextToColor(std::string_view text);
 // above 255 become "?".
 std::optional<std::string> StringValueText(const FormValue& value);
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace setup::dialogs {
+namespace setup::forms {
 
 enum class PictureFormat { Bitmap, Jpeg, Gif, Png, Icon, Metafile, EnhancedMetafile };
 
@@ -27,4 +27,4 @@ std::optional<PictureData> SplitPictureData(std::string_view data, bool with_cla
 // The short name of a format for messages ("bitmap", "JPEG", ...).
 const char* PictureFormatName(PictureFormat format);
 
-}  // namespace setup::dialogs
+}  // namespace setup::forms
