@@ -5,6 +5,14 @@ namespace setup {
 ConversionError::ConversionError(std::string_view text)
     : std::runtime_error("'" + std::string(text) + "' is not an integer") {}
 
+std::string HexText(uint32_t value, int digits) {
+  int count = digits < 1 ? 1 : digits > 8 ? 8 : digits;
+  while (count < 8 && (value >> (4 * count)) != 0) ++count;
+  std::string text(static_cast<size_t>(count), '0');
+  for (int i = count - 1; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = "0123456789ABCDEF"[value & 0xF];
+  return text;
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -26,4 +26,7 @@ int32_t TextToInt(std::string_view text);
 // The value of a hexadecimal digit (either case), or -1 for any other character.
 int HexDigit(char c);
 
+// `value` in upper-case hexadecimal digits, at least `digits` of them (leading zeros), no prefix.
+std::string HexText(uint32_t value, int digits);
+
 }  // namespace setup

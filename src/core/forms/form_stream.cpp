@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/int_text.hpp"
 #include "base/text.hpp"
 
 namespace setup::forms {
@@ -14,10 +15,7 @@ constexpr uint16_t kRtRcdata = 10;
 constexpr uint16_t kMemoryFlags = 0x1030;  // moveable, pure, discardable
 constexpr char kSignature[] = "TPF0";
 
-std::string Hex(unsigned v) {
-  static const char digits[] = "0123456789ABCDEF";
-  return std::string("0x") + digits[(v >> 4) & 15] + digits[v & 15];
-}
+std::string Hex(unsigned v) { return "0x" + HexText(v & 0xFF, 2); }
 
 // A bounds-checked cursor over the stream. Every read names what it expected when the bytes
 // are not there.

@@ -1,7 +1,6 @@
 // The text forms of property values: named values first, then the conversions by kind.
 #include "forms/property_text.hpp"
 
-#include <cstdio>
 
 #include "base/int_text.hpp"
 #include "base/text.hpp"
@@ -121,11 +120,7 @@ std::optional<std::string> NamedToText(const NamedValue (&table)[N], const FormV
     return std::nullopt;
   }
   if (const char* name = NameOf(table, n)) return std::string(name);
-  if (hex) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "$%08X", static_cast<uint32_t>(n));
-    return std::string(buf);
-  }
+  if (hex) return "$" + HexText(static_cast<uint32_t>(n), 8);
   return std::to_string(n);
 }
 

@@ -1,5 +1,7 @@
 #include "support/system_path.hpp"
 
+#include "base/int_text.hpp"
+
 namespace setup {
 
 namespace {
@@ -84,11 +86,7 @@ std::string PathForMessage(PathCodePage& code_page, const std::u16string& path) 
     } else {
       const unsigned code = length == 2 ? 0x10000u + ((path[i] - 0xD800u) << 10) + (path[i + 1] - 0xDC00u) : path[i];
       // "<U+" and at least four upper-case hexadecimal digits.
-      int digits = 4;
-      while (digits < 8 && (code >> (4 * digits)) != 0) ++digits;
-      text += "<U+";
-      for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(code >> shift) & 0xF];
-      text += '>';
+      text += "<U+" + HexText(code, 4) + ">";
     }
     i += length;
   }

@@ -77,5 +77,18 @@ TEST(TextToInt, ErrorNamesTheText) {
   }
 }
 
+TEST(HexText, PadsToTheWidthAndGrowsPastIt) {
+  const struct {
+    uint32_t value;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {0, 8, "00000000"}, {0x1F, 8, "0000001F"}, {0xFFFFFFFF, 8, "FFFFFFFF"}, {0x80000000, 8, "80000000"},
+      {0xE9, 4, "00E9"},  {0x1F600, 4, "1F600"},  {0x10FFFF, 4, "10FFFF"},   {0xAB, 2, "AB"},
+      {0, 1, "0"},        {0xABCDEF01, 1, "ABCDEF01"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HexText(c.value, c.digits), c.text) << c.value << " " << c.digits;
+}
+
 }  // namespace
 }  // namespace setup
