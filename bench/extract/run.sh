@@ -10,7 +10,8 @@
 # orvpack as it packs a setup resource (7-Zip's defaults). 7zz puts the executables into a
 # block of their own behind its executable filter either way; the methods are printed. For
 # each archive it checks that our output is byte-identical to 7-Zip's and prints medians,
-# peak memory and the ratios.
+# peak memory and the ratios; then the per-method table of methods.sh (every method 7-Zip
+# writes, on a smaller corpus).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -101,3 +102,7 @@ for archive, how, methods in archives:
     print(f"ratio orv-extract / 7zz x (multi-threaded): {med['orv-extract'] / med['7zz x']:.3f}")
     shutil.rmtree(out, ignore_errors=True)
 PY
+
+# Every method 7-Zip writes, one thread against 7zz's one thread (and BZip2 on two).
+echo "== per method"
+bash "$here/methods.sh" "$runs"
