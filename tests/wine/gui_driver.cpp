@@ -28,12 +28,14 @@
 //                                            screenshot of the window and the menu together
 //                                            when asked, then types KEY (an item's underlined
 //                                            letter) into the menu and waits for it to close
-//   gui_driver shot-when TITLE TEXT PREFIX BAR ABOVE FILE.bmp [SECONDS]
+//   gui_driver shot-when TITLE TEXT PREFIX BAR ABOVE FILE.bmp [SECONDS [READY]]
 //                                            watches the window from inside (no process start
 //                                            between the look and the picture) until control
 //                                            TEXT begins with PREFIX and progress bar BAR is past
 //                                            ABOVE, then takes the screenshot at once; prints the
-//                                            text and the bar's position it saw
+//                                            text and the bar's position it saw. With READY, the
+//                                            file READY is made once the window is found and the
+//                                            watching begins
 // Exit codes: 0 done, 1 window or control not found, 2 wrong use.
 #include <windows.h>
 #include <commctrl.h>
@@ -468,6 +470,11 @@ int main(int argc, char** argv) {
     const DWORD end = GetTickCount() + 1000u * static_cast<DWORD>(argc >= 9 ? std::atoi(argv[8]) : 60);
     std::string text;
     LRESULT at = -1;
+    if (argc >= 10) {
+      HANDLE ready = CreateFileA(argv[9], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (ready == INVALID_HANDLE_VALUE) return 1;
+      CloseHandle(ready);
+    }
     while (IsWindow(top) && GetTickCount() < end) {
       HWND label = FindControl(top, argv[3]), bar = FindControl(top, argv[5]);
       text = label ? Text(label) : "";

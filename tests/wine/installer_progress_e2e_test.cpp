@@ -116,20 +116,26 @@ TEST_F(InstallerProgressE2E, TheProgressPageFollowsTheFileCopy) {
   RunningProgram setup(setup_, {}, 300);
   ASSERT_EQ(Driver({"wait", kPage, "60"}).exit_code, 0) << kPage << " did not appear";
   ASSERT_TRUE(WaitUntil([&] { return AtTheGate(); }, 120)) << "the installation did not reach its gate";
-  OpenTheGate();
 
-  // The installer's own texts replace the page's; then its file copy ("File: NAME,
-  // Directory: ...,  Size: ...") with the bar moved on from where it was at the start.
+  // The installer's own texts replace the page's before its gate ("Computing space
+  // requirements"); the page keeps them while the gate holds.
   std::string text;
   int start = 0;
   ASSERT_TRUE(WatchPage([](const std::string& t, int) {
     return !t.empty() && t != "Starting Windows Installer" && t != "Preparing the installation...";
   }, &text, &start)) << "the installer did not start; last text: " << text;
-  // The copy can be over in a second or two: the driver watches from inside Wine and takes
-  // the picture the moment it sees it.
+  // Then its file copy ("File: NAME, Directory: ...,  Size: ...") with the bar moved on from
+  // there. The copy can be over in a second or two: the driver watches from inside Wine,
+  // takes the picture the moment it sees it, and is watching before the gate opens.
   const fs::path bmp = work_.Path() / "installer-progress-copying.bmp";
-  const RunResult shot = Driver({"shot-when", kPage, "StatusText", "File:", "ProgressBar", std::to_string(start),
-                                 WindowsPath(bmp), "120"}, 150);
+  const fs::path watching = work_.Path() / "driver-watching";
+  RunningProgram driver(WindowsBin() / "gui_driver.exe",
+                        {"shot-when", kPage, "StatusText", "File:", "ProgressBar", std::to_string(start),
+                         WindowsPath(bmp), "120", WindowsPath(watching)},
+                        150);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(watching); }, 60)) << "the driver did not start watching";
+  OpenTheGate();
+  const RunResult shot = driver.Wait();
   ASSERT_EQ(shot.exit_code, 0) << "no file copy was shown; last text and bar position (from " << start
                                << "):\n" << shot.output;
   KeepAsArtifact(bmp, "installer-progress-copying");
