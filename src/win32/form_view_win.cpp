@@ -1,6 +1,8 @@
-// The Win32 form view (form_view_win.hpp). Still one file for every control family: the
-// style, creation, update, command, notification and painting of each class stand here side
-// by side until they are split into one file per family under form_view/.
+// The Win32 form view (form_view_win.hpp): the window with its creation, destruction and
+// dispatch, and still most control families' style, creation, update, command and
+// notification code side by side. The families move one by one into form_view/, each with
+// its hooks in the ControlAdapter table (form_view/control_adapter_win.hpp); the painting of
+// containers and graphic controls is there already (form_view/graphics_win.cpp).
 #include "form_view_win.hpp"
 
 #include <commctrl.h>
@@ -15,10 +17,13 @@
 #include <map>
 #include <optional>
 
+#include "base/path_text.hpp"
+#include "base/text.hpp"
 #include "forms/edit_mask.hpp"
 #include "forms/picture_data.hpp"
 #include "forms/published_properties.hpp"
 #include "forms/tree_nodes.hpp"
+#include "form_view/graphics_win.hpp"
 #include "form_view/picture_win.hpp"
 #include "movie_frame_win.hpp"
 #include "html_viewer_win.hpp"
@@ -45,34 +50,9 @@ constexpr char kNameProp[] = "OrvComponent";
 constexpr UINT_PTR kTimerId = 1;
 constexpr int kFirstControlId = 100;  // above IDOK and IDCANCEL, which keys send
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
-  return lines;
-}
-
-std::string WindowText(HWND w) {
-  const int n = GetWindowTextLengthA(w);
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  s.resize(static_cast<size_t>(GetWindowTextA(w, s.data(), n + 1)));
-  return s;
-}
-
 bool FolderExists(const std::string& path) {
   const DWORD a = GetFileAttributesA(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string WithBackslash(std::string path) {
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path;
 }
 
 // The folder part of a path with a trailing backslash ("C:\a\b\" → "C:\a\", "C:\" → "C:\").
@@ -91,7 +71,7 @@ std::string CurrentFolder() { return AnsiCurrentFolder(); }
 std::vector<std::string> FolderEntries(const std::string& folder, bool folders, const std::string& mask = "*") {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((WithBackslash(folder) + (folders ? "*" : mask)).c_str(), &data);
+  HANDLE find = FindFirstFileA((IncludeTrailingBackslash(folder) + (folders ? "*" : mask)).c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
     const bool dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -109,7 +89,7 @@ std::vector<std::string> FolderEntries(const std::string& folder, bool folders, 
 
 bool HasSubfolder(const std::string& folder) {
   WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((WithBackslash(folder) + "*").c_str(), &data);
+  HANDLE find = FindFirstFileA((IncludeTrailingBackslash(folder) + "*").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return false;
   bool found = false;
   do {
@@ -132,7 +112,7 @@ std::vector<std::string> DriveRoots() {
 // The folders from the drive root down to `folder`, each with a trailing backslash.
 std::vector<std::string> FolderChain(const std::string& folder) {
   std::vector<std::string> chain;
-  std::string f = WithBackslash(folder);
+  std::string f = IncludeTrailingBackslash(folder);
   while (true) {
     chain.insert(chain.begin(), f);
     const std::string parent = ParentFolder(f);
@@ -150,11 +130,6 @@ std::string FolderName(const std::string& folder) {
   return slash == std::string::npos || f.size() <= 3 ? folder : f.substr(slash + 1);
 }
 
-COLORREF ColorRef(int32_t color) {
-  if (static_cast<uint32_t>(color) & 0xFF000000u) return GetSysColor(color & 0xFF);  // a system colour
-  return static_cast<COLORREF>(color) & 0xFFFFFF;
-}
-
 // The system's small-icon list for the shell controls, shared and never destroyed.
 HIMAGELIST SystemSmallIcons() {
   SHFILEINFOA info{};
@@ -167,30 +142,6 @@ int SmallIconIndex(const std::string& path) {
   return info.iIcon;
 }
 
-// A picture loaded through the system's picture loader (bitmaps, JPEG, GIF, icons,
-// metafiles).
-// Draws the part `src` of a bitmap with every pixel of colour `transparent` left out.
-void DrawTransparent(HDC dc, int x, int y, HBITMAP bitmap, const RECT& src, COLORREF transparent) {
-  const int w = src.right - src.left, h = src.bottom - src.top;
-  HDC image = CreateCompatibleDC(dc);
-  HGDIOBJ old_image = SelectObject(image, bitmap);
-  HDC mask = CreateCompatibleDC(dc);
-  HBITMAP mask_bitmap = CreateBitmap(w, h, 1, 1, nullptr);
-  HGDIOBJ old_mask = SelectObject(mask, mask_bitmap);
-  SetBkColor(image, transparent);
-  BitBlt(mask, 0, 0, w, h, image, src.left, src.top, SRCCOPY);  // 1 where transparent
-  SetBkColor(dc, RGB(255, 255, 255));
-  SetTextColor(dc, RGB(0, 0, 0));
-  BitBlt(dc, x, y, w, h, image, src.left, src.top, SRCINVERT);
-  BitBlt(dc, x, y, w, h, mask, 0, 0, SRCAND);
-  BitBlt(dc, x, y, w, h, image, src.left, src.top, SRCINVERT);
-  SelectObject(mask, old_mask);
-  DeleteObject(mask_bitmap);
-  DeleteDC(mask);
-  SelectObject(image, old_image);
-  DeleteDC(image);
-}
-
 const char* RichEditClass() {
   static const char* cls = SystemLibrary("riched20.dll") ? "RichEdit20A" : nullptr;
   return cls;
@@ -198,37 +149,6 @@ const char* RichEditClass() {
 
 }  // namespace
 
-// One component's window and the state the window classes do not keep.
-struct Win32FormView::Control {
-  size_t index = 0;
-  ControlClass kind = ControlClass::Unknown;
-  HWND hwnd = nullptr;
-  ATOM name_atom = 0;
-  HFONT font = nullptr;     // owned by the view's font cache
-  HBRUSH brush = nullptr;   // the control's background
-  HBRUSH see_through = nullptr;  // a transparent control's picture of what lies beneath it
-  COLORREF color = 0, font_color = 0;
-  bool transparent = false;
-  IPicture* picture = nullptr;      // TImage, TBitBtn and TSpeedButton glyphs
-  std::string data_error;           // why stored data (picture, glyph, nodes) is not shown
-  std::vector<HTREEITEM> nodes;     // TTreeView: the nodes in depth-first order
-  std::unique_ptr<forms::EditMask> edit_mask;  // TMaskEdit with an EditMask
-  std::string animation;            // TAnimate: what was opened, and whether it plays
-  std::vector<bool> checks;         // TCheckListBox
-  std::vector<std::string> paths;   // folder controls: the path of each item
-  std::string folder;               // folder controls: the folder shown, with a backslash
-  std::string mask = "*.*";         // TFileListBox
-  WNDPROC old_proc = nullptr;       // subclassed controls
-  std::string rich_shown;           // TRichEdit: the formatted text streamed in last
-  RECT bounds{};                    // in the parent's client coordinates, screen pixels
-  std::unique_ptr<MovieFrame> movie;  // TFlashFrame: its player
-
-  ~Control() {
-    if (picture) picture->Release();
-    if (brush) DeleteObject(brush);
-    if (see_through) DeleteObject(see_through);
-  }
-};
 
 // A window procedure that lets no exception out: a failure inside falls back to the default
 // processing.
@@ -266,34 +186,26 @@ struct Win32FormView::Impl {
     return nullptr;
   }
 
-  // ---- the model, read as text ----
-  static std::string Text(const Win32FormView& v, size_t i, const char* property) {
-    const forms::PropertyResult r = v.model_.GetPropertyText(i, property);
-    return r.ok ? r.text : std::string();
-  }
+  // ---- the model, read as text (form_view/control_adapter_win.hpp) ----
+  static const FormProperties& Props(const Win32FormView& v) { return v.props_; }
+  static std::string Text(const Win32FormView& v, size_t i, const char* property) { return Props(v).Text(i, property); }
   static int Int(const Win32FormView& v, size_t i, const char* property, int fallback = 0) {
-    const std::string t = Text(v, i, property);
-    if (t.empty()) return fallback;
-    try {
-      return std::stoi(t);
-    } catch (...) {
-      return fallback;
-    }
+    return Props(v).Int(i, property, fallback);
   }
-  static bool Bool(const Win32FormView& v, size_t i, const char* property) { return Text(v, i, property) == "True"; }
-  static bool Has(const Win32FormView& v, size_t i, const char* property) {
-    return v.model_.components[i].Stored(property) != nullptr;
-  }
-  static int Scale(const Win32FormView& v, int n) { return MulDiv(n, v.dpi_, v.design_dpi_); }
+  static bool Bool(const Win32FormView& v, size_t i, const char* property) { return Props(v).Bool(i, property); }
+  static bool Has(const Win32FormView& v, size_t i, const char* property) { return Props(v).Has(i, property); }
+  static int Scale(const Win32FormView& v, int n) { return Props(v).Scale(n); }
   // The class of a control; the form itself is no control and reads as Unknown.
   static ControlClass KindAt(const Win32FormView& v, size_t i) {
     return i == 0 ? ControlClass::Unknown : v.model_.components[i].control_class;
   }
 
   static COLORREF Color(const Win32FormView& v, size_t i, const char* property, COLORREF fallback) {
-    const std::string t = Text(v, i, property);
-    if (auto c = forms::TextToColor(t)) return ColorRef(*c);
-    return fallback;
+    return Props(v).Color(i, property, fallback);
+  }
+  // Paints a control the view draws itself, through its family's hook.
+  static void Paint(const Win32FormView& v, Control& c, HDC dc) {
+    if (auto paint = AdapterOf(c.kind).paint) paint(Props(v), c, dc);
   }
 
   static int Charset(const Win32FormView& v, size_t i) {
@@ -349,19 +261,7 @@ struct Win32FormView::Impl {
   // ---- layout ----
   // The client area a container offers to aligned children (bevels and borders inside).
   static RECT InnerRect(const Win32FormView& v, size_t i, RECT r) {
-    const ControlClass k = KindAt(v, i);
-    if (k == ControlClass::Panel) {
-      int inset = Scale(v, Int(v, i, "BorderWidth"));
-      const int bevel = Scale(v, Int(v, i, "BevelWidth", 1));
-      if (Text(v, i, "BevelOuter") != "bvNone") inset += bevel;
-      if (Text(v, i, "BevelInner") != "bvNone") inset += bevel;
-      InflateRect(&r, -inset, -inset);
-    } else if (k == ControlClass::GroupBox) {
-      const int font = std::abs(Scale(v, Int(v, i, "Font.Height", -11)));
-      r.top += font + 2;
-      InflateRect(&r, -2, -2);
-    }
-    return r;
+    return ContainerInnerRect(Props(v), i, KindAt(v, i), r);
   }
 
   static SIZE LabelSize(const Win32FormView& v, size_t i, int width) {
@@ -914,7 +814,7 @@ struct Win32FormView::Impl {
       if (!item) break;
       found = item;
       ExpandTreeFolder(c, item);
-      if (_stricmp(step.c_str(), WithBackslash(folder).c_str()) != 0)
+      if (_stricmp(step.c_str(), IncludeTrailingBackslash(folder).c_str()) != 0)
         SendMessageA(c.hwnd, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
       item = reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
     }
@@ -1049,7 +949,7 @@ struct Win32FormView::Impl {
     auto set_text = [&](const std::string& text) {
       if (WindowText(w) != text) SetWindowTextA(w, text.c_str());
     };
-    if (c.movie) c.movie->Follow(v.model_, i, v.dpi_, v.design_dpi_);
+    if (c.movie) c.movie->Follow(v.model_, i, v.props_.dpi, v.props_.design_dpi);
     switch (k) {
       case ControlClass::BitBtn:
         set_text(BitBtnCaption(v, i));
@@ -1514,7 +1414,7 @@ struct Win32FormView::Impl {
       if (!IntersectRect(&overlap, &below->bounds, &c.bounds)) continue;
       POINT origin;
       SetViewportOrgEx(memory, below->bounds.left - c.bounds.left, below->bounds.top - c.bounds.top, &origin);
-      PaintGraphic(v, *below, memory);
+      PaintGraphic(Props(v), *below, memory);
       SetViewportOrgEx(memory, origin.x, origin.y, nullptr);
     }
     SelectObject(memory, old);
@@ -1624,206 +1524,6 @@ struct Win32FormView::Impl {
       RECT focus = r;
       InflateRect(&focus, -4, -4);
       DrawFocusRect(d.hDC, &focus);
-    }
-  }
-
-  // ---- painting containers and graphic controls ----
-  static void Frame3D(HDC dc, RECT& r, COLORREF top_left, COLORREF bottom_right, int width) {
-    for (int n = 0; n < width; ++n) {
-      HPEN light = CreatePen(PS_SOLID, 1, top_left), dark = CreatePen(PS_SOLID, 1, bottom_right);
-      HGDIOBJ old = SelectObject(dc, light);
-      MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-      LineTo(dc, r.left, r.top);
-      LineTo(dc, r.right - 1, r.top);
-      SelectObject(dc, dark);
-      LineTo(dc, r.right - 1, r.bottom - 1);
-      LineTo(dc, r.left - 1, r.bottom - 1);
-      SelectObject(dc, old);
-      DeleteObject(light);
-      DeleteObject(dark);
-      InflateRect(&r, -1, -1);
-    }
-  }
-
-  static void PaintContainer(Win32FormView& v, Control& c, HDC dc) {
-    RECT r;
-    GetClientRect(c.hwnd, &r);
-    FillRect(dc, &r, c.brush);
-    const size_t i = c.index;
-    const std::string caption = WindowText(c.hwnd);
-    HGDIOBJ old_font = SelectObject(dc, c.font);
-    SetTextColor(dc, IsWindowEnabled(c.hwnd) ? c.font_color : GetSysColor(COLOR_GRAYTEXT));
-    SetBkColor(dc, c.color);
-    if (c.kind == ControlClass::GroupBox) {
-      TEXTMETRICA tm{};
-      GetTextMetricsA(dc, &tm);
-      RECT frame = r;
-      frame.top += tm.tmHeight / 2;
-      DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-      if (!caption.empty()) {
-        RECT text = {Scale(v, 8), 0, 0, 0};
-        DrawTextA(dc, caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
-        InflateRect(&text, 2, 0);
-        FillRect(dc, &text, c.brush);
-        InflateRect(&text, -2, 0);
-        SetBkMode(dc, TRANSPARENT);
-        DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE);
-      }
-    } else {
-      const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
-      const int bevel = Scale(v, Int(v, i, "BevelWidth", 1));
-      const std::string outer = Text(v, i, "BevelOuter"), inner = Text(v, i, "BevelInner");
-      if (outer == "bvRaised" || outer == "bvLowered")
-        Frame3D(dc, r, outer == "bvRaised" ? light : dark, outer == "bvRaised" ? dark : light, bevel);
-      else if (outer == "bvSpace")
-        InflateRect(&r, -bevel, -bevel);
-      InflateRect(&r, -Scale(v, Int(v, i, "BorderWidth")), -Scale(v, Int(v, i, "BorderWidth")));
-      if (inner == "bvRaised" || inner == "bvLowered")
-        Frame3D(dc, r, inner == "bvRaised" ? light : dark, inner == "bvRaised" ? dark : light, bevel);
-      if (!caption.empty()) {
-        const std::string a = Text(v, i, "Alignment");
-        SetBkMode(dc, TRANSPARENT);
-        DrawTextA(dc, caption.c_str(), -1, &r,
-                  DT_SINGLELINE | DT_VCENTER | (a == "taLeftJustify" ? DT_LEFT : a == "taRightJustify" ? DT_RIGHT : DT_CENTER));
-      }
-    }
-    SelectObject(dc, old_font);
-  }
-
-  static HBRUSH ShapeBrush(Win32FormView& v, size_t i) {
-    const std::string style = Text(v, i, "Brush.Style");
-    const COLORREF color = Color(v, i, "Brush.Color", RGB(255, 255, 255));
-    if (style == "bsClear") return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    const struct {
-      const char* name;
-      int hatch;
-    } hatches[] = {{"bsHorizontal", HS_HORIZONTAL}, {"bsVertical", HS_VERTICAL}, {"bsFDiagonal", HS_FDIAGONAL},
-                   {"bsBDiagonal", HS_BDIAGONAL},   {"bsCross", HS_CROSS},       {"bsDiagCross", HS_DIAGCROSS}};
-    for (const auto& h : hatches)
-      if (style == h.name) return CreateHatchBrush(h.hatch, color);
-    return CreateSolidBrush(color);
-  }
-
-  static void PaintGraphic(Win32FormView& v, Control& c, HDC dc) {
-    RECT r;
-    GetClientRect(c.hwnd, &r);
-    const size_t i = c.index;
-    FillRect(dc, &r, c.kind == ControlClass::Html ? GetSysColorBrush(COLOR_WINDOW) : c.brush);
-    switch (c.kind) {
-      case ControlClass::Image: {
-        if (!c.picture) break;
-        const SIZE natural = PictureSize(c.picture);
-        int w = Scale(v, natural.cx), h = Scale(v, natural.cy);
-        const int cw = r.right, ch = r.bottom;
-        const bool stretch = Bool(v, i, "Stretch"), proportional = Bool(v, i, "Proportional");
-        if (proportional && w > 0 && h > 0 && (stretch || w > cw || h > ch)) {
-          if (static_cast<long long>(cw) * h < static_cast<long long>(ch) * w) {
-            h = MulDiv(h, cw, w);
-            w = cw;
-          } else {
-            w = MulDiv(w, ch, h);
-            h = ch;
-          }
-        } else if (stretch) {
-          w = cw;
-          h = ch;
-        }
-        RECT dest = {0, 0, w, h};
-        if (Bool(v, i, "Center")) OffsetRect(&dest, (cw - w) / 2, (ch - h) / 2);
-        short type = PICTYPE_NONE;
-        c.picture->get_Type(&type);
-        if (Bool(v, i, "Transparent") && type == PICTYPE_BITMAP && w > 0 && h > 0) {
-          // A transparent bitmap leaves out the colour of its bottom-left pixel.
-          OLE_HANDLE handle = 0;
-          c.picture->get_Handle(&handle);
-          HDC source = CreateCompatibleDC(dc);
-          HGDIOBJ old_source = SelectObject(source, reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle)));
-          const COLORREF transparent = GetPixel(source, 0, natural.cy - 1);
-          HDC scaled = CreateCompatibleDC(dc);
-          HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
-          HGDIOBJ old_scaled = SelectObject(scaled, bitmap);
-          SetStretchBltMode(scaled, COLORONCOLOR);  // no blending into the transparent colour
-          StretchBlt(scaled, 0, 0, w, h, source, 0, 0, natural.cx, natural.cy, SRCCOPY);
-          SelectObject(scaled, old_scaled);
-          DeleteDC(scaled);
-          SelectObject(source, old_source);
-          DeleteDC(source);
-          DrawTransparent(dc, dest.left, dest.top, bitmap, RECT{0, 0, w, h}, transparent);
-          DeleteObject(bitmap);
-        } else {
-          DrawPicture(c.picture, dc, dest);
-        }
-        break;
-      }
-      case ControlClass::Shape: {
-        const int pen_width = std::max(1, Scale(v, Int(v, i, "Pen.Width", 1)));
-        const std::string pen_style = Text(v, i, "Pen.Style");
-        const int ps = pen_style == "psDash" ? PS_DASH : pen_style == "psDot" ? PS_DOT
-                       : pen_style == "psDashDot" ? PS_DASHDOT : pen_style == "psDashDotDot" ? PS_DASHDOTDOT
-                       : pen_style == "psClear" ? PS_NULL : pen_style == "psInsideFrame" ? PS_INSIDEFRAME : PS_SOLID;
-        HPEN pen = CreatePen(ps, pen_width, Color(v, i, "Pen.Color", RGB(0, 0, 0)));
-        HBRUSH brush = ShapeBrush(v, i);
-        HGDIOBJ old_pen = SelectObject(dc, pen), old_brush = SelectObject(dc, brush);
-        SetBkColor(dc, c.color);
-        int x = pen_width / 2, y = pen_width / 2;
-        int w = r.right - pen_width + 1, h = r.bottom - pen_width + 1;
-        const std::string shape = Text(v, i, "Shape");
-        if (shape == "stSquare" || shape == "stRoundSquare" || shape == "stCircle") {
-          const int side = std::min(w, h);
-          x += (w - side) / 2;
-          y += (h - side) / 2;
-          w = h = side;
-        }
-        if (shape == "stEllipse" || shape == "stCircle")
-          Ellipse(dc, x, y, x + w, y + h);
-        else if (shape == "stRoundRect" || shape == "stRoundSquare")
-          RoundRect(dc, x, y, x + w, y + h, std::min(w, h) / 4, std::min(w, h) / 4);
-        else
-          Rectangle(dc, x, y, x + w, y + h);
-        SelectObject(dc, old_pen);
-        SelectObject(dc, old_brush);
-        DeleteObject(pen);
-        DeleteObject(brush);
-        break;
-      }
-      case ControlClass::Bevel: {
-        const bool lowered = Text(v, i, "Style") != "bsRaised";
-        const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
-        const COLORREF first = lowered ? dark : light, second = lowered ? light : dark;
-        const std::string shape = Text(v, i, "Shape");
-        auto line = [&](int x1, int y1, int x2, int y2, COLORREF color) {
-          HPEN pen = CreatePen(PS_SOLID, 1, color);
-          HGDIOBJ old = SelectObject(dc, pen);
-          MoveToEx(dc, x1, y1, nullptr);
-          LineTo(dc, x2, y2);
-          SelectObject(dc, old);
-          DeleteObject(pen);
-        };
-        const int w = r.right, h = r.bottom;
-        if (shape == "bsBox") {
-          RECT box = r;
-          Frame3D(dc, box, first, second, 1);
-        } else if (shape == "bsFrame") {
-          RECT outer = {0, 0, w - 1, h - 1}, inner = {1, 1, w, h};
-          Frame3D(dc, outer, first, first, 1);
-          Frame3D(dc, inner, second, second, 1);
-        } else if (shape == "bsTopLine") {
-          line(0, 0, w, 0, first);
-          line(0, 1, w, 1, second);
-        } else if (shape == "bsBottomLine") {
-          line(0, h - 2, w, h - 2, first);
-          line(0, h - 1, w, h - 1, second);
-        } else if (shape == "bsLeftLine") {
-          line(0, 0, 0, h, first);
-          line(1, 0, 1, h, second);
-        } else if (shape == "bsRightLine") {
-          line(w - 2, 0, w - 2, h, first);
-          line(w - 1, 0, w - 1, h, second);
-        }
-        break;
-      }
-      default:  // the HTML viewer and the movie frame are empty until a later job fills them
-        break;
     }
   }
 };
@@ -1956,13 +1656,13 @@ LRESULT Impl::ContainerProcBody(HWND window, UINT message, WPARAM wparam, LPARAM
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);
       if (Win32FormView* v = Impl::From(window))
-        if (Win32FormView::Control* c = Impl::ControlOf(*v, window)) Impl::PaintContainer(*v, *c, dc);
+        if (Win32FormView::Control* c = Impl::ControlOf(*v, window)) Impl::Paint(*v, *c, dc);
       EndPaint(window, &ps);
       return 0;
     }
     case WM_PRINTCLIENT:
       if (Win32FormView* v = Impl::From(window))
-        if (Win32FormView::Control* c = Impl::ControlOf(*v, window)) Impl::PaintContainer(*v, *c, reinterpret_cast<HDC>(wparam));
+        if (Win32FormView::Control* c = Impl::ControlOf(*v, window)) Impl::Paint(*v, *c, reinterpret_cast<HDC>(wparam));
       return 0;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
@@ -1987,12 +1687,12 @@ LRESULT Impl::GraphicProcBody(HWND window, UINT message, WPARAM wparam, LPARAM l
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);
-      if (c) Impl::PaintGraphic(*v, *c, dc);
+      if (c) Impl::Paint(*v, *c, dc);
       EndPaint(window, &ps);
       return 0;
     }
     case WM_PRINTCLIENT:
-      if (c) Impl::PaintGraphic(*v, *c, reinterpret_cast<HDC>(wparam));
+      if (c) Impl::Paint(*v, *c, reinterpret_cast<HDC>(wparam));
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
@@ -2162,9 +1862,10 @@ std::string Win32FormView::Create() {
   RegisterClasses();
   if (!com_) com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   HDC screen = GetDC(nullptr);
-  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+  props_.dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
-  design_dpi_ = Impl::Bool(*this, 0, "Scaled") ? std::max(1, Impl::Int(*this, 0, "PixelsPerInch", 96)) : dpi_;
+  props_.design_dpi =
+      Impl::Bool(*this, 0, "Scaled") ? std::max(1, Impl::Int(*this, 0, "PixelsPerInch", 96)) : props_.dpi;
 
   // A dialog frame with a system menu, its own taskbar button, and child windows that the
   // dialog manager walks into.
@@ -2459,7 +2160,7 @@ bool Win32FormView::SetFolder(size_t component, const std::string& folder) {
     case ControlClass::ShellList:
     case ControlClass::ShellCombo:
     case ControlClass::ShellTree:
-      c->folder = WithBackslash(folder);
+      c->folder = IncludeTrailingBackslash(folder);
       Impl::FillFolder(*this, *c);
       Impl::FolderChanged(*this, *c);
       break;

@@ -20,11 +20,14 @@
 #include <vector>
 
 #include "form_view/dialog_keys_win.hpp"  // FormViewDialogMessage
+#include "form_view/form_properties_win.hpp"
 #include "forms/form_model.hpp"
 #include "forms/tree_nodes.hpp"
 #include "platform/dialog_view.hpp"
 
 namespace setup {
+
+struct FormControl;  // form_view/control_adapter_win.hpp
 
 enum class FormMouseButton { Left, Right, Middle };
 
@@ -124,10 +127,10 @@ class Win32FormView {
   HtmlViewer* Html(size_t component) const;
 
   // The scale from design pixels to screen pixels: screen DPI and the form's PixelsPerInch.
-  int ScreenDpi() const { return dpi_; }
-  int DesignDpi() const { return design_dpi_; }
+  int ScreenDpi() const { return props_.dpi; }
+  int DesignDpi() const { return props_.design_dpi; }
 
-  struct Control;  // one component's window and what it needs (form_view_win.cpp)
+  using Control = FormControl;  // one component's window and what it needs
   struct Impl;
 
  private:
@@ -149,7 +152,7 @@ class Win32FormView {
   bool com_ = false;         // COM initialised by Create (the picture loader needs it)
   bool can_close_ = false;
   std::function<bool()> close_query_;
-  int dpi_ = 96, design_dpi_ = 96;
+  FormProperties props_{model_};  // the model read as text, and the DPIs it is scaled by
   std::vector<std::unique_ptr<Control>> controls_;  // by component index; null for none
 };
 
