@@ -14,6 +14,11 @@ namespace setup::forms {
 
 // The text every fault of the resource header raises (the message begins with it).
 inline constexpr const char* kInvalidStreamFormat = "Invalid stream format";
+// The resource header's type (RT_RCDATA) and the memory flags written (moveable, pure,
+// discardable), and the stream's signature.
+inline constexpr uint16_t kFormResourceType = 10;
+inline constexpr uint16_t kFormMemoryFlags = 0x1030;
+inline constexpr char kFormSignature[] = "TPF0";
 
 // Reads a whole definition file. Throws FormFormatError naming the byte offset and what was
 // expected when the header or the stream is damaged; never reads outside `bytes`. Bytes after
@@ -22,7 +27,7 @@ FormModel ReadFormFile(std::string_view bytes);
 // Reads a bare form stream starting with "TPF0"; offsets in errors count from `base`.
 FormModel ReadFormStream(std::string_view bytes, uint64_t base = 0);
 
-// Writes a model as a definition file (resource header named after the root's class in
+// Writes a model as a definition file (form_stream_writer.cpp) (resource header named after the root's class in
 // upper case, memory flags 0x1030) or as a bare stream. Throws std::invalid_argument when the
 // model cannot be written (a name longer than 255 bytes, components out of order).
 std::string WriteFormFile(const FormModel& model);
