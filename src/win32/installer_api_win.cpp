@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <stdexcept>
-
+#include "base/error.hpp"
 #include "system_library_win.hpp"
 
 namespace setup {
@@ -17,7 +16,7 @@ const LPCSTR kOpenTransacted = reinterpret_cast<LPCSTR>(1);  // MSIDBOPEN_TRANSA
 template <typename Fn>
 Fn InstallerFunction(const char* name) {
   Fn fn = SystemFunction<Fn>("msi.dll", name);
-  if (!fn) throw std::runtime_error(std::string("Windows Installer function ") + name + " is not available");
+  if (!fn) throw Error(std::string("Windows Installer function ") + name + " is not available");
   return fn;
 }
 

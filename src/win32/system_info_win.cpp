@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <stdexcept>
 #include <vector>
 
+#include "base/error.hpp"
 #include "base/path_text.hpp"
 #include "file_system_win.hpp"
 #include "support/system_info_rules.hpp"
@@ -112,7 +112,7 @@ bool Win32SystemInfo::IsUserAdmin() {
   }
   FreeSid(administrators);
   CloseHandle(token);
-  if (!ok) throw std::runtime_error(SystemErrorText(error));
+  if (!ok) throw Error(SystemErrorText(error));
   return member;
 }
 

@@ -6,10 +6,10 @@
 #include <winhttp.h>
 
 #include <exception>
-#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
+#include "base/error.hpp"
 #include "media/proxy_auth.hpp"
 #include "system_error_win.hpp"
 #include "system_library_win.hpp"
@@ -358,7 +358,7 @@ UrlMonikers::Result Win32UrlMonikers::DownloadToCache(const std::string& url, co
   SetErrorMode(error_mode);
   if (SUCCEEDED(com)) CoUninitialize();
   callback.RaiseFailure();
-  if (result == E_OUTOFMEMORY) throw std::runtime_error(SystemErrorText(static_cast<DWORD>(E_OUTOFMEMORY)));
+  if (result == E_OUTOFMEMORY) throw Error(SystemErrorText(static_cast<DWORD>(E_OUTOFMEMORY)));
   if (result != S_OK) return Result::kFailed;
   cache_file = buffer;
   return Result::kOk;

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (long long k = 1; k <= 4; ++k) {
       try {
         (void)setup::GetStatementParam(project, project.IdOf(n), k);
-      } catch (const std::out_of_range&) {
+      } catch (const setup::RangeError&) {
       }
     }
   }

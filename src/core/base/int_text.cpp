@@ -3,7 +3,7 @@
 namespace setup {
 
 ConversionError::ConversionError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) + "' is not an integer") {}
+    : Error("'" + std::string(text) + "' is not an integer") {}
 
 std::string HexText(uint32_t value, int digits) {
   int count = digits < 1 ? 1 : digits > 8 ? 8 : digits;

@@ -3,14 +3,15 @@
 #pragma once
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "base/error.hpp"
 
 namespace setup {
 
 // Raised when a text is not an integer text. The message names the text.
-class ConversionError : public std::runtime_error {
+class ConversionError : public Error {
  public:
   explicit ConversionError(std::string_view text);
 };

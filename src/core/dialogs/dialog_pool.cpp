@@ -2,8 +2,8 @@
 // The binding of controls, the handlers and the rules are in dialog_binding.cpp.
 #include "dialogs/dialog_pool.hpp"
 
-#include <stdexcept>
 
+#include "base/error.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "forms/form_stream.hpp"
@@ -106,7 +106,7 @@ class WorkingFolder {
 
 std::string ReadWholeFile(FileSystem& files, const std::string& path) {
   std::string contents;
-  if (!files.ReadFile(path, contents)) throw std::runtime_error("Cannot open file \"" + path + "\"");
+  if (!files.ReadFile(path, contents)) throw Error("Cannot open file \"" + path + "\"");
   return contents;
 }
 
@@ -117,7 +117,7 @@ void CheckClasses(const FormModel& form, const std::string& path) {
     const FormComponent& c = form.components[i];
     if (c.name == "cmpFormDesigner") continue;
     if (c.control_class == ControlClass::Unknown || c.control_class == ControlClass::PoolForm)
-      throw std::runtime_error(path + ": class " + c.class_name + " not found (component " + c.name + ")");
+      throw Error(path + ": class " + c.class_name + " not found (component " + c.name + ")");
   }
 }
 
@@ -163,7 +163,7 @@ PoolDialog* DialogPool::FindDialog(const std::string& key) {
 
 PoolDialog& DialogPool::Require(const std::string& key) {
   PoolDialog* dialog = FindDialog(key);
-  if (!dialog) throw std::runtime_error("No dialog is loaded for statement " + key);
+  if (!dialog) throw Error("No dialog is loaded for statement " + key);
   return *dialog;
 }
 

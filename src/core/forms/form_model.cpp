@@ -106,11 +106,11 @@ size_t FormModel::AddComponent(int parent, std::string class_name, std::string n
   c.name = std::move(name);
   c.parent = parent;
   if (parent < 0) {
-    if (!components.empty()) throw std::logic_error("a form has one root");
+    if (!components.empty()) throw Error("a form has one root");
     components.push_back(std::move(c));
     return 0;
   }
-  if (static_cast<size_t>(parent) >= components.size()) throw std::out_of_range("no such parent component");
+  if (static_cast<size_t>(parent) >= components.size()) throw RangeError("no such parent component");
   c.owner = OwnerBelow(parent);
   // After the parent's last descendant.
   auto descends = [this, parent](size_t i) {

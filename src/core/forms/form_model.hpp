@@ -8,11 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
 #include "forms/control_class.hpp"
 
 namespace setup::forms {
@@ -214,9 +214,9 @@ bool operator==(const FormModel& a, const FormModel& b);
 
 // A damaged or invalid form file or text. `offset` is the byte offset (binary) or the line
 // number (text) where reading stopped.
-class FormFormatError : public std::runtime_error {
+class FormFormatError : public Error {
  public:
-  FormFormatError(const std::string& message, uint64_t where) : std::runtime_error(message), where_(where) {}
+  FormFormatError(const std::string& message, uint64_t where) : Error(message), where_(where) {}
   uint64_t Where() const { return where_; }
 
  private:

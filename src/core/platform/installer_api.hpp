@@ -1,11 +1,13 @@
 // The Windows Installer functions the stub calls. The Windows build loads msi.dll from the
-// system folder on first use; a missing library or function throws std::runtime_error from
+// system folder on first use; a missing library or function throws Error from
 // the call that needs it. Every other failure comes back as the function's result code
 // (0 is ERROR_SUCCESS), for the caller to check.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "base/error.hpp"
 
 namespace setup {
 
@@ -27,7 +29,7 @@ class InstallerMessageSink {
 class InstallerApi {
  public:
   virtual ~InstallerApi() = default;
-  // The product's install state; throws std::runtime_error when the installer is missing.
+  // The product's install state; throws Error when the installer is missing.
   virtual int QueryProductState(const std::string& product_code) = 0;
   // A product property ("PackageCode"); false when the query fails. Throws like above.
   virtual bool GetProductInfo(const std::string& product_code, const std::string& property, std::string& value) = 0;

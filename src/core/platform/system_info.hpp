@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/error.hpp"
+
 namespace setup {
 
 struct RegisteredUser {
@@ -50,7 +52,7 @@ class SystemInfo {
   virtual RegisteredUser GetRegisteredUser() = 0;
   // The long form of a path (see LongPathOf); its short form is FileSystem::ShortPath.
   virtual std::string GetLongPath(const std::string& path) = 0;
-  // Throws std::runtime_error with the system's text when the token query fails.
+  // Throws Error with the system's text when the token query fails.
   virtual bool IsUserAdmin() = 0;
   virtual SystemLanguage GetSystemLanguage() = 0;
   virtual ColorDepth GetColorDepth() = 0;
@@ -62,7 +64,7 @@ class SystemInfo {
   virtual std::string GetSpecialFolder(int csidl) = 0;
   virtual FileVersionNumbers GetFileVersionNumbers(const std::string& file) = 0;
   virtual ScreenSize GetScreenSize() = 0;
-  // Throws std::invalid_argument when a "Service Pack " text does not end in a digit.
+  // Throws ArgumentError when a "Service Pack " text does not end in a digit.
   virtual OsVersion GetOsVersion() = 0;
   // The Windows system folder, with trailing backslash (the Windows folder is
   // FileSystem::WindowsFolder).

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
+
+#include "base/error.hpp"
 
 namespace setup {
 
@@ -77,12 +78,12 @@ namespace {
 template <typename Create>
 bool CopyOverlay(const ByteSource* in, const std::string& source, const std::string& destination, Create create,
                  const std::function<void()>& remove_destination) {
-  if (!in) throw std::runtime_error("Cannot open file \"" + source + "\"");
+  if (!in) throw Error("Cannot open file \"" + source + "\"");
   const OverlayRange range = FindOverlay(*in);
   if (range.Empty()) return false;
 
   std::FILE* out = create();
-  if (!out) throw std::runtime_error("Cannot create file \"" + destination + "\"");
+  if (!out) throw Error("Cannot create file \"" + destination + "\"");
   std::vector<char> buffer(64 * 1024);
   uint64_t at = range.begin;
   bool ok = true;
@@ -94,7 +95,7 @@ bool CopyOverlay(const ByteSource* in, const std::string& source, const std::str
   ok = (std::fclose(out) == 0) && ok;
   if (!ok) {
     remove_destination();
-    throw std::runtime_error("Cannot copy data appended to \"" + source + "\"");
+    throw Error("Cannot copy data appended to \"" + source + "\"");
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/byte_source.hpp"
+#include "base/error.hpp"
 #include "platform/file_system.hpp"
 
 namespace setup {
@@ -24,7 +25,7 @@ struct OverlayRange {
 OverlayRange FindOverlay(const ByteSource& file);
 
 // Copies the overlay of `source` to `destination` (created or replaced) in chunks. Returns
-// false, writing nothing, when the file has no overlay. Throws std::runtime_error with a
+// false, writing nothing, when the file has no overlay. Throws Error with a
 // clear message when the source cannot be opened or the destination cannot be written.
 bool CopyFileOverlay(const std::string& source, const std::string& destination);
 // The same through a FileSystem (paths are the system's path text).

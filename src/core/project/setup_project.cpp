@@ -1,9 +1,9 @@
 #include "project/setup_project.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "base/byte_source.hpp"
+#include "base/error.hpp"
 #include "platform/file_system.hpp"
 
 namespace setup {
@@ -42,7 +42,7 @@ size_t ParameterSections::FirstLine(size_t section, std::string_view id, size_t 
 }
 
 void ParameterSections::ThrowOutOfBounds(long long at) {
-  throw std::out_of_range("List index out of bounds (" + std::to_string(at) + ")");
+  throw RangeError("List index out of bounds (" + std::to_string(at) + ")");
 }
 
 namespace {
@@ -143,13 +143,13 @@ void ParseSetupProject(std::string_view text, SetupProject& p) {
 
 void LoadSetupProject(const std::string& path, SetupProject& project) {
   std::string text;
-  if (!ReadWholeFile(path, text)) throw std::runtime_error("Cannot open file \"" + path + "\"");
+  if (!ReadWholeFile(path, text)) throw Error("Cannot open file \"" + path + "\"");
   ParseSetupProject(text, project);
 }
 
 void LoadSetupProject(FileSystem& fs, const std::string& path, SetupProject& project) {
   std::string text;
-  if (!fs.ReadFile(path, text)) throw std::runtime_error("Cannot open file \"" + path + "\"");
+  if (!fs.ReadFile(path, text)) throw Error("Cannot open file \"" + path + "\"");
   ParseSetupProject(text, project);
 }
 

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/error.hpp"
+
 namespace setup {
 
 class FileSystem;
@@ -23,13 +25,13 @@ class ParameterSections {
 
   // The n-th parameter (n from 1) of the statement with this ID: for each section in turn,
   // the line n places after the first line equal to the ID; the last section that has the
-  // ID gives the result; "" when none has it. Throws std::out_of_range when that line lies
+  // ID gives the result; "" when none has it. Throws RangeError when that line lies
   // past the end of its section.
   std::string Get(std::string_view id, long long n) const;
 
   // The same lookup in two steps, for readers that look an ID up once and read its record
   // many times: the position of the first line equal to the ID in one section (npos when it
-  // has none), then the line n places after it (std::out_of_range past the section's end).
+  // has none), then the line n places after it (RangeError past the section's end).
   size_t FirstLine(size_t section, std::string_view id) const;
   // The same answer, looking first at up to `nearby` lines from position `from`: records are
   // usually written in statement order, so the next statement's ID tends to follow closely
@@ -91,7 +93,7 @@ struct SetupProject {
 // text, missing items are empty, a non-numeric data-location line reads as 0.
 void ParseSetupProject(std::string_view text, SetupProject& project);
 
-// Reads the project file at `path` into `project`. Throws std::runtime_error when the file
+// Reads the project file at `path` into `project`. Throws Error when the file
 // cannot be read.
 void LoadSetupProject(const std::string& path, SetupProject& project);
 void LoadSetupProject(FileSystem& fs, const std::string& path, SetupProject& project);

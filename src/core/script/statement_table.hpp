@@ -29,7 +29,7 @@ class StatementTable {
   bool PlugIn(size_t n) const { return At(n).plugin; }
 
   // Parameter k (from 1) of statement n: GetStatementParam of the statement's ID ("" when
-  // no section has the ID; std::out_of_range when the line lies past the end of its section).
+  // no section has the ID; RangeError when the line lies past the end of its section).
   // Every section that has the ID is read, as ParameterSections::Get does; the last one gives
   // the result.
   const std::string& Param(size_t n, long long k) const {

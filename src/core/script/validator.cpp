@@ -1,10 +1,10 @@
 #include "script/validator.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 #include <unordered_set>
 #include <vector>
 
+#include "base/error.hpp"
 #include "base/text.hpp"
 #include "script/commands/command_catalogue.hpp"
 #include "script/startup_values.hpp"
@@ -39,7 +39,7 @@ class Checker {
     if (i >= ids_) return kNone;
     try {
       return statements_.Param(Number(i), k);
-    } catch (const std::out_of_range&) {
+    } catch (const RangeError&) {
       return kNone;
     }
   }

@@ -1,8 +1,8 @@
 #include "startup/startup_sequence.hpp"
 
 #include <exception>
-#include <stdexcept>
 
+#include "base/error.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "project/pe_overlay.hpp"
@@ -79,9 +79,9 @@ std::string CreateSupportFolder(FileSystem& fs, const std::string& temp) {
     const std::string folder = temp + "orv" + std::to_string(n);
     if (fs.CreateFolder(folder)) return folder + "\\";
     // A name taken by a file or a folder is skipped; anything else is a failure.
-    if (!FileExists(fs, folder) && !FolderExists(fs, folder)) throw std::runtime_error("Cannot create folder \"" + folder + "\"");
+    if (!FileExists(fs, folder) && !FolderExists(fs, folder)) throw Error("Cannot create folder \"" + folder + "\"");
   }
-  throw std::runtime_error("Cannot create a support folder in \"" + temp + "\"");
+  throw Error("Cannot create a support folder in \"" + temp + "\"");
 }
 
 int RunStartup(StartupEnvironment& env) {
@@ -134,7 +134,7 @@ int RunStartup(StartupEnvironment& env) {
     if (!FileExists(fs, package)) throw StartupFailure{Msg(msg::DatabaseNotFound), true};
     s.msi_file = s.support_dir + s.base + ".msi";
     if (!fs.CopyFileOver(package, s.msi_file, reason))
-      throw std::runtime_error(WithReason("Cannot copy \"" + package + "\" to \"" + s.msi_file + "\"", reason));
+      throw Error(WithReason("Cannot copy \"" + package + "\" to \"" + s.msi_file + "\"", reason));
     fs.SetAttributesNormal(s.msi_file);
     s.data_dir = s.exe_dir + "data\\";
 

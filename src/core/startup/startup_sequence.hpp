@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "base/error.hpp"
 #include "platform/file_system.hpp"
 #include "platform/path_code_page.hpp"
 #include "platform/setup_library.hpp"
@@ -57,7 +58,7 @@ int RunStartup(StartupEnvironment& env);
 
 // Creates TEMP + "orv" + N for the first N from 1 whose creation succeeds; a name that is
 // taken is skipped, so nobody can slip a folder in between a test and the creation. Returns
-// the folder with trailing backslash; throws std::runtime_error when none can be created.
+// the folder with trailing backslash; throws Error when none can be created.
 std::string CreateSupportFolder(FileSystem& fs, const std::string& temp);
 
 }  // namespace setup

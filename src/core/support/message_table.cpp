@@ -1,9 +1,9 @@
 #include "support/message_table.hpp"
 
 #include <array>
-#include <stdexcept>
 
 #include "base/byte_source.hpp"
+#include "base/error.hpp"
 #include "base/text.hpp"
 
 namespace setup {
@@ -138,7 +138,7 @@ void LoadLanguageText(const std::string& text) {
 
 void LoadLanguageFile(const std::string& path) {
   std::string text;
-  if (!ReadWholeFile(path, text)) throw std::runtime_error("Cannot open file \"" + path + "\"");
+  if (!ReadWholeFile(path, text)) throw Error("Cannot open file \"" + path + "\"");
   LoadLanguageText(text);
 }
 

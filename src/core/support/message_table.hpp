@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "base/error.hpp"
+
 namespace setup {
 
 // Title of the setup's own error boxes (not translated).
@@ -18,7 +20,7 @@ const std::string& Msg(int line);
 const std::string& DownloadStatusText(int status);
 
 // Replaces the 54 texts from the file's lines, in order, without trimming; texts the file
-// does not reach become empty; lines after the 54th are ignored. Throws std::runtime_error
+// does not reach become empty; lines after the 54th are ignored. Throws Error
 // when the file cannot be opened.
 void LoadLanguageFile(const std::string& path);
 // The same from text already in memory.

@@ -1,7 +1,7 @@
 #include "support/system_info_rules.hpp"
 
-#include <stdexcept>
 
+#include "base/error.hpp"
 #include "base/path_text.hpp"
 
 namespace setup {
@@ -10,7 +10,7 @@ int ServicePackFromCsd(const std::string& csd) {
   static const std::string prefix = "Service Pack ";
   if (csd.rfind(prefix, 0) != 0) return 0;
   const char last = csd.back();
-  if (last < '0' || last > '9') throw std::invalid_argument("'" + std::string(1, last) + "' is not a valid integer value");
+  if (last < '0' || last > '9') throw ArgumentError("'" + std::string(1, last) + "' is not a valid integer value");
   return last - '0';
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/error.hpp"
 #include "platform/file_system.hpp"
 #include "platform/system_info.hpp"
 
@@ -10,7 +11,7 @@ namespace setup {
 
 // The service pack number of a CSD version text: when it begins with "Service Pack ", its
 // last character read as a decimal digit (a later "Service Pack 10" reads as 0); otherwise 0.
-// Throws std::invalid_argument when that last character is not a digit.
+// Throws ArgumentError when that last character is not a digit.
 int ServicePackFromCsd(const std::string& csd);
 
 // Windows 98 Second Edition (4.10, build number field above 67766445) reports minor 11.

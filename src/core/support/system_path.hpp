@@ -9,17 +9,17 @@
 //   4. otherwise the path cannot be used, and UnusablePathError says which and why. A path
 //      holding the code page's replacement characters is never handed on.
 #pragma once
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
 #include "platform/path_code_page.hpp"
 
 namespace setup {
 
-class UnusablePathError : public std::runtime_error {
+class UnusablePathError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  using Error::Error;
 };
 
 // The ANSI form of `path` by the rule above; `what` names the path in the failure's message

@@ -102,8 +102,8 @@ TEST(DialogPool, LoadingAndDisplayWorkInTheirFolders) {
                                             "move Page 278,281 in C:\\Temp\\orv1\\",
                                             "show Page in C:\\Temp\\orv1\\"}));
 
-  EXPECT_THROW(h.pool.LoadDialog("1", "E:\\Dialogs\\Missing.dfm"), std::runtime_error);
-  EXPECT_THROW(h.pool.ShowDialog("9", true), std::runtime_error);
+  EXPECT_THROW(h.pool.LoadDialog("1", "E:\\Dialogs\\Missing.dfm"), Error);
+  EXPECT_THROW(h.pool.ShowDialog("9", true), Error);
   EXPECT_EQ(h.files.CurrentFolder(), started);
 }
 
@@ -354,8 +354,8 @@ TEST(DialogPool, APushReattachesTheNavigationOfARestoredDialog) {
 
 TEST(DialogPool, ShowingAKeyThatWasNeverLoadedFails) {
   PoolHarness h;
-  EXPECT_THROW(h.pool.ShowDialog("9", true), std::runtime_error);
-  EXPECT_THROW(h.pool.PrepareDialog("9"), std::runtime_error);
+  EXPECT_THROW(h.pool.ShowDialog("9", true), Error);
+  EXPECT_THROW(h.pool.PrepareDialog("9"), Error);
 }
 
 TEST(DialogPool, DialogsStayInsideTheWorkArea) {

@@ -36,8 +36,8 @@ TEST(FormModel, AddComponentKeepsDepthFirstCreationOrder) {
   EXPECT_EQ(m.Children(1), (std::vector<size_t>{2, 3}));
   // The model writes and reads back in the same order.
   EXPECT_EQ(ReadFormFile(WriteFormFile(m)), m);
-  EXPECT_THROW(m.AddComponent(-1, "TPoolTemplate", "Second"), std::logic_error);
-  EXPECT_THROW(m.AddComponent(99, "TLabel", "X"), std::out_of_range);
+  EXPECT_THROW(m.AddComponent(-1, "TPoolTemplate", "Second"), Error);
+  EXPECT_THROW(m.AddComponent(99, "TLabel", "X"), RangeError);
 }
 
 TEST(FormModel, StoredPropertiesIgnoreCaseAndTheLastOneCounts) {

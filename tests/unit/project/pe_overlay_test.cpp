@@ -105,9 +105,9 @@ TEST_F(OverlayFiles, TheStubsBuiltHereWithAndWithoutAppendedData) {
 }
 
 TEST_F(OverlayFiles, UnreadableSourceOrDestinationIsAnError) {
-  EXPECT_THROW(CopyFileOverlay(Path("missing.exe"), Path("x.out")), std::runtime_error);
+  EXPECT_THROW(CopyFileOverlay(Path("missing.exe"), Path("x.out")), Error);
   ASSERT_TRUE(WriteWholeFile(Path("img.exe"), MakePeImage(0x10b, 224, {{0x400, 0x200}}) + "data"));
-  EXPECT_THROW(CopyFileOverlay(Path("img.exe"), Path("no-such-folder/x.out")), std::runtime_error);
+  EXPECT_THROW(CopyFileOverlay(Path("img.exe"), Path("no-such-folder/x.out")), Error);
 }
 
 }  // namespace

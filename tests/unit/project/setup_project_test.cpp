@@ -69,7 +69,7 @@ TEST(SetupProject, ParameterLookup) {
       {"{id-2}", 1, ""},        // IDs compare with letter case
   };
   for (const auto& c : cases) EXPECT_EQ(GetStatementParam(p, c.id, c.n), c.want) << c.id << " " << c.n;
-  EXPECT_THROW(GetStatementParam(p, "{ID-1}", 4), std::out_of_range);
+  EXPECT_THROW(GetStatementParam(p, "{ID-1}", 4), RangeError);
 }
 
 TEST(SetupProject, LaterSectionsWinAndEarlierFaultsStillRaise) {
@@ -78,9 +78,9 @@ TEST(SetupProject, LaterSectionsWinAndEarlierFaultsStillRaise) {
   sections.Add({"{A}", "second"});
   EXPECT_EQ(sections.Get("{A}", 1), "second");
   EXPECT_EQ(sections.Get("{B}", 1), "b1");
-  EXPECT_THROW(sections.Get("{B}", 2), std::out_of_range);
+  EXPECT_THROW(sections.Get("{B}", 2), RangeError);
   sections.Add({"x", "{B}"});
-  EXPECT_THROW(sections.Get("{B}", 1), std::out_of_range);
+  EXPECT_THROW(sections.Get("{B}", 1), RangeError);
 }
 
 TEST(SetupProject, DuplicateLineTakesTheFirstOccurrence) {

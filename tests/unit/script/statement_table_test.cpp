@@ -19,11 +19,11 @@ void ExpectSameParameters(const SetupProject& p, const std::vector<size_t>& orde
       bool expected_throws = false;
       try {
         expected = GetStatementParam(p, p.IdOf(n), k);
-      } catch (const std::out_of_range&) {
+      } catch (const RangeError&) {
         expected_throws = true;
       }
       if (expected_throws) {
-        EXPECT_THROW(table.Param(n, k), std::out_of_range) << n << " " << k;
+        EXPECT_THROW(table.Param(n, k), RangeError) << n << " " << k;
       } else {
         EXPECT_EQ(table.Param(n, k), expected) << n << " " << k;
       }
@@ -52,7 +52,7 @@ TEST(StatementTable, ReadsTheParametersTheProjectLookupReads) {
   EXPECT_EQ(table.Param(1, 2), "$Z$");
   EXPECT_EQ(table.Param(4, 1), "{3}");  // the value "{4}" comes before the record "{4}"
   EXPECT_EQ(table.Param(7, 1), "after an empty line");
-  EXPECT_THROW(table.Param(5, 2), std::out_of_range);  // {5}: its section ends after one line
+  EXPECT_THROW(table.Param(5, 2), RangeError);  // {5}: its section ends after one line
 }
 
 TEST(StatementTable, KnowsEachStatementsCommand) {

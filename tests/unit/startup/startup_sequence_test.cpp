@@ -172,7 +172,7 @@ TEST_F(Startup, SupportFolderTakesTheFirstFreeNumber) {
   EXPECT_EQ(seen.support_dir, "C:\\Temp\\orv4\\");
   EXPECT_TRUE(fs.Exists("C:\\Temp\\orv1"));
   EXPECT_FALSE(fs.Exists("C:\\Temp\\orv4"));
-  EXPECT_THROW(CreateSupportFolder(fs, "C:\\NoSuchTemp\\"), std::runtime_error);
+  EXPECT_THROW(CreateSupportFolder(fs, "C:\\NoSuchTemp\\"), Error);
 }
 
 TEST_F(Startup, LanguageFileAfterTheLibraryTranslatesMessages) {

@@ -61,7 +61,7 @@ TEST_F(MessageTable, LinesAfterTheLastTextAreIgnored) {
 }
 
 TEST_F(MessageTable, MissingFileIsAnError) {
-  EXPECT_THROW(LoadLanguageFile("/nonexistent/lang.loc"), std::runtime_error);
+  EXPECT_THROW(LoadLanguageFile("/nonexistent/lang.loc"), Error);
   EXPECT_EQ(Msg(2), "Setup resource not found");
 }
 

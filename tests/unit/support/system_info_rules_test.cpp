@@ -14,7 +14,7 @@ TEST(SystemInfoRules, ServicePackFromCsd) {
   const Case cases[] = {{"Service Pack 2", 2}, {"", 0}, {"Update 3", 0}, {"service pack 3", 0},
                         {"Service Pack 10", 0}, {"Service Pack 6a", -1}, {"Service Pack ", -1}};
   for (const auto& c : cases) {
-    if (c.want < 0) EXPECT_THROW(ServicePackFromCsd(c.csd), std::invalid_argument) << c.csd;
+    if (c.want < 0) EXPECT_THROW(ServicePackFromCsd(c.csd), ArgumentError) << c.csd;
     else EXPECT_EQ(ServicePackFromCsd(c.csd), c.want) << c.csd;
   }
 }
