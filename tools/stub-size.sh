@@ -62,30 +62,20 @@ dead_code() {
   [ "$arch" = x64 ] && extra+=" -Wl,-u,__gxx_personality_seh0 -Wl,-u,__C_specific_handler"
   (cd "$dir" && eval "${link/ -o bin\/setup.exe / -o $out/dead.exe $extra }" 2>"$out/gc.txt") ||
     { echo "the link without kept unwind tables failed ($out/gc.txt):" >&2; grep -v "removing unused" "$out/gc.txt" | head -5 >&2; return 1; }
-  python3 - "$arch" "$dir" "$out" "$dir/bin/setup.exe" "$top" <<'PY'
+  python3 - "$root" "$arch" "$dir" "$out" "$dir/bin/setup.exe" "$top" <<'PY'
 import os, re, subprocess, sys
 from collections import defaultdict
-arch, d, out, shipped, top = sys.argv[1:]
+root, arch, d, out, shipped, top = sys.argv[1:]
 top = int(top)
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(root, "tools"))
+from link_map import placed_sections
 
 def kept(map_path):
     # The input sections a link map places in the image: {(file, section): [sizes]}.
-    lines = open(map_path, encoding="utf-8", errors="replace").read().split("\n")
-    start = next(n for n, l in enumerate(lines) if l.startswith("Linker script and memory map"))
-    found, pending = defaultdict(list), None
-    for l in lines[start:]:
-        if re.match(r"^\.\S+", l):
-            pending = None
-            continue
-        m = re.match(r"^ (\S+)\s*$", l)
-        if m and not l.startswith(" *"):
-            pending = m.group(1)
-            continue
-        m = re.match(r"^ (\S+)?\s+0x[0-9a-f]+\s+0x([0-9a-f]+) (\S.*)$", l)
-        name = (m.group(1) or pending) if m else None
-        pending = None
-        if name and not name.startswith("*") and name != "COMMON" and int(m.group(2), 16):
-            found[(m.group(3), name)].append(int(m.group(2), 16))
+    found = defaultdict(list)
+    for _, name, size, f in placed_sections(map_path):
+        found[(f, name)].append(size)
     return found
 
 # Dead: placed in the shipped image, not in the image linked without kept unwind tables.
@@ -224,37 +214,17 @@ if lines and lines[0].startswith("Archive member included"):
                 continue
         i += 1
 
-# Input sections kept in the image: " .name 0xADDR 0xSIZE file", the name alone on its line when long.
-start = next(n for n, l in enumerate(lines) if l.startswith("Linker script and memory map"))
+# Input sections kept in the image, by object and library.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(root, "tools"))
+from link_map import placed_sections
 by_obj = defaultdict(lambda: defaultdict(int))
 by_lib = defaultdict(int)
-out_sec = None
-pending = None
 kinds = (".text", ".rdata", ".eh_frame", ".data")
-for l in lines[start:]:
-    m = re.match(r"^(\.\S+)\s+0x[0-9a-f]+\s+0x([0-9a-f]+)", l)
-    if m or re.match(r"^\.\S+\s*$", l):
-        out_sec = l.split()[0]
-        pending = None
-        continue
+for out_sec, name, size, f in placed_sections(map_path):
     if out_sec in (None, ".bss") or out_sec.startswith((".debug", ".zdebug", ".stab")):
         continue
-    m = re.match(r"^ (\S+)\s*$", l)
-    if m and not l.startswith(" *"):
-        pending = m.group(1)
-        continue
-    m = re.match(r"^ (\S+)?\s+0x[0-9a-f]+\s+0x([0-9a-f]+) (\S.*)$", l)
-    if not m or (m.group(1) is None and pending is None):
-        pending = None
-        continue
-    name = m.group(1) or pending
-    pending = None
-    if name in ("*fill*", "COMMON") or name.startswith("*"):
-        continue
-    size = int(m.group(2), 16)
-    if size == 0:
-        continue
-    lib, obj = short(m.group(3))
+    lib, obj = short(f)
     kind = next((k for k in kinds if out_sec == k), "other")
     by_obj[(lib, obj)][kind] += size
     by_obj[(lib, obj)]["total"] += size
