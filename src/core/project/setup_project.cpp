@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/byte_source.hpp"
 #include "base/error.hpp"
 #include "platform/file_system.hpp"
 
@@ -104,13 +103,6 @@ int32_t LeadingInteger(std::string_view line) {
   return static_cast<int32_t>(value);
 }
 
-void AppendList(std::string& out, const StringList& list) {
-  for (const auto& line : list) out.append(line).append("\r\n");
-  out.append("$\r\n");
-}
-
-void AppendLine(std::string& out, std::string_view line) { out.append(line).append("\r\n"); }
-
 }  // namespace
 
 const std::string& SetupProject::CommandOf(size_t n) const { return ItemOf(Commands, n); }
@@ -141,12 +133,6 @@ void ParseSetupProject(std::string_view text, SetupProject& p) {
   p.Parameters.Add(p.ParameterLines);
 }
 
-void LoadSetupProject(const std::string& path, SetupProject& project) {
-  std::string text;
-  if (!ReadWholeFile(path, text)) throw Error("Cannot open file \"" + path + "\"");
-  ParseSetupProject(text, project);
-}
-
 void LoadSetupProject(FileSystem& fs, const std::string& path, SetupProject& project) {
   std::string text;
   if (!fs.ReadFile(path, text)) throw Error("Cannot open file \"" + path + "\"");
@@ -155,28 +141,6 @@ void LoadSetupProject(FileSystem& fs, const std::string& path, SetupProject& pro
 
 std::string GetStatementParam(const SetupProject& project, std::string_view id, long long n) {
   return project.Parameters.Get(id, n);
-}
-
-std::string FormatSetupProject(const SetupProject& p) {
-  std::string out;
-  AppendList(out, p.Commands);
-  AppendList(out, p.StatementIds);
-  AppendList(out, p.ParameterLines);
-  AppendList(out, p.StatementFlags);
-  AppendLine(out, p.ProductCode);
-  AppendLine(out, p.Title);
-  AppendList(out, p.PlugInCommands);
-  AppendLine(out, p.Publisher);
-  AppendLine(out, p.Contact);
-  AppendLine(out, p.HelpLink);
-  AppendLine(out, p.UrlUpdateInfo);
-  AppendLine(out, p.Comments);
-  AppendList(out, p.StatementMedia);
-  AppendLine(out, std::to_string(p.DataLocationMode));
-  AppendList(out, p.ComponentSizes);
-  AppendLine(out, p.RevisionCode);
-  AppendList(out, p.FolderMappings);
-  return out;
 }
 
 }  // namespace setup
