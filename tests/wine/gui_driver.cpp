@@ -28,14 +28,18 @@
 //                                            screenshot of the window and the menu together
 //                                            when asked, then types KEY (an item's underlined
 //                                            letter) into the menu and waits for it to close
-//   gui_driver shot-when TITLE TEXT PREFIX BAR ABOVE FILE.bmp [SECONDS [READY]]
+//   gui_driver history TITLE TEXT BAR READY [SECONDS [PREFIX ABOVE FILE.bmp]]
 //                                            watches the window from inside (no process start
-//                                            between the look and the picture) until control
-//                                            TEXT begins with PREFIX and progress bar BAR is past
-//                                            ABOVE, then takes the screenshot at once; prints the
-//                                            text and the bar's position it saw. With READY, the
-//                                            file READY is made once the window is found and the
-//                                            watching begins
+//                                            between two looks) until it is hidden or gone, and
+//                                            prints one line for each state of control TEXT and
+//                                            progress bar BAR it shows: milliseconds since the
+//                                            watching began, the bar's position and the text,
+//                                            tab-separated. The file READY is made once the
+//                                            window is found and the watching begins. With
+//                                            PREFIX ABOVE FILE.bmp, the screenshot is taken the
+//                                            first time the text begins with PREFIX while the
+//                                            bar is past ABOVE. Exit 1 when the window is still
+//                                            shown after SECONDS (default 60)
 // Exit codes: 0 done, 1 window or control not found, 2 wrong use.
 #include <windows.h>
 #include <commctrl.h>
@@ -464,30 +468,33 @@ int main(int argc, char** argv) {
     Sleep(200);
     return IsWindowVisible(menu) ? 1 : 0;
   }
-  if (command == "shot-when" && argc >= 8) {
-    const std::string prefix = argv[4];
-    const int above = std::atoi(argv[6]);
-    const DWORD end = GetTickCount() + 1000u * static_cast<DWORD>(argc >= 9 ? std::atoi(argv[8]) : 60);
-    std::string text;
-    LRESULT at = -1;
-    if (argc >= 10) {
-      HANDLE ready = CreateFileA(argv[9], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (ready == INVALID_HANDLE_VALUE) return 1;
-      CloseHandle(ready);
-    }
-    while (IsWindow(top) && GetTickCount() < end) {
-      HWND label = FindControl(top, argv[3]), bar = FindControl(top, argv[5]);
-      text = label ? Text(label) : "";
-      at = bar ? SendMessageA(bar, PBM_GETPOS, 0, 0) : -1;
-      if (text.rfind(prefix, 0) == 0 && at > above) {
-        const bool taken = Screenshot(top, argv[7], 50);
-        std::printf("%s\n%ld\n", OneLine(text).c_str(), static_cast<long>(at));
-        return taken ? 0 : 1;
+  if (command == "history" && argc >= 6) {
+    const DWORD begin = GetTickCount();
+    const DWORD limit = 1000u * static_cast<DWORD>(argc >= 7 ? std::atoi(argv[6]) : 60);
+    const bool shot = argc >= 10;
+    HANDLE ready = CreateFileA(argv[5], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (ready == INVALID_HANDLE_VALUE) return 1;
+    CloseHandle(ready);
+    std::string shown;
+    LRESULT shown_at = -2;
+    bool taken = false;
+    while (IsWindow(top) && IsWindowVisible(top)) {
+      if (GetTickCount() - begin > limit) return 1;
+      HWND label = FindControl(top, argv[3]), bar = FindControl(top, argv[4]);
+      const std::string text = label ? OneLine(Text(label)) : "";
+      const LRESULT at = bar ? SendMessageA(bar, PBM_GETPOS, 0, 0) : -1;
+      if (text != shown || at != shown_at) {
+        shown = text;
+        shown_at = at;
+        std::printf("%lu\t%ld\t%s\n", static_cast<unsigned long>(GetTickCount() - begin), static_cast<long>(at),
+                    text.c_str());
+        std::fflush(stdout);
+        if (shot && !taken && text.rfind(argv[7], 0) == 0 && at > std::atoi(argv[8]))
+          taken = Screenshot(top, argv[9], 50);
       }
-      Sleep(20);
+      Sleep(10);
     }
-    std::printf("%s\n%ld\n", OneLine(text).c_str(), static_cast<long>(at));
-    return 1;
+    return 0;
   }
 
   if (argc < 4) return 2;

@@ -1,4 +1,4 @@
-// The progress page during a real installation: a package of 2,000 files (64 MB) installed by the
+// The progress page during a real installation: a package of 6,000 files (192 MB) installed by the
 // real msi.dll of the Wine prefix while the stub shows a non-modal progress page, watched and
 // worked through gui_driver.exe on a virtual display. One run lets the installer copy its
 // files and keeps a screenshot of the page as it does; the other cancels from the page's
@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "gui_support.hpp"
@@ -24,8 +25,10 @@ constexpr char kRevision[] = "{4D5E6F70-8B9C-4DAE-9FB0-C1D2E3F40516}";
 constexpr char kTitle[] = "Progress Test";
 constexpr char kPage[] = "Progress Test - Installing";
 constexpr char kCancelQuestion[] = "Corvane";
-// The page shows the progress state at its one-second timer, so the copy must outlast a few
-// ticks to be seen: 6,000 files, 192 MB in all, take several seconds under Wine.
+// The page shows the progress state at its one-second timer, so the copy must last a few
+// ticks to be seen. Wine's installer gives the first file's "File:" text, then unpacks the
+// whole cabinet (192 MB here, seconds under Wine) before it gives the others at once: the
+// page shows that first text for as long as the unpacking lasts.
 constexpr int kFiles = 6000;
 constexpr int kFileBytes = 32768;
 constexpr char kUninstallKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -48,6 +51,18 @@ bool KeyExists(const std::string& key) { return RunWindowsProgram("reg", {"query
 // Where the installer registers a package for 32-bit Windows: the 32-bit registry view of a
 // 64-bit prefix, the only view of a 32-bit one.
 std::string UninstallKey32() { return SoftwareKey32() + "\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"; }
+
+// Whether the driver's history (lines of milliseconds, bar position and text) holds a file
+// copy's text with the bar past `start`.
+bool ShowsTheCopy(const std::string& history, int start) {
+  std::istringstream lines(history);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t bar = line.find('\t'), text = line.find('\t', bar == std::string::npos ? bar : bar + 1);
+    if (text == std::string::npos) continue;
+    if (line.compare(text + 1, 5, "File:") == 0 && std::atoi(line.c_str() + bar + 1) > start) return true;
+  }
+  return false;
+}
 
 class InstallerProgressE2E : public ::testing::Test {
  protected:
@@ -124,21 +139,23 @@ TEST_F(InstallerProgressE2E, TheProgressPageFollowsTheFileCopy) {
   int start = 0;
   ASSERT_TRUE(WatchPage([](const std::string&, int at) { return at >= 0; }, &text, &start))
       << "the page has no progress bar; last text: " << text;
-  // Then its file copy ("File: NAME, Directory: ...,  Size: ...") with the bar moved on from
-  // there. The copy can be over in a second or two: the driver watches from inside Wine,
-  // takes the picture the moment it sees it, and is watching before the gate opens.
+  // Then every state the page shows, from before the gate opens until it goes, recorded by
+  // the driver from inside Wine: among them its file copy ("File: NAME, Directory: ...,
+  // Size: ...") with the bar moved on from where it stood. The driver keeps a picture of the
+  // first such state.
   const fs::path bmp = work_.Path() / "installer-progress-copying.bmp";
   const fs::path watching = work_.Path() / "driver-watching";
   RunningProgram driver(WindowsBin() / "gui_driver.exe",
-                        {"shot-when", kPage, "StatusText", "File:", "ProgressBar", std::to_string(start),
-                         WindowsPath(bmp), "120", WindowsPath(watching)},
-                        150);
+                        {"history", kPage, "StatusText", "ProgressBar", WindowsPath(watching), "240", "File:",
+                         std::to_string(start), WindowsPath(bmp)},
+                        270);
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(watching); }, 60)) << "the driver did not start watching";
   OpenTheGate();
-  const RunResult shot = driver.Wait();
-  ASSERT_EQ(shot.exit_code, 0) << "no file copy was shown; last text and bar position (from " << start
-                               << "):\n" << shot.output;
-  KeepAsArtifact(bmp, "installer-progress-copying");
+  const RunResult history = driver.Wait();
+  ASSERT_EQ(history.exit_code, 0) << "the page stayed up:\n" << history.output;
+  EXPECT_TRUE(ShowsTheCopy(history.output, start))
+      << "no file copy was shown; the page's states (ms, bar, text) from " << start << ":\n" << history.output;
+  if (fs::exists(bmp)) KeepAsArtifact(bmp, "installer-progress-copying");
 
   const RunResult result = setup.Wait();
   EXPECT_EQ(result.exit_code, 0) << result.output;
