@@ -12,7 +12,7 @@
 #include "project/setup_project.hpp"
 #include "host_file_system.hpp"
 #include "platform/media_ui.hpp"
-#include "platform/setup_library.hpp"
+#include "fake_setup_library.hpp"
 #include "platform/web_transport.hpp"
 
 namespace setup::testing {
@@ -79,55 +79,6 @@ class FakeHttp : public HttpClient {
   }
 };
 
-
-// "Archives" are text: one "relative\\path|contents" line per file. Extraction writes the
-// files below the destination, or fails while `failures` is above 0 or for a line without "|".
-class FakeArchiveLibrary : public SetupLibrary {
- public:
-  explicit FakeArchiveLibrary(HostFileSystem& files) : files_(files) {}
-  int failures = 0;
-  std::vector<std::string> extracted;  // archives, in order
-  // Runs after each progress report with the count `published` held before it.
-  std::function<void(int)> after_progress;
-  std::atomic<int>* published = nullptr;
-
-  static std::string Archive(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string text;
-    for (const auto& [path, contents] : entries) text += path + "|" + contents + "\n";
-    return text;
-  }
-
-  bool ExtractArchive(const std::string& archive, const std::string& destination, std::string& reason) override {
-    return ExtractArchive(archive, destination, reason, nullptr);
-  }
-  bool ExtractArchive(const std::string& archive, const std::string& destination, std::string& reason,
-                      const ExtractProgress& progress) override {
-    extracted.push_back(archive);
-    std::string text;
-    if (failures > 0) {
-      --failures;
-      reason = "damaged";
-      return false;
-    }
-    if (!files_.ReadFile(archive, text)) return false;
-    const StringList lines = SplitLines(text);
-    uint64_t done = 0;
-    for (const std::string& line : lines) {
-      const size_t bar = line.find('|');
-      if (bar == std::string::npos) return false;
-      const std::string path = destination + line.substr(0, bar);
-      const int before = published ? published->load() : 0;
-      if (progress && !progress(line.substr(0, bar), done, lines.size())) return false;
-      if (after_progress) after_progress(before);
-      files_.MakeFile(path, line.substr(bar + 1));
-      ++done;
-    }
-    return true;
-  }
-
- private:
-  HostFileSystem& files_;
-};
 
 // Answers the retry windows from queues (false once a queue is empty) and records them.
 class FakeRetryUi : public MediaRetryUi {

@@ -28,7 +28,7 @@ const std::string kArchiveName = "WEB1.7zip";
 
 // The archive of the examples: a top-level folder named like the block, three mapped folders
 // (the second with a subfolder) and a loose file.
-const std::string kArchive = FakeArchiveLibrary::Archive({
+const std::string kArchive = FakeSetupLibrary::Archive({
     {"WEB1\\C_\\src\\main.c", "main"},
     {"WEB1\\C_\\lib\\core.dll", "core"},
     {"WEB1\\C_\\lib\\sub\\deep.txt", "deep"},
@@ -37,7 +37,7 @@ const std::string kArchive = FakeArchiveLibrary::Archive({
 
 struct MediaRun : Harness {
   FakeHttp http;
-  FakeArchiveLibrary library{files};
+  FakeSetupLibrary library{files};
   FakeRetryUi retry;
   FakeDialogRuntime dialogs_runtime;
   std::unique_ptr<Downloader> downloader;
@@ -309,7 +309,7 @@ TEST(MediaLayer, TheClientsReasonComesWithTheFailure) {
 
 TEST(MediaLayer, ProxyValuesLastForTheRunAndAPartialIsContinued) {
   MediaRun h;
-  h.http.content = FakeArchiveLibrary::Archive({{"WEB1\\big.bin", std::string(6000, 'b')}});
+  h.http.content = FakeSetupLibrary::Archive({{"WEB1\\big.bin", std::string(6000, 'b')}});
   h.files.MakeFile(kData + kArchiveName, h.http.content.substr(0, 5000));  // from an earlier run
   h.http.fail_gets = 2;
   h.retry.answers = {{true, true, {"proxy", "3128", "ann", "pw"}}, {true, true, {"proxy", "3128", "ann", "pw2"}}};

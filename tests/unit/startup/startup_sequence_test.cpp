@@ -23,7 +23,7 @@ class Startup : public ::testing::Test {
  public:
   void SetUp() override {
     library.archive = {{"welcome.dfm", "dialog"}};
-    library.succeed = true;
+    library.failures = 0;
     library.reason.clear();
     fs.copy_failure.clear();
     script_end = RunEnd::Completed;
@@ -106,11 +106,11 @@ TEST_F(Startup, FailuresShowTheirMessageAndLeaveNothingBehind) {
       {"not an image", [](Startup& t) { t.fs.MakeFile("C:\\pkg\\setup.exe", "MZ garbage"); },
        "owned box For internal use only"},
       {"no resource", [](Startup& t) { t.fs.RemoveFile("C:\\pkg\\setup.res"); }, "owned box Setup resource not found"},
-      {"damaged resource", [](Startup& t) { t.library.succeed = false; },
+      {"damaged resource", [](Startup& t) { t.library.failures = 1; },
        "owned box Setup resource decompression failure"},
       {"damaged resource with its reason",
        [](Startup& t) {
-         t.library.succeed = false;
+         t.library.failures = 1;
          t.library.reason = "CRC mismatch in welcome.dfm";
        },
        "owned box Setup resource decompression failure\r\rCRC mismatch in welcome.dfm"},
