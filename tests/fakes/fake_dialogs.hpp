@@ -13,7 +13,7 @@ namespace setup::testing {
 
 class FakeDialogRuntime : public DialogRuntime {
  public:
-  int CheckCancel() override {
+  bool CancelRequested() override {
     ++cancel_checks;
     return cancel.load();
   }
@@ -32,7 +32,7 @@ class FakeDialogRuntime : public DialogRuntime {
   void SetBusy(bool b) override { busy.push_back(b); }
   void FreeDialogPool() override { ++freed; }
 
-  std::atomic<int> cancel{0};  // the answer to CheckCancel: -1 once the user confirmed Cancel
+  std::atomic<bool> cancel{false};  // the answer to CancelRequested: true once the user confirmed Cancel
   bool non_modal = false;
   uintptr_t window = 0;        // the non-modal dialog's window, owner of the run's boxes
   std::atomic<size_t> cancel_checks{0};  // the loop asks before every statement and while a worker runs

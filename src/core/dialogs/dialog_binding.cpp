@@ -329,7 +329,7 @@ void DialogPool::Navigate(PoolDialog& dialog, size_t component) {
     case 3:
       if (view_.ShowMessageBox(Msg(msg::ConfirmCancel), kErrorBoxTitle, kCancelQuestionType, dialog.window) ==
           kIdYes) {
-        cancel_requested_ = true;
+        progress_.RequestCancel();
         SetProp(dialog.form, component, "Enabled", "False");
         view_.Update(dialog.form, component);
         dialog.result = kResultCancel;
@@ -422,7 +422,7 @@ void DialogPool::HandleEvent(PoolDialog& dialog, ControlEvent event, size_t i, [
 bool DialogPool::PushProgress(const ProgressState& state) {
   if (Silent()) return false;
   PoolDialog* dialog = current_key_.empty() ? nullptr : FindDialog(current_key_);
-  if (!dialog || !variables_) return cancel_requested_;
+  if (!dialog || !variables_) return progress_.CancelRequested();
   FormModel& form = dialog->form;
   for (size_t i : ComponentSet(*dialog)) {
     const FormComponent& c = form.components[i];
@@ -444,7 +444,7 @@ bool DialogPool::PushProgress(const ProgressState& state) {
     if (changed) view_.Update(form, i);
   }
   ApplyDialogRules(*dialog);
-  return cancel_requested_;
+  return progress_.CancelRequested();
 }
 
 }  // namespace setup::dialogs

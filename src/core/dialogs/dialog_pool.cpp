@@ -75,7 +75,7 @@ void DialogPool::InitDialogPool(const std::string& support_folder, bool silent) 
   support_folder_ = support_folder;
   startup_silent_ = silent;
   first_display_ = true;
-  cancel_requested_ = false;
+  progress_.ClearCancel();
 }
 
 void DialogPool::BeginRun(VariableStore& variables, RunSettings& settings) {
@@ -192,7 +192,7 @@ void DialogPool::HideDisplayed(PoolDialog& dialog, uintptr_t keep) {
 }
 
 intptr_t DialogPool::ShowDialog(const std::string& key, bool modal) {
-  cancel_requested_ = false;
+  progress_.ClearCancel();
   current_key_ = key;
   if (Silent()) return modal ? kResultNext : 0;
   // The support folder is the working folder while the dialog is displayed (a modal one until
@@ -241,19 +241,13 @@ int DialogPool::ShowMessageBox(const std::string& text, const std::string& capti
 }
 
 void DialogPool::SetProgressState(const std::string& text, int32_t position, int32_t maximum, int32_t minimum) {
-  std::lock_guard<std::mutex> lock(progress_lock_);
-  if (position != -1) {
-    progress_.position = position;
-    progress_.maximum = maximum;
-    progress_.minimum = minimum;
-  }
-  progress_.text = text;
+  if (position != -1)
+    progress_.Set(text, position, maximum, minimum);
+  else
+    progress_.SetText(text);
 }
 
-ProgressState DialogPool::Progress() const {
-  std::lock_guard<std::mutex> lock(progress_lock_);
-  return progress_;
-}
+ProgressState DialogPool::Progress() const { return progress_.Read(); }
 
 void DialogPool::ReportHandlerError(const PoolDialog& dialog, const std::string& text) {
   ui_.ErrorBox(kErrorBoxTitle, text, dialog.window);

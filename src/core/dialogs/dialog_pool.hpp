@@ -9,12 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/progress_channel.hpp"
 #include "forms/form_model.hpp"
 #include "dialogs/target_folder.hpp"
 #include "platform/dialog_view.hpp"
@@ -117,17 +117,13 @@ class DialogContentList : public DialogContent {
   std::vector<DialogContent*> parts_;
 };
 
-struct ProgressState {
-  std::string text;
-  int32_t position = 0;
-  int32_t maximum = 100;
-  int32_t minimum = 0;
-};
-
 // The message box of the cancel question: Yes and No, question icon, No the default.
 constexpr uint32_t kCancelQuestionType = 0x4 | 0x20 | 0x100;  // MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2
 constexpr int kIdYes = 6;
 
+// Threads: the DialogRuntime methods as that interface states them; of the rest, Progress
+// and CheckCancel may be called by any thread, everything else runs on the user-interface
+// thread.
 class DialogPool : public DialogRuntime {
  public:
   // `files` answers the folder checks of the binding; `ui` processes window messages for the
@@ -153,10 +149,10 @@ class DialogPool : public DialogRuntime {
   // ---- DialogRuntime -----------------------------------------------------------------------
   void BeginRun(VariableStore& variables, RunSettings& settings) override;
   void AttachRun(ScriptRun* run) override { run_ = run; }
-  int CheckCancel() override { return cancel_requested_ ? -1 : 1; }
+  bool CancelRequested() override { return progress_.CancelRequested(); }
   uintptr_t NonModalWindow() override { return non_modal_window_; }
   void SetNonModalWindow(uintptr_t window) override { non_modal_window_ = window; }
-  // Any thread may call it; position -1 keeps the numbers and changes only the text.
+  // Position -1 keeps the numbers and changes only the text.
   void SetProgressState(const std::string& text, int32_t position, int32_t maximum, int32_t minimum) override;
   void SetBusy(bool busy) override { busy_ = busy; }
   // Destroys every dialog and empties the registry.
@@ -181,6 +177,9 @@ class DialogPool : public DialogRuntime {
   // clears it as it ends).
   const std::string& CurrentDialogKey() const { return current_key_; }
   ProgressState Progress() const;
+  // -1 while the user's confirmed Cancel stands, 1 otherwise (the value the dialogs' API
+  // gives); CancelRequested is the same as a truth value.
+  int CheckCancel() { return CancelRequested() ? -1 : 1; }
   // Copies a progress state into the current dialog's controls (Tag 1 TStaticText and
   // TProgressBar), expands its captions again and applies its rules. Returns whether the user
   // asked to cancel; false at once in a silent run.
@@ -255,10 +254,9 @@ class DialogPool : public DialogRuntime {
   std::vector<std::pair<std::string, std::string>> template_texts_;  // (upper-cased name, text)
   TargetSnapshot snapshot_;
 
-  std::atomic<bool> cancel_requested_{false};
   std::atomic<bool> busy_{false};
-  mutable std::mutex progress_lock_;
-  ProgressState progress_;
+  // The progress state and the user's confirmed Cancel (its cancel request).
+  WorkerProgress progress_;
 };
 
 }  // namespace setup::dialogs

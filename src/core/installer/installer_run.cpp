@@ -211,19 +211,6 @@ std::vector<InstallerProperty> RemovalProperties(bool all_users, const Installer
   };
 }
 
-void InstallerRunState::Publish(const std::string& text, int32_t position, int32_t maximum, int32_t minimum) {
-  std::lock_guard<std::mutex> guard(lock_);
-  published_.text = text;
-  published_.position = position;
-  published_.maximum = maximum;
-  published_.minimum = minimum;
-}
-
-InstallerRunState::Published InstallerRunState::Read() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return published_;
-}
-
 int InstallerRunState::ShowMessageBox(const std::string& text, const std::string& box_caption, uint32_t type,
                                       uintptr_t box_owner) {
   return message_box ? message_box(text, box_caption, type, box_owner) : 0;
@@ -231,8 +218,8 @@ int InstallerRunState::ShowMessageBox(const std::string& text, const std::string
 
 bool InstallerRunState::ReportInstallerProgress(const std::string& text, int32_t position, int32_t maximum,
                                                 int32_t minimum) {
-  Publish(text, position, maximum, minimum);
-  return !cancelled.load();
+  channel.Set(text, position, maximum, minimum);
+  return !channel.CancelRequested();
 }
 
 void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, SystemInfo& system, InstallerPropertyQueue& queue,
@@ -252,7 +239,7 @@ void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, SystemInfo&
       else if (name == "TITLE") state.caption = variables[i + 1];
     }
 
-    state.Publish("Starting Windows Installer", 100, 100, 0);
+    state.channel.Set("Starting Windows Installer", 100, 100, 0);
     std::string queue_error;
     if (!ApplyQueuedProperties(installer, queue, d.package_path, queue_error)) {
       // The installer would run without the script's decisions: a failure, not a success.
@@ -260,7 +247,7 @@ void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, SystemInfo&
       state.error_text = queue_error;
     } else {
       const bool installed = installer.QueryProductState(d.product_code) == kInstallStateDefault;
-      if (!state.cancelled.load()) {
+      if (!state.channel.CancelRequested()) {
         if (!d.log_path.empty()) {
           ForceFolders(files, ExtractFilePath(d.log_path));
           (void)files.WriteFile(d.log_path, EncodeLogHeader(InstallerLogHeader(d, paths), d.nt_family, system));
@@ -305,11 +292,11 @@ std::string JoinSentences(const std::string& first, const std::string& second) {
   return first + (first.back() == '.' ? " " : ". ") + second;
 }
 
-int InstallerOutcome(const InstallerRunState& state) {
-  if (state.cancelled.load() && !state.completed) return 0;
-  if (state.error) return -1;
-  if (state.reboot) return 2;
-  return 1;
+InstallerOutcome OutcomeOf(const InstallerRunState& state) {
+  if (state.channel.CancelRequested() && !state.completed) return InstallerOutcome::Cancelled;
+  if (state.error) return InstallerOutcome::Failed;
+  if (state.reboot) return InstallerOutcome::RestartNeeded;
+  return InstallerOutcome::Succeeded;
 }
 
 }  // namespace setup

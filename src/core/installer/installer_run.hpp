@@ -3,13 +3,12 @@
 // properties, and the thread's body. The main-thread side that waits for it (RunInstaller)
 // is with the Apply Changes command, which owns the dialogs it reports to.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/progress_channel.hpp"
 #include "installer/installer_messages.hpp"
 #include "installer/property_queue.hpp"
 #include "platform/file_system.hpp"
@@ -75,13 +74,14 @@ constexpr int kRunModeRebootNow = 7;
 constexpr uint32_t kInstallUiLevel = 0x102;  // INSTALLUILEVEL_NONE | INSTALLUILEVEL_SOURCERESONLY
 constexpr uint32_t kLogAttributes = 3;       // append, flush each line
 
-// The state the thread shares with the main thread: its results (read after done), the
-// cancel request (written by the main thread) and the progress state (under its lock).
+// The state the thread shares with the main thread: its results (read after done), and the
+// channel that carries the progress state to the main thread and the cancel request back.
 class InstallerRunState : public InstallerMessageHost {
  public:
   InstallerRunState(InstallerProgress& progress) : progress(progress) {}
 
-  std::atomic<bool> cancelled{false};
+  // Until the thread's first report the main thread publishes an empty text and range.
+  WorkerProgress channel{ProgressState{"", 0, 0, 0}};
   bool error = false;
   bool reboot = false;
   bool completed = false;  // the installer ran and reported success (with or without restart)
@@ -97,21 +97,10 @@ class InstallerRunState : public InstallerMessageHost {
   uintptr_t owner = 0;
   std::function<int(const std::string&, const std::string&, uint32_t, uintptr_t)> message_box;
 
-  // The progress state the main thread publishes.
-  struct Published {
-    std::string text;
-    int32_t position = 0, maximum = 0, minimum = 0;
-  };
-  void Publish(const std::string& text, int32_t position, int32_t maximum, int32_t minimum);
-  Published Read() const;
-
-  // InstallerMessageHost.
+  // InstallerMessageHost, called on the installer thread. The box function is called there
+  // too (DialogRuntime::ShowMessageBox says why that is safe).
   int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type, uintptr_t owner) override;
   bool ReportInstallerProgress(const std::string& text, int32_t position, int32_t maximum, int32_t minimum) override;
-
- private:
-  mutable std::mutex lock_;
-  Published published_;
 };
 
 // The thread's body (TMSIThread.Execute): derives the folders, writes the property file and
@@ -125,9 +114,17 @@ void ExecuteInstallerRun(InstallerApi& installer, FileSystem& files, SystemInfo&
 // Two texts of LASTERROR as one: the second as a sentence after the first.
 std::string JoinSentences(const std::string& first, const std::string& second);
 
-// The outcome: 0 cancelled, -1 error, 2 success with restart, 1 success. A cancel confirmed
+// What an installer run came to.
+enum class InstallerOutcome {
+  Failed,         // the installer (or the run around it) failed
+  Cancelled,      // the user cancelled before the installer had finished its work
+  Succeeded,
+  RestartNeeded,  // succeeded, and the installer wants a restart
+};
+
+// The outcome: cancelled wins over an error, an error over a restart. A cancel confirmed
 // after the installer had already finished its work successfully comes too late: the product
 // is installed (or removed), and the outcome says so.
-int InstallerOutcome(const InstallerRunState& state);
+InstallerOutcome OutcomeOf(const InstallerRunState& state);
 
 }  // namespace setup

@@ -12,47 +12,9 @@ namespace setup {
 
 namespace {
 
-// Clears the dialogs' busy flag however the operation ends.
-class BusyScope {
- public:
-  explicit BusyScope(DialogRuntime* dialogs) : dialogs_(dialogs) {
-    if (dialogs_) dialogs_->SetBusy(true);
-  }
-  ~BusyScope() {
-    if (dialogs_) dialogs_->SetBusy(false);
-  }
-
- private:
-  DialogRuntime* dialogs_;
-};
-
 void EmptyAndRemove(FileSystem& files, const std::string& folder) {
   for (int pass = 0; pass < 3; ++pass) EmptyFolder(files, folder, true);
   files.RemoveFolder(ExcludeTrailingBackslash(folder));
-}
-
-// Runs `work` on a worker; until it is done, the progress state shows `title` and the
-// worker's status, and a confirmed Cancel is handed to the worker. True when a cancel was
-// handed over.
-template <typename Work>
-bool RunWithProgress(ScriptRun& run, MediaProgress& progress, const std::string& title, Work work) {
-  DialogRuntime* dialogs = run.options.dialogs;
-  bool cancelled = false;
-  RunOnWorker(
-      run, work,
-      [&] {
-        int percentage = 0;
-        std::string status;
-        progress.Get(percentage, status);
-        if (dialogs) dialogs->SetProgressState(title + status, percentage, 100, 0);
-      },
-      [&] {
-        if (dialogs && dialogs->CheckCancel() == -1) {
-          cancelled = true;
-          progress.Cancel();
-        }
-      });
-  return cancelled;
 }
 
 std::string WithoutBackslash(const std::string& folder) { return ExcludeTrailingBackslash(folder); }
@@ -110,13 +72,12 @@ bool MediaLayer::Ensure(ScriptRun& run, const std::string& media_folder) {
 bool MediaLayer::CopyOffline(ScriptRun& run, const std::string& media_folder) {
   FileSystem& files = *run.Platform().files;
   Ui& ui = *run.Platform().ui;
-  MediaProgress progress;
+  WorkerProgress progress;
   bool copied = false;
   const std::string source = ExtractFilePath(run.options.startup.exe_file) + "data\\";
   const std::string destination = run.internal_data_folder;
-  const bool cancelled = RunWithProgress(run, progress, Msg(msg::Copying), [&] {
-    copied = CopyMedia(files, ui, source, destination, progress);
-  });
+  const bool cancelled = RunWithProgress(
+      run, progress, [&] { copied = CopyMedia(files, ui, source, destination, progress); }, Msg(msg::Copying));
   if (cancelled) return false;
   if (!copied) EmptyAndRemove(files, run.internal_data_folder + media_folder);
   return copied;
@@ -129,12 +90,11 @@ void MediaLayer::Download(ScriptRun& run, const std::string& media_folder) {
   WebMediaSettings& settings = run.web_media;
   const std::string title = Msg(msg::DownloadingWebMedia) + WithoutBackslash(media_folder) + "\r";
   for (;;) {
-    MediaProgress progress;
+    WorkerProgress progress;
     bool downloaded = false;
     const GrabJob job{settings.url, settings.archive_path, settings.proxy, settings.resume, settings.sha256};
-    const bool cancelled = RunWithProgress(run, progress, title, [&] {
-      downloaded = GrabMedia(downloader, files, ui, job, progress);
-    });
+    const bool cancelled = RunWithProgress(
+        run, progress, [&] { downloaded = GrabMedia(downloader, files, ui, job, progress); }, title);
     if (cancelled) throw MediaFailure{Msg(msg::DownloadFailed)};
     if (downloaded) return;
     // Giving up says why, where the transport knows more than that the transfer failed.
@@ -158,7 +118,7 @@ bool MediaLayer::Extract(ScriptRun& run, const std::string& media_folder, const 
   const std::string title = Msg(msg::ExtractingWebMedia) + WithoutBackslash(media_folder) + "\r";
   const std::string on_disk = run.internal_data_folder + media_folder;
   for (;;) {
-    MediaProgress progress;
+    WorkerProgress progress;
     ExtractJob job;
     job.archive = archive;
     job.local_archive = local;
@@ -169,9 +129,8 @@ bool MediaLayer::Extract(ScriptRun& run, const std::string& media_folder, const 
     job.digest_checked = checked;
     checked = false;
     ExtractOutcome outcome = ExtractOutcome::kFailed;
-    const bool cancelled = RunWithProgress(run, progress, title, [&] {
-      outcome = ExtractMedia(*services_.library, files, ui, job, progress);
-    });
+    const bool cancelled = RunWithProgress(
+        run, progress, [&] { outcome = ExtractMedia(*services_.library, files, ui, job, progress); }, title);
     if (outcome == ExtractOutcome::kExtracted && !cancelled) {
       files.WriteFile(on_disk + run.variables.Get("REVISIONCODE"), "");
       return true;

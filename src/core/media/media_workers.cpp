@@ -27,15 +27,15 @@ int ExtractionPercentage(uint64_t done, uint64_t total) {
   return static_cast<int>(std::min<uint64_t>(done * 100 / total + 1, 100));
 }
 
-bool GrabMedia(Downloader& downloader, FileSystem& files, Ui& ui, const GrabJob& job, MediaProgress& progress) {
+bool GrabMedia(Downloader& downloader, FileSystem& files, Ui& ui, const GrabJob& job, WorkerProgress& progress) {
   ForceFolders(files, ExtractFilePath(job.archive_path));
   const DownloadReport report = [&](int percentage, const std::string& text) {
-    progress.Set(percentage, text);
-    if (progress.Cancelled()) return false;
+    progress.Set(text, percentage);
+    if (progress.CancelRequested()) return false;
     ui.WakeWaitingLoop();
     return true;
   };
-  const CancelCheck cancelled = [&progress] { return progress.Cancelled(); };
+  const CancelCheck cancelled = [&progress] { return progress.CancelRequested(); };
   // The digest is taken while the archive arrives, not by reading it once more.
   std::string digest;
   if (!downloader.DownloadFile(job.url, job.archive_path, job.proxy, job.resume, report, cancelled,
@@ -48,7 +48,7 @@ bool GrabMedia(Downloader& downloader, FileSystem& files, Ui& ui, const GrabJob&
 }
 
 ExtractOutcome ExtractMedia(SetupLibrary& library, FileSystem& files, Ui& ui, const ExtractJob& job,
-                            MediaProgress& progress) {
+                            WorkerProgress& progress) {
   if (!job.sha256.empty() && !job.digest_checked && FileDigest(files, job.archive) != job.sha256)
     return ExtractOutcome::kDigestMismatch;
   ForceFolders(files, job.destination);
@@ -58,9 +58,9 @@ ExtractOutcome ExtractMedia(SetupLibrary& library, FileSystem& files, Ui& ui, co
 
   const SetupLibrary::ExtractProgress report = [&](const std::string& entry, uint64_t done, uint64_t total) {
     const int percentage = ExtractionPercentage(done, total);
-    progress.Set(percentage, FileProgressText(ExtractFileName(entry), percentage));
+    progress.Set(FileProgressText(ExtractFileName(entry), percentage), percentage);
     ui.WakeWaitingLoop();
-    return !progress.Cancelled();
+    return !progress.CancelRequested();
   };
   std::string reason;
   if (!library.ExtractArchive(job.archive, work, reason, report)) return ExtractOutcome::kFailed;
@@ -146,8 +146,8 @@ bool TransferFolderTree(FileSystem& files, const std::string& source, const std:
 }
 
 bool CopyMedia(FileSystem& files, Ui& ui, const std::string& source_folder, const std::string& destination,
-               MediaProgress& progress) {
-  progress.Set(0, "");
+               WorkerProgress& progress) {
+  progress.Set("", 0);
   std::string source = IncludeTrailingBackslash(source_folder);
   if (!FolderExists(files, source + "offline")) source = ExtractFilePath(ExcludeTrailingBackslash(source));
   const std::string to = IncludeTrailingBackslash(destination);
@@ -161,12 +161,12 @@ bool CopyMedia(FileSystem& files, Ui& ui, const std::string& source_folder, cons
     const std::string relative_base = source + (merge ? "mergemod\\" : "offline\\");
     const std::string target_base = merge ? to : to + "offline\\";
     const int percentage = static_cast<int>(j * 100 / list.size() + 1);
-    if (progress.Cancelled()) return false;
+    if (progress.CancelRequested()) return false;
     const std::string& file = list[j];
     const std::string folder = target_base + ExtractFilePath(file).substr(relative_base.size());
     ForceFolders(files, folder);
     const std::string name = ExtractFileName(file);
-    progress.Set(percentage, FileProgressText(name, percentage));
+    progress.Set(FileProgressText(name, percentage), percentage);
     const std::string target = folder + name;
     if (!FileExists(files, target) && !files.MoveFileTo(file, target)) {
       std::string reason;

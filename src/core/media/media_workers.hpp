@@ -1,42 +1,19 @@
 // The work of the three media workers (download, extraction, copy), each run on a worker
 // thread by the media layer while the main thread shows their progress and forwards a cancel.
+// Each reports its percentage and status text into a WorkerProgress (position 0 to 100) and
+// stops at its cancel request.
 #pragma once
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/progress_channel.hpp"
 #include "media/downloader.hpp"
 #include "platform/file_system.hpp"
 #include "platform/setup_library.hpp"
 #include "platform/ui.hpp"
 
 namespace setup {
-
-// What a worker hands to the main thread: percentage and status text, always together under
-// one lock; the cancel request goes the other way.
-class MediaProgress {
- public:
-  void Set(int percentage, const std::string& status) {
-    std::lock_guard<std::mutex> guard(lock_);
-    percentage_ = percentage;
-    status_ = status;
-  }
-  void Get(int& percentage, std::string& status) const {
-    std::lock_guard<std::mutex> guard(lock_);
-    percentage = percentage_;
-    status = status_;
-  }
-  void Cancel() { cancel_ = true; }
-  bool Cancelled() const { return cancel_.load(); }
-
- private:
-  mutable std::mutex lock_;
-  int percentage_ = 0;
-  std::string status_;
-  std::atomic<bool> cancel_{false};
-};
 
 // "name, N% complete": the status text of copying and extraction.
 std::string FileProgressText(const std::string& file_name, int percentage);
@@ -55,7 +32,7 @@ struct GrabJob {
 // archive whose digest (taken while it arrived) differs is deleted and counts as not
 // downloaded. True when the
 // archive is there and sound.
-bool GrabMedia(Downloader& downloader, FileSystem& files, Ui& ui, const GrabJob& job, MediaProgress& progress);
+bool GrabMedia(Downloader& downloader, FileSystem& files, Ui& ui, const GrabJob& job, WorkerProgress& progress);
 
 struct ExtractJob {
   std::string archive;
@@ -78,7 +55,7 @@ enum class ExtractOutcome {
 // the files lying directly in the folder of mapping entry i go to folder i, every other file
 // keeps its relative folder.
 ExtractOutcome ExtractMedia(SetupLibrary& library, FileSystem& files, Ui& ui, const ExtractJob& job,
-                            MediaProgress& progress);
+                            WorkerProgress& progress);
 
 // Moves (or, with move false, copies over) every file below `source` to the same relative
 // folder below `destination`; with move, the emptied source folder is removed. A moved folder
@@ -91,6 +68,6 @@ bool TransferFolderTree(FileSystem& files, const std::string& source, const std:
 // "offline" folder, its parent folder is taken instead. A file already at its target stays;
 // the others are moved (a read-only medium: copied). True when every file arrived.
 bool CopyMedia(FileSystem& files, Ui& ui, const std::string& source, const std::string& destination,
-               MediaProgress& progress);
+               WorkerProgress& progress);
 
 }  // namespace setup

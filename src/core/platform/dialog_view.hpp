@@ -17,8 +17,8 @@
 //
 // Window handles are opaque numbers to the runtime (0 means none); the script sees the
 // non-modal dialog's handle as WINDOWHANDLE. Everything here runs on the user-interface
-// thread; the view must not let an exception out of a window procedure, and the runtime's
-// sink lets none out either.
+// thread, except ShowMessageBox (below); the view must not let an exception out of a window
+// procedure, and the runtime's sink lets none out either.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -132,6 +132,11 @@ class DialogView {
   // A message box (MessageBoxA, under another name because <windows.h> makes MessageBox a
   // macro): `type` holds the MB_* flags; `owner` is a window handle or 0. Returns the
   // button's id (IDOK 1 ... IDNO 7), 0 when the box could not be shown.
+  // Any thread: the box is a window of the calling thread with its own message loop, and an
+  // implementation reads and changes nothing of the view's dialogs. The installer thread
+  // calls it with the non-modal dialog as owner while the user-interface thread pumps; the
+  // system disables and enables that owner by messages sent to the user-interface thread,
+  // which it serves while it waits for a message.
   virtual int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type, uintptr_t owner) = 0;
   // The shell's folder browser for file-system folders only, without title or initial
   // selection, owned by the program with its other windows disabled while it is open. False

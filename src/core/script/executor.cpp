@@ -170,8 +170,7 @@ void Executor::SetAbort(const char* value) {
 
 void Executor::RefreshBeforeStatement() {
   DialogRuntime* dialogs = run_.options.dialogs;
-  bool cancel = dialogs && dialogs->CheckCancel() == -1;
-  SetAbort(BoolText(cancel));
+  SetAbort(BoolText(dialogs && dialogs->CancelRequested()));
   if (!dialogs || !dialogs->HasNonModalDialog()) return;
   // Compared where they are stored: only a change is copied and published.
   const VariableStore& v = run_.variables;

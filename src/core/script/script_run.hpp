@@ -47,30 +47,42 @@ struct RunSettings {
 // What the statement loop and the dialog commands need from the dialog runtime. The base
 // shows nothing, as a silent run does: no cancel request, no non-modal dialog, a modal
 // display answers NEXT (6), a non-modal one 0 and a message box 0 (no button).
+//
+// Threads: the user-interface thread (the one that runs the script) owns every dialog and
+// calls everything here. Only three methods may also be called by a worker while the
+// user-interface thread waits for it, and each says so: SetProgressState, CancelRequested
+// and ShowMessageBox.
 class DialogRuntime {
  public:
   virtual ~DialogRuntime() = default;
-  // The run's variables and settings, handed over as the script run starts; bound controls
-  // read and write these variables, and the runtime follows the run's silent setting.
+  // User-interface thread. The run's variables and settings, handed over as the script run
+  // starts; bound controls read and write these variables, and the runtime follows the run's
+  // silent setting.
   virtual void BeginRun(VariableStore& variables, RunSettings& settings) {}
-  // The whole run (its component table, project and installed-size baseline) while it lasts;
-  // null as it ends.
+  // User-interface thread. The whole run (its component table, project and installed-size
+  // baseline) while it lasts; null as it ends.
   virtual void AttachRun(ScriptRun* run) {}
-  // -1 when the user confirmed Cancel.
-  virtual int CheckCancel() { return 0; }
+  // Any thread (an atomic flag). True once the user confirmed Cancel, until the next display.
+  virtual bool CancelRequested() { return false; }
+  // User-interface thread.
   virtual bool HasNonModalDialog() { return NonModalWindow() != 0; }
-  // The displayed non-modal dialog's window handle, 0 when none is shown.
+  // User-interface thread. The displayed non-modal dialog's window handle, 0 when none is
+  // shown.
   virtual uintptr_t NonModalWindow() { return 0; }
-  // Set by the dialog commands: the window of the dialog displayed non-modally, 0 for none.
+  // User-interface thread. Set by the dialog commands: the window of the dialog displayed
+  // non-modally, 0 for none.
   virtual void SetNonModalWindow(uintptr_t window) {}
-  // The progress state the dialogs show; a position of -1 changes only the text.
+  // Any thread (one lock around the text and numbers). The progress state the dialogs show;
+  // a position of -1 changes only the text.
   virtual void SetProgressState(const std::string& text, int32_t position, int32_t maximum, int32_t minimum) {}
-  // Set while a worker runs: the dialogs' timers copy the progress state into the display.
+  // User-interface thread (read there by the dialogs' timers). Set while a worker runs: the
+  // timers copy the progress state into the display.
   virtual void SetBusy(bool busy) {}
+  // User-interface thread.
   virtual void FreeDialogPool() {}
 
   // The dialog commands' operations on the dialog loaded for a statement (key: the
-  // statement's 0-based position as decimal text).
+  // statement's 0-based position as decimal text), all on the user-interface thread.
   // Binds the dialog's controls to the variables and expands its texts, before a display.
   virtual void PrepareDialog(const std::string& key) {}
   // Undoes PrepareDialog after a modal display outside a wizard loop.
@@ -82,8 +94,15 @@ class DialogRuntime {
   virtual void HideCurrentDialog() {}
   // Suspends drawing of a window while a dialog is prepared; 0 resumes it.
   virtual void LockDrawing(uintptr_t window) {}
-  // A message box of the script: MB_* flags in `type`; returns the button's id, 0 when no box
-  // was shown.
+  // A message box: MB_* flags in `type`; returns the button's id, 0 when no box was shown.
+  // The script's boxes are asked for on the user-interface thread. The installer thread asks
+  // for the installer's boxes itself, owned by the non-modal dialog's window, while the
+  // user-interface thread waits for it; that direct call is safe because the box is a window
+  // of the calling thread that reads and changes nothing of the runtime or of its dialogs,
+  // and the system disables and later enables the owner by messages sent to the
+  // user-interface thread, which that thread serves while it pumps (see
+  // DialogView::ShowMessageBox). A silent run shows no installer box, so the one wait that
+  // does not pump never meets one.
   virtual int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type, uintptr_t owner) {
     return 0;
   }

@@ -46,4 +46,28 @@ void RunOnWorker(ScriptRun& run, std::function<void()> work, const std::function
   }
 }
 
+void PublishWorkerProgress(DialogRuntime* dialogs, const WorkerProgress& progress, const std::string& title) {
+  if (!dialogs) return;
+  const ProgressState p = progress.Read();
+  dialogs->SetProgressState(title + p.text, p.position, p.maximum, p.minimum);
+}
+
+bool RunWithProgress(ScriptRun& run, WorkerProgress& progress, std::function<void()> work, const std::string& title) {
+  DialogRuntime* dialogs = run.options.dialogs;
+  RunOnWorker(
+      run, std::move(work), [&] { PublishWorkerProgress(dialogs, progress, title); },
+      [&] {
+        if (dialogs && dialogs->CancelRequested()) progress.RequestCancel();
+      });
+  return progress.CancelRequested();
+}
+
+BusyScope::BusyScope(DialogRuntime* dialogs) : dialogs_(dialogs) {
+  if (dialogs_) dialogs_->SetBusy(true);
+}
+
+BusyScope::~BusyScope() {
+  if (dialogs_) dialogs_->SetBusy(false);
+}
+
 }  // namespace setup

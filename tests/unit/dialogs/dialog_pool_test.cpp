@@ -284,7 +284,7 @@ TEST(DialogPool, ProgressStateKeepsItsNumbersForPositionMinusOne) {
   PoolHarness h;
   h.pool.SetProgressState("Copying", 40, 200, 10);
   h.pool.SetProgressState("Registering", -1, 5, 5);
-  const dialogs::ProgressState s = h.pool.Progress();
+  const ProgressState s = h.pool.Progress();
   EXPECT_EQ(s.text, "Registering");
   EXPECT_EQ(s.position, 40);
   EXPECT_EQ(s.maximum, 200);

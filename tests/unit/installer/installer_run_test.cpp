@@ -179,19 +179,19 @@ class ThreadBody : public ::testing::Test {
     description.temp_folder = "C:\\Temp\\";
     queue.QueueInstallerProperty("MSINTEMP", "C:\\Temp\\");
   }
-  int Run() {
+  InstallerOutcome Run() {
     ExecuteInstallerRun(installer, files, system, queue, description, state);
-    return InstallerOutcome(state);
+    return OutcomeOf(state);
   }
   // A run on an installer of its own (a case of a table), with the fixture's package and
   // error texts: its outcome and error text.
-  std::pair<int, std::string> RunOn(FakeInstaller& other) {
+  std::pair<InstallerOutcome, std::string> RunOn(FakeInstaller& other) {
     other.packages[kPackage] = {};
     other.error_texts.insert(installer.error_texts.begin(), installer.error_texts.end());
     InstallerRunState s{progress};
     InstallerPropertyQueue q;
     ExecuteInstallerRun(other, files, system, q, description, s);
-    return {InstallerOutcome(s), s.error_text};
+    return {OutcomeOf(s), s.error_text};
   }
 
   HostFileSystem files;
@@ -210,7 +210,7 @@ TEST_F(ThreadBody, FirstInstallationSucceeds) {
     sink.OnInstallerMessage(installer_message::Progress, "1: 0 2: 200 3: 0 ");
     return 0u;
   };
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Run(), InstallerOutcome::Succeeded);
   ASSERT_EQ(installer.installs.size(), 1u);
   EXPECT_EQ(installer.installs[0].first, kPackage);
   EXPECT_EQ(installer.installs[0].second.rfind("ADDLOCAL=ALL ALLUSERS=1 ", 0), 0u) << installer.installs[0].second;
@@ -222,30 +222,31 @@ TEST_F(ThreadBody, FirstInstallationSucceeds) {
   EXPECT_EQ(state.caption, "My Product");
   EXPECT_NE(property_file.find("ACTION2\r\nTRUE\r\n"), std::string::npos) << property_file;
   EXPECT_FALSE(files.Exists("C:\\Temp\\{PRODUCT}"));  // deleted after the run
-  EXPECT_EQ(state.Read().maximum, 200);
+  EXPECT_EQ(state.channel.Read().maximum, 200);
   EXPECT_TRUE(installer.log_path.empty());  // no log path: logging stays off
 }
 
 TEST_F(ThreadBody, AnInstalledProductIsReinstalled) {
   installer.state = kInstallStateDefault;
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Run(), InstallerOutcome::Succeeded);
   EXPECT_EQ(installer.installs.at(0).second.rfind("REINSTALL=ALL REINSTALLMODE=vomus ALLUSERS=1 ", 0), 0u);
 }
 
 TEST_F(ThreadBody, ResultCodes) {
   struct Case {
     unsigned code;
-    int outcome;
+    InstallerOutcome outcome;
     std::string text;
   };
-  for (const Case& c : std::vector<Case>{{0, 1, ""},
-                                         {3010, 2, ""},
-                                         {1641, 2, ""},
-                                         {1603, -1, "Fatal error during installation."},
-                                         {1234, -1, "General setup failure"}}) {
+  using O = InstallerOutcome;
+  for (const Case& c : std::vector<Case>{{0, O::Succeeded, ""},
+                                         {3010, O::RestartNeeded, ""},
+                                         {1641, O::RestartNeeded, ""},
+                                         {1603, O::Failed, "Fatal error during installation."},
+                                         {1234, O::Failed, "General setup failure"}}) {
     FakeInstaller fresh;
     fresh.install_result = c.code;
-    EXPECT_EQ(RunOn(fresh), (std::pair<int, std::string>{c.outcome, c.text})) << c.code;
+    EXPECT_EQ(RunOn(fresh), (std::pair<InstallerOutcome, std::string>{c.outcome, c.text})) << c.code;
   }
 }
 
@@ -254,18 +255,18 @@ TEST_F(ThreadBody, TheLastInstallerErrorStandsInForAMissingSystemText) {
     sink.OnInstallerMessage(installer_message::Error, "The custom action failed.");
     return 1234u;
   };
-  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(Run(), InstallerOutcome::Failed);
   EXPECT_EQ(state.error_text, "The custom action failed");
 }
 
 TEST_F(ThreadBody, CancelWinsOverError) {
   installer.during_install = [&](InstallerMessageSink& sink) {
-    state.cancelled = true;
+    state.channel.RequestCancel();
     EXPECT_EQ(sink.OnInstallerMessage(installer_message::Progress, "1: 2 2: 1 "), kIdCancel);
     return 1602u;
   };
   installer.error_texts[1602] = "User cancelled installation.";
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), InstallerOutcome::Cancelled);
   EXPECT_EQ(state.error_text, "User cancelled installation.");
 }
 
@@ -281,27 +282,27 @@ TEST_F(ThreadBody, ACancelConfirmedAfterTheInstallerSucceededComesTooLate) {
     InstallerRunState s{progress};
     InstallerPropertyQueue q;
     ExecuteInstallerRun(fresh, files, system, q, description, s);
-    s.cancelled = true;
-    EXPECT_EQ(InstallerOutcome(s), install ? 2 : 1);
+    s.channel.RequestCancel();
+    EXPECT_EQ(OutcomeOf(s), install ? InstallerOutcome::RestartNeeded : InstallerOutcome::Succeeded);
   }
 }
 
 TEST_F(ThreadBody, ACancelBeforeTheStartSkipsTheInstaller) {
-  state.cancelled = true;
-  EXPECT_EQ(Run(), 0);
+  state.channel.RequestCancel();
+  EXPECT_EQ(Run(), InstallerOutcome::Cancelled);
   EXPECT_TRUE(installer.installs.empty());
 }
 
 TEST_F(ThreadBody, APackageThatCannotBeOpenedFailsWithoutInstalling) {
   installer.packages.clear();
-  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(Run(), InstallerOutcome::Failed);
   EXPECT_TRUE(installer.installs.empty());
   EXPECT_NE(state.error_text.find("cannot be opened"), std::string::npos) << state.error_text;
 }
 
 TEST_F(ThreadBody, AnUnexpectedErrorBecomesOutcomeMinusOneWithItsText) {
   installer.missing = true;
-  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(Run(), InstallerOutcome::Failed);
   EXPECT_EQ(state.error_text, "no installer");
   EXPECT_FALSE(files.Exists("C:\\Temp\\{PRODUCT}"));
 }
@@ -309,7 +310,7 @@ TEST_F(ThreadBody, AnUnexpectedErrorBecomesOutcomeMinusOneWithItsText) {
 TEST_F(ThreadBody, RemovalSetsPropertiesOnTheOpenedPackage) {
   description.install = false;
   installer.reboot_at_end = true;
-  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(Run(), InstallerOutcome::RestartNeeded);
   EXPECT_TRUE(installer.installs.empty());  // no command line
   EXPECT_EQ(installer.opened_packages, std::vector<std::string>{kPackage});
   EXPECT_EQ(installer.actions, std::vector<std::string>{"INSTALL"});
@@ -320,7 +321,7 @@ TEST_F(ThreadBody, RemovalSetsPropertiesOnTheOpenedPackage) {
 
   FakeInstaller failing;
   failing.action_result = 1603;
-  EXPECT_EQ(RunOn(failing), (std::pair<int, std::string>{-1, "Fatal error during installation."}));
+  EXPECT_EQ(RunOn(failing), (std::pair<InstallerOutcome, std::string>{InstallerOutcome::Failed, "Fatal error during installation."}));
 }
 
 // A property the package refuses does not stop the removal: the others are set, the removal
@@ -332,14 +333,15 @@ TEST_F(ThreadBody, ARemovalGoesOnPastARefusedProperty) {
       "The property SRCDIR could not be set for the removal (error 1627: Function failed during execution.).";
   struct Case {
     unsigned action_result;
-    int outcome;
+    InstallerOutcome outcome;
     std::string text;
   };
-  for (const Case& c : std::vector<Case>{{0, 1, refused}, {1603, -1, "Fatal error during installation. " + refused}}) {
+  for (const Case& c : std::vector<Case>{{0, InstallerOutcome::Succeeded, refused},
+                                         {1603, InstallerOutcome::Failed, "Fatal error during installation. " + refused}}) {
     FakeInstaller fresh;
     fresh.property_results["SRCDIR"] = 1627;
     fresh.action_result = c.action_result;
-    EXPECT_EQ(RunOn(fresh), (std::pair<int, std::string>{c.outcome, c.text})) << c.action_result;
+    EXPECT_EQ(RunOn(fresh), (std::pair<InstallerOutcome, std::string>{c.outcome, c.text})) << c.action_result;
     ASSERT_EQ(fresh.removal_properties.size(), 6u);
     EXPECT_EQ(fresh.removal_properties[5].first, "REBOOT");
     EXPECT_EQ(fresh.actions, std::vector<std::string>{"INSTALL"});
@@ -350,7 +352,7 @@ TEST_F(ThreadBody, TheLogHeaderIsWrittenBeforeLoggingStarts) {
   description.log_path = "C:\\Logs\\sub\\install.log";
   description.nt_family = false;
   description.log_time = "T";
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Run(), InstallerOutcome::Succeeded);
   EXPECT_EQ(installer.log_path, description.log_path);
   EXPECT_EQ(installer.log_mode, 0x7FDFu);
   EXPECT_EQ(installer.log_attributes, 3u);

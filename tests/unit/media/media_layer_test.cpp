@@ -384,7 +384,7 @@ TEST(MediaLayer, CancelDuringDownloadFailsAndKeepsThePartial) {
   h.http.on_data = [&h, &asked_before] {
     if (!asked_before) {
       asked_before = h.dialogs_runtime.cancel_checks.load();
-      h.dialogs_runtime.cancel = -1;
+      h.dialogs_runtime.cancel = true;
     }
     WaitFor([&] { return h.dialogs_runtime.cancel_checks.load() >= *asked_before + 2; });
   };
@@ -433,13 +433,13 @@ TEST(MediaWorkers, CopyMediaEdgeCases) {
   HostFileSystem files;
   FakeUi ui;
   {  // nothing to copy is a success
-    MediaProgress progress;
+    WorkerProgress progress;
     EXPECT_TRUE(CopyMedia(files, ui, "C:\\Empty\\data\\", "C:\\Dest\\", progress));
   }
   {  // a file already at its target stays as it is
     files.MakeFile("C:\\T\\offline\\x.txt", "new");
     files.MakeFile("C:\\Dest2\\offline\\x.txt", "old");
-    MediaProgress progress;
+    WorkerProgress progress;
     EXPECT_TRUE(CopyMedia(files, ui, "C:\\T\\data\\", "C:\\Dest2\\", progress));
     std::string text;
     files.ReadFile("C:\\Dest2\\offline\\x.txt", text);
@@ -447,12 +447,12 @@ TEST(MediaWorkers, CopyMediaEdgeCases) {
   }
   {  // without "mergemod" only "offline" is copied; a cancel stops before the next file
     files.MakeFile("C:\\S\\data\\offline\\one.txt", "1");
-    MediaProgress progress;
+    WorkerProgress progress;
     EXPECT_TRUE(CopyMedia(files, ui, "C:\\S\\data\\", "C:\\Dest\\", progress));
     EXPECT_TRUE(files.Exists("C:\\Dest\\offline\\one.txt"));
     files.MakeFile("C:\\S\\data\\offline\\two.txt", "2");
-    MediaProgress cancelled;
-    cancelled.Cancel();
+    WorkerProgress cancelled;
+    cancelled.RequestCancel();
     EXPECT_FALSE(CopyMedia(files, ui, "C:\\S\\data\\", "C:\\Other\\", cancelled));
     EXPECT_FALSE(files.Exists("C:\\Other\\offline\\two.txt"));
   }

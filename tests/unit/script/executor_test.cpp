@@ -347,7 +347,7 @@ TEST(Executor, AbortFollowsAStoreAPlugInHandsBack) {
   } plugin;
   Harness h;
   testing::FakeDialogRuntime dialogs;
-  dialogs.cancel = -1;
+  dialogs.cancel = true;
   h.options.dialogs = &dialogs;
   h.options.plugins = &plugin;
   SetupProject project = testing::MakeProject(
@@ -364,7 +364,7 @@ TEST(Executor, AbortAndProgressBeforeEachStatement) {
   Harness h;
   testing::FakeDialogRuntime dialogs;
   h.options.dialogs = &dialogs;
-  dialogs.cancel = -1;
+  dialogs.cancel = true;
   RunResult result = h.Run({Mark("$ABORT$")});
   EXPECT_EQ(h.Trace(), "TRUE");
   EXPECT_TRUE(dialogs.states.empty());  // no non-modal dialog: no progress refresh
@@ -372,7 +372,7 @@ TEST(Executor, AbortAndProgressBeforeEachStatement) {
 
   Harness g;
   g.options.dialogs = &dialogs;
-  dialogs.cancel = 1;
+  dialogs.cancel = false;
   dialogs.non_modal = true;
   result = g.Run({SetVar("PROGRESS", "10"), SetVar("PROGRESSTEXT", "Copying"), Mark("$ABORT$"), SetVar("PROGRESS", "10"),
                   Mark("x")});

@@ -53,22 +53,24 @@ std::string ActionsText(const ChangeStates& states) {
   return ToCommaText(items);
 }
 
-ApplyOutcome OutcomeOf(int outcome) {
+ApplyOutcome ApplyOutcomeOf(InstallerOutcome outcome) {
   switch (outcome) {
-    case 0: return ApplyOutcome::Cancelled;
-    case 1: return ApplyOutcome::Succeeded;
-    case 2: return ApplyOutcome::RestartNeeded;
-    default: return ApplyOutcome::Failed;
+    case InstallerOutcome::Cancelled: return ApplyOutcome::Cancelled;
+    case InstallerOutcome::Succeeded: return ApplyOutcome::Succeeded;
+    case InstallerOutcome::RestartNeeded: return ApplyOutcome::RestartNeeded;
+    case InstallerOutcome::Failed: break;
   }
+  return ApplyOutcome::Failed;
 }
 
-const char* OutcomeWord(int outcome) {
+const char* OutcomeWord(InstallerOutcome outcome) {
   switch (outcome) {
-    case 0: return "CANCEL";
-    case 1: return "COMPLETE";
-    case 2: return "REBOOT";
-    default: return "ERROR";
+    case InstallerOutcome::Cancelled: return "CANCEL";
+    case InstallerOutcome::Succeeded: return "COMPLETE";
+    case InstallerOutcome::RestartNeeded: return "REBOOT";
+    case InstallerOutcome::Failed: break;
   }
+  return "ERROR";
 }
 
 // What the run keeps for later maintenance runs: the component table with TARGETDIR, ALLUSERS,
@@ -88,8 +90,8 @@ MaintenanceFiles KeptFiles(ScriptRun& run) {
 
 // The waiting side of the installer run: the thread runs ExecuteInstallerRun while this
 // thread keeps the windows alive, publishes the progress and hands the cancel request on.
-int RunInstaller(ScriptRun& run, const InstallerRunDescription& description, const std::string& working_folder,
-                 std::string& error_text) {
+InstallerOutcome RunInstaller(ScriptRun& run, const InstallerRunDescription& description,
+                              const std::string& working_folder, std::string& error_text) {
   FileSystem& files = *run.Platform().files;
   DialogRuntime* dialogs = run.options.dialogs;
   const std::string previous_folder = files.CurrentFolder();
@@ -100,33 +102,23 @@ int RunInstaller(ScriptRun& run, const InstallerRunDescription& description, con
   if (dialogs && !run.Silent())
     state.message_box = [dialogs](const std::string& text, const std::string& caption, uint32_t type,
                                   uintptr_t owner) { return dialogs->ShowMessageBox(text, caption, type, owner); };
-  if (dialogs) dialogs->SetBusy(true);
+  BusyScope busy(dialogs);
   struct Restore {
-    DialogRuntime* dialogs;
     FileSystem& files;
     const std::string& folder;
     ~Restore() {
-      if (dialogs) dialogs->SetBusy(false);
       if (!folder.empty()) (void)files.SetCurrentFolder(folder);
     }
-  } restore{dialogs, files, previous_folder};
+  } restore{files, previous_folder};
 
   InstallerApi& installer = *run.Platform().installer;
   SystemInfo& system = *run.Platform().system;
   InstallerPropertyQueue& queue = run.property_queue;
-  auto publish = [&] {
-    if (!dialogs) return;
-    const InstallerRunState::Published p = state.Read();
-    dialogs->SetProgressState(p.text, p.position, p.maximum, p.minimum);
-  };
-  RunOnWorker(
-      run, [&] { ExecuteInstallerRun(installer, files, system, queue, description, state); }, publish,
-      [&] {
-        if (dialogs && dialogs->CheckCancel() == -1) state.cancelled = true;
-      });
-  publish();  // the installer's last state stays on display
+  RunWithProgress(run, state.channel,
+                  [&] { ExecuteInstallerRun(installer, files, system, queue, description, state); });
+  PublishWorkerProgress(dialogs, state.channel);  // the installer's last state stays on display
   error_text = state.error_text;
-  return InstallerOutcome(state);
+  return OutcomeOf(state);
 }
 
 // Step 1: true when the run may go on, that is unless a maintenance run that changes the
@@ -163,10 +155,10 @@ InstallerRunDescription DescribeInstallerRun(ScriptRun& run, bool install) {
 
 // Steps 5 and 6: LASTERROR from the installer run, and the outcome word in the result variable
 // (with REBOOTCOMPUTER for a restart) when the statement names one.
-void ReportOutcome(ScriptRun& run, int outcome, const std::string& error_text) {
+void ReportOutcome(ScriptRun& run, InstallerOutcome outcome, const std::string& error_text) {
   if (!error_text.empty()) run.variables.Define("LASTERROR", error_text);
   if (run.Param(2).empty()) return;
-  if (outcome == 2) run.variables.Define("REBOOTCOMPUTER", "TRUE");
+  if (outcome == InstallerOutcome::RestartNeeded) run.variables.Define("REBOOTCOMPUTER", "TRUE");
   run.variables.SetResult(RefOrName(run.Param(2)), OutcomeWord(outcome));
 }
 
@@ -236,12 +228,13 @@ void ApplyChangesCommand(ScriptRun& run) {
   // 4. The installer run, in the folder of the progress dialog's file.
   std::string error_text;
   const std::string dialog_file = startup.support_dir + run.Param(1) + ".dfm";
-  const int outcome = RunInstaller(run, DescribeInstallerRun(run, install), ExtractFilePath(dialog_file), error_text);
-  run.last_apply = OutcomeOf(outcome);
+  const InstallerOutcome outcome =
+      RunInstaller(run, DescribeInstallerRun(run, install), ExtractFilePath(dialog_file), error_text);
+  run.last_apply = ApplyOutcomeOf(outcome);
 
   // 5, 6. What the script sees.
   ReportOutcome(run, outcome, error_text);
-  if (outcome != 1 && outcome != 2) return;
+  if (outcome != InstallerOutcome::Succeeded && outcome != InstallerOutcome::RestartNeeded) return;
 
   // 7, 8. Maintenance data and registration.
   const std::string undone = KeepOrErase(run, install);

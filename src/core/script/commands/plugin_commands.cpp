@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "base/path_text.hpp"
@@ -17,30 +16,19 @@ namespace setup {
 
 namespace {
 
-// One plug-in call, shared by the executor's thread, the worker and the plug-in's progress
-// reports. Text and position are handed over together under the lock; the cancel flag is
-// written by the executor's thread only.
+// The plug-in's progress reports, handed to the executor's thread through the call's
+// WorkerProgress (position -1: none yet, or the plug-in's own -1: only the text changes).
 struct PlugInCall : PlugInProgress {
-  std::mutex lock;
-  std::string progress_text;
-  int32_t position = -1;
-  std::atomic<bool> cancelled{false};
-
-  std::pair<std::string, int32_t> Progress() {
-    std::lock_guard<std::mutex> guard(lock);
-    return {progress_text, position};
-  }
+  explicit PlugInCall(const std::string& text) : progress(ProgressState{text, -1, 100, 0}) {}
+  WorkerProgress progress;
 
   bool Report(int32_t reported_position, const char* text) noexcept override {
     try {
-      std::string copy = text ? text : "";
-      std::lock_guard<std::mutex> guard(lock);
-      progress_text = std::move(copy);
-      position = reported_position;
+      progress.Set(text ? text : "", reported_position);
     } catch (...) {
       // Out of memory: the report is dropped.
     }
-    return !cancelled.load();
+    return !progress.CancelRequested();
   }
 };
 
@@ -113,32 +101,16 @@ void PlugInCommands::Run(ScriptRun& run) {
     return;
   }
 
-  PlugInCall call;
-  call.progress_text = run.variables.GetOr("PROGRESSTEXT");
-  DialogRuntime* dialogs = run.options.dialogs;
+  PlugInCall call(run.variables.GetOr("PROGRESSTEXT"));
   Session& session = *run.Platform().session;
   std::string result;
   std::atomic<bool> succeeded{false};
   bool other_architecture = false;  // written by the worker, read after it is done
 
-  struct Busy {
-    DialogRuntime* dialogs;
-    explicit Busy(DialogRuntime* d) : dialogs(d) {
-      if (dialogs) dialogs->SetBusy(true);
-    }
-    ~Busy() {
-      if (dialogs) dialogs->SetBusy(false);
-    }
-  } busy(dialogs);
-
-  RunOnWorker(
-      run,
-      [&] { succeeded = CallPlugIn(session, library, owner, variables, parameter, call, result, other_architecture); },
-      [&] {
-        const auto [text, position] = call.Progress();
-        run.PublishProgress(text, position);
-      },
-      [&] { call.cancelled = dialogs && dialogs->CheckCancel() == -1; });
+  BusyScope busy(run.options.dialogs);
+  RunWithProgress(run, call.progress, [&] {
+    succeeded = CallPlugIn(session, library, owner, variables, parameter, call, result, other_architecture);
+  });
 
   // A library of the other architecture is a packaging fault that no retry mends: the
   // statement fails rather than being passed over as if it had run.

@@ -227,7 +227,7 @@ TEST_F(ApplyChanges, CancelFromTheProgressDialog) {
   dialogs.window = 42;
   h.options.dialogs = &dialogs;
   h.settings.silent = false;
-  dialogs.cancel = -1;
+  dialogs.cancel = true;
   h.installer.during_install = [&](InstallerMessageSink& sink) {
     // Messages until the main thread's cancel reaches the handler.
     for (int i = 0; i < 5000; ++i) {

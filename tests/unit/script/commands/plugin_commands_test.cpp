@@ -144,7 +144,7 @@ TEST(PlugIns, ProgressReachesTheDisplayAndCancelReachesThePlugIn) {
     EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() >= 1; }));
     went_on_before_cancel = progress.Report(50, "Half way");
     EXPECT_TRUE(WaitFor([&] { return h.dialogs.published.load() >= 2; }));
-    h.dialogs.cancel = -1;
+    h.dialogs.cancel = true;
     stopped_after_cancel = WaitFor([&] { return !progress.Report(60, "Still going"); });
   };
   plugin.InstallAt(h.session, "C:\\Temp\\orv1\\action.dll");
