@@ -23,6 +23,7 @@
 #include "forms/picture_data.hpp"
 #include "forms/published_properties.hpp"
 #include "forms/tree_nodes.hpp"
+#include "form_view/buttons_win.hpp"
 #include "form_view/graphics_win.hpp"
 #include "form_view/picture_win.hpp"
 #include "movie_frame_win.hpp"
@@ -357,6 +358,7 @@ struct Win32FormView::Impl {
   static DWORD Style(const Win32FormView& v, size_t i, ControlClass k, DWORD& ex, const char*& cls) {
     DWORD s = WS_CHILD | WS_CLIPSIBLINGS;
     ex = 0;
+    if (auto style = AdapterOf(k).style) return s | style(Props(v), i, k, ex, cls);
     auto tabstop = [&] { return Bool(v, i, "TabStop") ? WS_TABSTOP : 0; };
     auto border = [&] {
       if (Text(v, i, "BorderStyle") != "bsNone") ex |= WS_EX_CLIENTEDGE;
@@ -410,25 +412,6 @@ struct Win32FormView::Impl {
         if (a == "taRightJustify") s |= ES_RIGHT;
         break;
       }
-      case ControlClass::Button:
-        cls = "BUTTON";
-        s |= (Role(v, i, "Default") ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tabstop();
-        break;
-      case ControlClass::BitBtn:
-        cls = "BUTTON";
-        s |= BS_OWNERDRAW | tabstop();
-        break;
-      case ControlClass::SpeedButton:
-        cls = "BUTTON";
-        s |= BS_OWNERDRAW;
-        break;
-      case ControlClass::CheckBox:
-      case ControlClass::RadioButton:
-        cls = "BUTTON";
-        s |= (k == ControlClass::CheckBox ? BS_AUTOCHECKBOX : BS_RADIOBUTTON) | tabstop();
-        if (Text(v, i, "Alignment") == "taLeftJustify") s |= BS_LEFTTEXT;
-        if (Bool(v, i, "WordWrap")) s |= BS_MULTILINE;
-        break;
       case ControlClass::ListBox:
       case ControlClass::FileList:
       case ControlClass::DirList:
@@ -521,8 +504,7 @@ struct Win32FormView::Impl {
         s |= LVS_LIST | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | tabstop();
         ex |= WS_EX_CLIENTEDGE;
         break;
-      case ControlClass::PoolForm:  // the form is no control
-      case ControlClass::Unknown:
+      default:  // the form is no control
         cls = nullptr;
         break;
     }
@@ -595,9 +577,8 @@ struct Win32FormView::Impl {
       SendMessageA(c->hwnd, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(SystemSmallIcons()));
     if (k == ControlClass::ShellList)
       SendMessageA(c->hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(SystemSmallIcons()));
-    LoadPictures(v, *c);
+    if (auto create = AdapterOf(k).create) create(v.site_, *c);
     if (k == ControlClass::TreeView) LoadTreeNodes(v, *c);
-    if (k == ControlClass::Flash) c->movie = std::make_unique<MovieFrame>(c->hwnd);
     if (k == ControlClass::FileList || k == ControlClass::DirList || k == ControlClass::ShellTree || k == ControlClass::ShellList ||
         k == ControlClass::ShellCombo) {
       c->folder = CurrentFolder();
@@ -606,28 +587,6 @@ struct Win32FormView::Impl {
     }
     if (k == ControlClass::DriveCombo) FillDrives(v, *c, CurrentFolder());
     if (k == ControlClass::FilterCombo) FillFilters(v, *c);
-  }
-
-  static void LoadPictures(Win32FormView& v, Control& c) {
-    const forms::FormComponent& comp = v.model_.components[c.index];
-    const forms::FormValue* data = nullptr;
-    bool with_class = true;
-    if (c.kind == ControlClass::Image) data = comp.Stored("Picture.Data");
-    if (c.kind == ControlClass::BitBtn || c.kind == ControlClass::SpeedButton) {
-      data = comp.Stored("Glyph.Data");
-      with_class = false;
-    }
-    if (!data || data->type != forms::ValueType::Binary) return;
-    std::string error;
-    const auto split = forms::SplitPictureData(data->text, with_class, error);
-    if (!split) {
-      c.data_error = error;
-      return;
-    }
-    c.picture = LoadPictureFile(split->file);
-    if (!c.picture)
-      c.data_error = std::string("the system could not read the ") + forms::PictureFormatName(split->format) +
-                        " picture";
   }
 
   static void LoadTreeNodes(Win32FormView& v, Control& c) {
@@ -866,13 +825,7 @@ struct Win32FormView::Impl {
     SendMessageA(c.hwnd, CB_SETCURSEL, 0, 0);
   }
 
-  // A control named by a component-reference property (FileList, DirList, DirLabel, ...).
-  static Control* Linked(Win32FormView& v, size_t i, const char* property) {
-    const std::string name = Text(v, i, property);
-    if (name.empty()) return nullptr;
-    const auto target = v.model_.FindComponent(name);
-    return target && *target < v.controls_.size() ? v.controls_[*target].get() : nullptr;
-  }
+  static Control* Linked(Win32FormView& v, size_t i, const char* property) { return v.site_.Linked(i, property); }
 
   // A folder control changed its folder: the controls linked to it follow. A directory list
   // that a drive change moves raises its Change, as a double-click in it does (nothing while
@@ -950,23 +903,11 @@ struct Win32FormView::Impl {
       if (WindowText(w) != text) SetWindowTextA(w, text.c_str());
     };
     if (c.movie) c.movie->Follow(v.model_, i, v.props_.dpi, v.props_.design_dpi);
-    switch (k) {
-      case ControlClass::BitBtn:
-        set_text(BitBtnCaption(v, i));
-        break;
+    if (auto update = AdapterOf(k).update) update(v.site_, c);
+    else switch (k) {
       case ControlClass::Label:
       case ControlClass::StaticText:
-      case ControlClass::Button:
-      case ControlClass::SpeedButton:
-      case ControlClass::GroupBox:
-      case ControlClass::Panel:
-      case ControlClass::Flash:
         set_text(Text(v, i, "Caption"));
-        break;
-      case ControlClass::CheckBox:
-      case ControlClass::RadioButton:
-        set_text(Text(v, i, "Caption"));
-        SendMessageA(w, BM_SETCHECK, Bool(v, i, "Checked") ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
       case ControlClass::Edit:
       case ControlClass::MaskEdit: {
@@ -1080,10 +1021,6 @@ struct Win32FormView::Impl {
       default:
         break;
     }
-    if (k == ControlClass::Button) {
-      const bool def = Role(v, i, "Default");
-      SendMessageA(w, BM_SETSTYLE, def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-    }
     const bool enabled = Bool(v, i, "Enabled");
     if ((IsWindowEnabled(w) != FALSE) != enabled) EnableWindow(w, enabled);
     const bool visible = Bool(v, i, "Visible");
@@ -1100,82 +1037,18 @@ struct Win32FormView::Impl {
 
   // ---- writing the user's changes into the model ----
   static void Store(Win32FormView& v, size_t i, const char* property, const std::string& text) {
-    v.model_.SetPropertyText(i, property, text);
+    v.site_.Store(i, property, text);
   }
-
-  static void Raise(Win32FormView& v, void (*call)(FormViewEvents&, size_t, FormMouseButton), size_t i,
-                    FormMouseButton button = FormMouseButton::Left) {
-    if (!v.events_ || v.updating_) return;
-    try {
-      call(*v.events_, i, button);
-    } catch (...) {
-      // An exception never leaves a window procedure.
-    }
-  }
-  static void Click(Win32FormView& v, size_t i) {
-    Raise(v, [](FormViewEvents& e, size_t c, FormMouseButton) { e.OnClick(c); }, i);
-  }
-  static void Change(Win32FormView& v, size_t i) {
-    Raise(v, [](FormViewEvents& e, size_t c, FormMouseButton) { e.OnChange(c); }, i);
-  }
-  static void MouseUp(Win32FormView& v, size_t i, FormMouseButton b) {
-    Raise(v, [](FormViewEvents& e, size_t c, FormMouseButton button) { e.OnMouseUp(c, button); }, i, b);
-  }
+  static void Click(Win32FormView& v, size_t i) { v.site_.Click(i); }
+  static void Change(Win32FormView& v, size_t i) { v.site_.Change(i); }
+  static void MouseUp(Win32FormView& v, size_t i, FormMouseButton b) { v.site_.MouseUp(i, b); }
 
   static Control* DefaultOrCancel(Win32FormView& v, const char* property) {
     for (auto& c : v.controls_)
-      if (c && (c->kind == ControlClass::Button || c->kind == ControlClass::BitBtn) && Role(v, c->index, property) &&
+      if (c && (c->kind == ControlClass::Button || c->kind == ControlClass::BitBtn) && ButtonRole(Props(v), c->index, property) &&
           IsWindowEnabled(c->hwnd) && IsWindowVisible(c->hwnd))
         return c.get();
     return nullptr;
-  }
-
-  // Default or Cancel: as stored, else what a glyph button's Kind implies (OK and Yes take
-  // Enter, Cancel and No take Esc).
-  static bool Role(const Win32FormView& v, size_t i, const char* property) {
-    if (KindAt(v, i) == ControlClass::BitBtn && !Has(v, i, property)) {
-      const std::string kind = Text(v, i, "Kind");
-      return std::string_view(property) == "Default" ? kind == "bkOK" || kind == "bkYes"
-                                                     : kind == "bkCancel" || kind == "bkNo";
-    }
-    return Bool(v, i, property);
-  }
-
-  // A glyph button's caption: as stored, else its Kind's.
-  static std::string BitBtnCaption(const Win32FormView& v, size_t i) {
-    if (Has(v, i, "Caption")) return Text(v, i, "Caption");
-    static const std::pair<const char*, const char*> captions[] = {
-        {"bkOK", "OK"},       {"bkCancel", "Cancel"}, {"bkHelp", "&Help"},   {"bkYes", "&Yes"},
-        {"bkNo", "&No"},      {"bkClose", "&Close"},  {"bkAbort", "Abort"},  {"bkRetry", "&Retry"},
-        {"bkIgnore", "&Ignore"}, {"bkAll", "&All"}};
-    const std::string kind = Text(v, i, "Kind");
-    for (const auto& [k, caption] : captions)
-      if (kind == k) return caption;
-    return "";
-  }
-
-  // The drawn glyph of a Kind without a stored one: a green tick or a red cross, in a
-  // square of `size` pixels; 0 when the Kind has none of these.
-  static int DrawKindGlyph(const Win32FormView& v, size_t i, HDC dc, int x, int y, int size, bool draw) {
-    const std::string kind = Text(v, i, "Kind");
-    const bool tick = kind == "bkOK" || kind == "bkYes" || kind == "bkAll";
-    const bool cross = kind == "bkCancel" || kind == "bkNo" || kind == "bkAbort";
-    if (!tick && !cross) return 0;
-    if (!draw) return size;
-    HPEN pen = CreatePen(PS_SOLID, std::max(2, size / 6), tick ? RGB(0, 128, 0) : RGB(192, 0, 0));
-    HGDIOBJ old = SelectObject(dc, pen);
-    if (tick) {
-      POINT p[] = {{x + size / 8, y + size / 2}, {x + size * 3 / 8, y + size * 3 / 4}, {x + size * 7 / 8, y + size / 5}};
-      Polyline(dc, p, 3);
-    } else {
-      MoveToEx(dc, x + size / 5, y + size / 5, nullptr);
-      LineTo(dc, x + size * 4 / 5, y + size * 4 / 5);
-      MoveToEx(dc, x + size * 4 / 5, y + size / 5, nullptr);
-      LineTo(dc, x + size / 5, y + size * 4 / 5);
-    }
-    SelectObject(dc, old);
-    DeleteObject(pen);
-    return size;
   }
 
   static void OnCommand(Win32FormView& v, WPARAM wparam, LPARAM lparam) {
@@ -1189,54 +1062,12 @@ struct Win32FormView::Impl {
     if (id < kFirstControlId || static_cast<size_t>(id - kFirstControlId) >= v.controls_.size()) return;
     Control* c = v.controls_[static_cast<size_t>(id - kFirstControlId)].get();
     if (!c || v.updating_) return;
+    if (auto command = AdapterOf(c->kind).command) return command(v.site_, *c, code);
     const size_t i = c->index;
     switch (c->kind) {
       case ControlClass::Label:
       case ControlClass::StaticText:
         if (code == STN_CLICKED && c->kind == ControlClass::Label) Click(v, i);
-        break;
-      case ControlClass::Button:
-      case ControlClass::BitBtn:
-        if (code == BN_CLICKED) Click(v, i);
-        break;
-      case ControlClass::SpeedButton:
-        if (code == BN_CLICKED) {
-          // Speed buttons of one group index stay down one at a time; AllowAllUp lets a
-          // second click release the one that is down.
-          if (const int group = Int(v, i, "GroupIndex"); group != 0) {
-            const bool down = Bool(v, i, "Down");
-            const bool release = down && Bool(v, i, "AllowAllUp");
-            for (auto& other : v.controls_)
-              if (other && other->kind == ControlClass::SpeedButton && Int(v, other->index, "GroupIndex") == group &&
-                  v.model_.components[other->index].parent == v.model_.components[i].parent) {
-                const bool now = other.get() == c && !release;
-                if (Bool(v, other->index, "Down") != now) {
-                  Store(v, other->index, "Down", now ? "True" : "False");
-                  InvalidateRect(other->hwnd, nullptr, FALSE);
-                }
-              }
-          }
-          Click(v, i);
-        }
-        break;
-      case ControlClass::CheckBox:
-        if (code == BN_CLICKED) {
-          Store(v, i, "Checked", SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? "True" : "False");
-          Click(v, i);
-        }
-        break;
-      case ControlClass::RadioButton:
-        if (code == BN_CLICKED) {
-          // Radio buttons of one parent exclude each other.
-          const int parent = v.model_.components[i].parent;
-          for (auto& other : v.controls_)
-            if (other && other->kind == ControlClass::RadioButton && v.model_.components[other->index].parent == parent) {
-              const bool on = other.get() == c;
-              SendMessageA(other->hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-              Store(v, other->index, "Checked", on ? "True" : "False");
-            }
-          Click(v, i);
-        }
         break;
       case ControlClass::Edit:
       case ControlClass::MaskEdit:
@@ -1450,82 +1281,6 @@ struct Win32FormView::Impl {
     if (d.itemState & ODS_FOCUS) DrawFocusRect(d.hDC, &d.rcItem);
   }
 
-  static void DrawGlyphButton(Win32FormView& v, Control& c, DRAWITEMSTRUCT& d) {
-    const size_t i = c.index;
-    const bool pushed = (d.itemState & ODS_SELECTED) || (c.kind == ControlClass::SpeedButton && Bool(v, i, "Down"));
-    const bool disabled = d.itemState & ODS_DISABLED;
-    RECT r = d.rcItem;
-    HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
-    FillRect(d.hDC, &r, face);
-    const bool flat = c.kind == ControlClass::SpeedButton && Bool(v, i, "Flat");
-    if (c.kind == ControlClass::BitBtn && Role(v, i, "Default")) {
-      FrameRect(d.hDC, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
-      InflateRect(&r, -1, -1);
-    }
-    if (!flat || pushed)
-      DrawFrameControl(d.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
-    // The glyph: the first of NumGlyphs images side by side, its bottom-left pixel's colour
-    // transparent.
-    int glyph_w = 0, glyph_h = 0;
-    HBITMAP bitmap = nullptr;
-    if (c.picture) {
-      short type = 0;
-      c.picture->get_Type(&type);
-      OLE_HANDLE handle = 0;
-      c.picture->get_Handle(&handle);
-      if (type == PICTYPE_BITMAP) {
-        bitmap = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle));
-        const SIZE s = PictureSize(c.picture);
-        glyph_w = s.cx / std::max(1, Int(v, i, "NumGlyphs", 1));
-        glyph_h = s.cy;
-      }
-    }
-    const std::string caption = WindowText(c.hwnd);
-    HGDIOBJ old_font = SelectObject(d.hDC, c.font ? c.font : GetStockObject(DEFAULT_GUI_FONT));
-    RECT text_size = {0, 0, 0, 0};
-    DrawTextA(d.hDC, caption.c_str(), -1, &text_size, DT_CALCRECT | DT_SINGLELINE);
-    // Without a stored glyph, the Kind's drawn one.
-    const int kind_glyph = !bitmap && c.kind == ControlClass::BitBtn ? DrawKindGlyph(v, i, d.hDC, 0, 0, Scale(v, 16), false) : 0;
-    if (kind_glyph) glyph_w = glyph_h = kind_glyph;
-    const int spacing = caption.empty() || (!bitmap && !kind_glyph) ? 0 : Scale(v, Int(v, i, "Spacing", 4));
-    const int total = glyph_w + spacing + (text_size.right - text_size.left);
-    int x = (r.left + r.right - total) / 2 + (pushed ? 1 : 0);
-    const int y_mid = (r.top + r.bottom) / 2 + (pushed ? 1 : 0);
-    if (bitmap) {
-      HDC probe = CreateCompatibleDC(d.hDC);
-      HGDIOBJ old = SelectObject(probe, bitmap);
-      const COLORREF transparent = GetPixel(probe, 0, glyph_h - 1);
-      SelectObject(probe, old);
-      DeleteDC(probe);
-      const RECT src = {disabled && Int(v, i, "NumGlyphs", 1) > 1 ? glyph_w : 0, 0, 0, glyph_h};
-      RECT s = src;
-      s.right = s.left + glyph_w;
-      DrawTransparent(d.hDC, x, y_mid - glyph_h / 2, bitmap, s, transparent);
-      x += glyph_w + spacing;
-    } else if (kind_glyph) {
-      DrawKindGlyph(v, i, d.hDC, x, y_mid - kind_glyph / 2, kind_glyph, true);
-      x += glyph_w + spacing;
-    }
-    RECT text = {x, y_mid - (text_size.bottom - text_size.top) / 2, x + text_size.right - text_size.left,
-                 y_mid + (text_size.bottom - text_size.top + 1) / 2};
-    SetBkMode(d.hDC, TRANSPARENT);
-    if (disabled) {
-      OffsetRect(&text, 1, 1);
-      SetTextColor(d.hDC, GetSysColor(COLOR_BTNHIGHLIGHT));
-      DrawTextA(d.hDC, caption.c_str(), -1, &text, DT_SINGLELINE);
-      OffsetRect(&text, -1, -1);
-      SetTextColor(d.hDC, GetSysColor(COLOR_BTNSHADOW));
-    } else {
-      SetTextColor(d.hDC, c.font_color);
-    }
-    DrawTextA(d.hDC, caption.c_str(), -1, &text, DT_SINGLELINE);
-    SelectObject(d.hDC, old_font);
-    if ((d.itemState & ODS_FOCUS) && !(d.itemState & ODS_NOFOCUSRECT)) {
-      RECT focus = r;
-      InflateRect(&focus, -4, -4);
-      DrawFocusRect(d.hDC, &focus);
-    }
-  }
 };
 
 using Impl = Win32FormView::Impl;
@@ -1554,7 +1309,7 @@ LRESULT Impl::FormProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lparam);
       if (Win32FormView::Control* c = Impl::ControlOf(*v, d->hwndItem)) {
         if (c->kind == ControlClass::CheckListBox) Impl::DrawCheckItem(*v, *c, *d);
-        else Impl::DrawGlyphButton(*v, *c, *d);
+        else if (auto draw = AdapterOf(c->kind).draw) draw(v->site_, *c, *d);
         return TRUE;
       }
       break;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "form_view/picture_win.hpp"
@@ -251,5 +252,14 @@ void PaintGraphic(const FormProperties& p, FormControl& c, HDC dc) {
       break;
   }
 }
+
+// The movie frame's player lives in the panel; an image loads its stored picture.
+static void CreateMovieFrame(FormSite&, FormControl& c) { c.movie = std::make_unique<MovieFrame>(c.hwnd); }
+static void CreateImage(FormSite& site, FormControl& c) { LoadStoredPicture(site, c, "Picture.Data", true); }
+
+const ControlAdapter kContainers = {.update = ShowCaption, .paint = PaintContainer};
+const ControlAdapter kMovieFrames = {.create = CreateMovieFrame, .update = ShowCaption, .paint = PaintContainer};
+const ControlAdapter kImages = {.create = CreateImage, .paint = PaintGraphic};
+const ControlAdapter kGraphics = {.paint = PaintGraphic};
 
 }  // namespace setup
