@@ -31,9 +31,8 @@ bool ButtonRole(const FormProperties& p, size_t i, const char* property) {
 static std::string BitBtnCaption(const FormProperties& p, size_t i) {
   if (p.Has(i, "Caption")) return p.Text(i, "Caption");
   static const std::pair<const char*, const char*> captions[] = {
-      {"bkOK", "OK"},       {"bkCancel", "Cancel"}, {"bkHelp", "&Help"},   {"bkYes", "&Yes"},
-      {"bkNo", "&No"},      {"bkClose", "&Close"},  {"bkAbort", "Abort"},  {"bkRetry", "&Retry"},
-      {"bkIgnore", "&Ignore"}, {"bkAll", "&All"}};
+      {"bkOK", "OK"},        {"bkCancel", "Cancel"}, {"bkHelp", "&Help"},   {"bkYes", "&Yes"},       {"bkNo", "&No"},
+      {"bkClose", "&Close"}, {"bkAbort", "Abort"},   {"bkRetry", "&Retry"}, {"bkIgnore", "&Ignore"}, {"bkAll", "&All"}};
   const std::string kind = p.Text(i, "Kind");
   for (const auto& [k, caption] : captions)
     if (kind == k) return caption;
@@ -51,7 +50,8 @@ static int DrawKindGlyph(const FormProperties& p, size_t i, HDC dc, int x, int y
   HPEN pen = CreatePen(PS_SOLID, std::max(2, size / 6), tick ? RGB(0, 128, 0) : RGB(192, 0, 0));
   HGDIOBJ old = SelectObject(dc, pen);
   if (tick) {
-    POINT line[] = {{x + size / 8, y + size / 2}, {x + size * 3 / 8, y + size * 3 / 4}, {x + size * 7 / 8, y + size / 5}};
+    POINT line[] = {
+        {x + size / 8, y + size / 2}, {x + size * 3 / 8, y + size * 3 / 4}, {x + size * 7 / 8, y + size / 5}};
     Polyline(dc, line, 3);
   } else {
     MoveToEx(dc, x + size / 5, y + size / 5, nullptr);
@@ -152,8 +152,7 @@ static void DrawGlyphButton(FormSite& site, FormControl& c, DRAWITEMSTRUCT& d) {
     FrameRect(d.hDC, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     InflateRect(&r, -1, -1);
   }
-  if (!flat || pushed)
-    DrawFrameControl(d.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+  if (!flat || pushed) DrawFrameControl(d.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
   // The glyph: the first of NumGlyphs images side by side, its bottom-left pixel's colour
   // transparent.
   int glyph_w = 0, glyph_h = 0;
@@ -175,7 +174,8 @@ static void DrawGlyphButton(FormSite& site, FormControl& c, DRAWITEMSTRUCT& d) {
   RECT text_size = {0, 0, 0, 0};
   DrawTextA(d.hDC, caption.c_str(), -1, &text_size, DT_CALCRECT | DT_SINGLELINE);
   // Without a stored glyph, the Kind's drawn one.
-  const int kind_glyph = !bitmap && c.kind == ControlClass::BitBtn ? DrawKindGlyph(p, i, d.hDC, 0, 0, p.Scale(16), false) : 0;
+  const int kind_glyph =
+      !bitmap && c.kind == ControlClass::BitBtn ? DrawKindGlyph(p, i, d.hDC, 0, 0, p.Scale(16), false) : 0;
   if (kind_glyph) glyph_w = glyph_h = kind_glyph;
   const int spacing = caption.empty() || (!bitmap && !kind_glyph) ? 0 : p.Scale(p.Int(i, "Spacing", 4));
   const int total = glyph_w + spacing + (text_size.right - text_size.left);

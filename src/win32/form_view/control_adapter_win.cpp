@@ -6,7 +6,11 @@
 #include <array>
 
 #include "form_view/buttons_win.hpp"
+#include "form_view/common_controls_win.hpp"
+#include "form_view/edits_win.hpp"
+#include "form_view/folders_win.hpp"
 #include "form_view/graphics_win.hpp"
+#include "form_view/lists_win.hpp"
 #include "form_view/picture_win.hpp"
 #include "forms/picture_data.hpp"
 
@@ -21,10 +25,23 @@ constexpr size_t kClassCount = static_cast<size_t>(ControlClass::Unknown) + 1;
 // The adapters, one per group of classes with the same hooks, and the table by class of
 // which one a class uses, 0 for none (bytes rather than pointers: the stub stays small).
 const ControlAdapter* const kAdapters[] = {
-    &kContainers, &kMovieFrames, &kImages, &kGraphics, &kPushButtons, &kGlyphButtons,
+    &kContainers, &kMovieFrames, &kImages,  &kGraphics,       &kPushButtons, &kGlyphButtons, &kTexts,
+    &kLists,      &kCheckLists,  &kFolders, &kCommonControls, &kTrees,      
 };
 enum AdapterNumber : uint8_t {
-  kNoHooks, kContainerHooks, kMovieFrameHooks, kImageHooks, kGraphicHooks, kPushButtonHooks, kGlyphButtonHooks,
+  kNoHooks,
+  kContainerHooks,
+  kMovieFrameHooks,
+  kImageHooks,
+  kGraphicHooks,
+  kPushButtonHooks,
+  kGlyphButtonHooks,
+  kTextHooks,
+  kListHooks,
+  kCheckListHooks,
+  kFolderHooks,
+  kCommonHooks,
+  kTreeHooks,
 };  // kAdapters[n - 1]
 
 constexpr std::array<uint8_t, kClassCount> MakeAdapterNumbers() {
@@ -38,6 +55,16 @@ constexpr std::array<uint8_t, kClassCount> MakeAdapterNumbers() {
   set({ControlClass::Shape, ControlClass::Bevel}, kGraphicHooks);
   set({ControlClass::Button, ControlClass::CheckBox, ControlClass::RadioButton}, kPushButtonHooks);
   set({ControlClass::BitBtn, ControlClass::SpeedButton}, kGlyphButtonHooks);
+  set({ControlClass::Label, ControlClass::StaticText, ControlClass::Edit, ControlClass::MaskEdit, ControlClass::Memo,
+       ControlClass::RichEdit},
+      kTextHooks);
+  set({ControlClass::ListBox, ControlClass::ComboBox}, kListHooks);
+  set({ControlClass::CheckListBox}, kCheckListHooks);
+  set({ControlClass::FileList, ControlClass::DirList, ControlClass::DriveCombo, ControlClass::FilterCombo,
+       ControlClass::ShellCombo, ControlClass::ShellTree, ControlClass::ShellList},
+      kFolderHooks);
+  set({ControlClass::TrackBar, ControlClass::ProgressBar, ControlClass::UpDown, ControlClass::Animate}, kCommonHooks);
+  set({ControlClass::TreeView}, kTreeHooks);
   return table;
 }
 
@@ -64,13 +91,16 @@ const ControlAdapter& AdapterOf(ControlClass k) {
 }
 
 void FormSite::Click(size_t i) {
-  Raise(*this, [](FormViewEvents& e, size_t c, FormMouseButton) { e.OnClick(c); }, i, FormMouseButton::Left);
+  Raise(
+      *this, [](FormViewEvents& e, size_t c, FormMouseButton) { e.OnClick(c); }, i, FormMouseButton::Left);
 }
 void FormSite::Change(size_t i) {
-  Raise(*this, [](FormViewEvents& e, size_t c, FormMouseButton) { e.OnChange(c); }, i, FormMouseButton::Left);
+  Raise(
+      *this, [](FormViewEvents& e, size_t c, FormMouseButton) { e.OnChange(c); }, i, FormMouseButton::Left);
 }
 void FormSite::MouseUp(size_t i, FormMouseButton b) {
-  Raise(*this, [](FormViewEvents& e, size_t c, FormMouseButton button) { e.OnMouseUp(c, button); }, i, b);
+  Raise(
+      *this, [](FormViewEvents& e, size_t c, FormMouseButton button) { e.OnMouseUp(c, button); }, i, b);
 }
 
 FormControl* FormSite::Linked(size_t i, const char* property) const {
@@ -78,6 +108,19 @@ FormControl* FormSite::Linked(size_t i, const char* property) const {
   if (name.empty()) return nullptr;
   const auto target = model.FindComponent(name);
   return target && *target < controls.size() ? controls[*target].get() : nullptr;
+}
+
+FormControl* FormSite::ControlOf(HWND w) const {
+  for (int depth = 0; w && depth < 3; ++depth, w = GetParent(w)) {
+    const auto index = reinterpret_cast<uintptr_t>(GetPropA(w, kFormIndexProperty));
+    if (index > 0 && index - 1 < controls.size() && controls[index - 1]) return controls[index - 1].get();
+  }
+  return nullptr;
+}
+
+FormSite* SiteOf(HWND w) {
+  HWND root = GetAncestor(w, GA_ROOT);
+  return static_cast<FormSite*>(GetPropA(root ? root : w, kFormSiteProperty));
 }
 
 void ShowText(HWND w, const std::string& text) {

@@ -103,7 +103,27 @@ struct FormSite {
   // A control named by a component-reference property (FileList, DirList, Associate, ...).
   FormControl* Linked(size_t i, const char* property) const;
   void Update(size_t i) { update(view, i); }
+  // The control of a window, or of its parent or grandparent (a combo box's edit), if any.
+  FormControl* ControlOf(HWND w) const;
 };
+
+// Window properties: the component index + 1 on every control, and the view's FormSite on
+// its top-level window.
+constexpr char kFormIndexProperty[] = "OrvFormIndex";
+constexpr char kFormSiteProperty[] = "OrvFormSite";
+// The site of the view a window belongs to, null for none.
+FormSite* SiteOf(HWND w);
+
+// A window procedure that lets no exception out: a failure inside falls back to the default
+// processing.
+template <LRESULT (*Body)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK Guarded(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  try {
+    return Body(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
 
 // WS_TABSTOP when the component's TabStop is set.
 inline DWORD TabStop(const FormProperties& p, size_t i) { return p.Bool(i, "TabStop") ? WS_TABSTOP : 0; }
