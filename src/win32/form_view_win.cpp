@@ -38,8 +38,8 @@ namespace {
 constexpr char kFormClass[] = "TPoolTemplate";
 constexpr char kContainerClass[] = "OrvFormContainer";  // panels and group boxes
 constexpr char kGraphicClass[] = "OrvFormGraphic";      // images, shapes, bevels, placeholders
-// Window properties: the view on its top-level window, the component index + 1 on every
-// control, and a global atom holding the component's name (for test drivers).
+// Window properties: the view's FormSite on its top-level window, the component index + 1 on
+// every control, and a global atom holding the component's name (for test drivers).
 constexpr const char* kViewProp = kFormViewProperty;
 constexpr const char* kIndexProp = kFormIndexProperty;
 constexpr char kNameProp[] = "OrvComponent";
@@ -59,8 +59,8 @@ struct Win32FormView::Impl {
   }
 
   static Win32FormView* From(HWND window) {
-    HWND root = GetAncestor(window, GA_ROOT);
-    return static_cast<Win32FormView*>(GetPropA(root ? root : window, kViewProp));
+    const FormSite* site = SiteOf(window);
+    return site ? static_cast<Win32FormView*>(site->view) : nullptr;
   }
 
   static Control* ControlOf(Win32FormView& v, HWND w) { return v.site_.ControlOf(w); }
@@ -477,7 +477,8 @@ struct Win32FormView::Impl {
 using Impl = Win32FormView::Impl;
 
 LRESULT Impl::FormProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  Win32FormView* v = static_cast<Win32FormView*>(GetPropA(window, kViewProp));
+  const auto* site = static_cast<const FormSite*>(GetPropA(window, kViewProp));
+  Win32FormView* v = site ? static_cast<Win32FormView*>(site->view) : nullptr;
   if (!v) return DefWindowProcA(window, message, wparam, lparam);
   switch (message) {
     case WM_COMMAND:
@@ -736,8 +737,7 @@ std::string Win32FormView::Create() {
                             Impl::Scale(*this, Impl::Int(*this, 0, "Left")), Impl::Scale(*this, Impl::Int(*this, 0, "Top")),
                             client_w + frame_w, client_h + frame_h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (!window_) return "the form's window could not be created (error " + std::to_string(GetLastError()) + ")";
-  SetPropA(window_, kViewProp, this);
-  SetPropA(window_, kFormSiteProperty, &site_);
+  SetPropA(window_, kViewProp, &site_);
   const std::string& name = model_.Root().name;
   if (!name.empty() && (form_atom_ = GlobalAddAtomA(name.c_str())) != 0)
     SetPropA(window_, kNameProp, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(form_atom_)));
@@ -777,7 +777,6 @@ void Win32FormView::Destroy() {
   if (form_atom_) GlobalDeleteAtom(form_atom_);
   form_atom_ = 0;
   RemovePropA(window_, kViewProp);
-  RemovePropA(window_, kFormSiteProperty);
   DestroyWindow(window_);
   window_ = nullptr;
   controls_.clear();

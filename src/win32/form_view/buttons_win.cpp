@@ -82,7 +82,10 @@ static DWORD ButtonStyle(const FormProperties& p, size_t i, ControlClass k, DWOR
 }
 
 // Glyph buttons and speed buttons show a stored glyph.
-static void CreateGlyphButton(FormSite& site, FormControl& c) { LoadStoredPicture(site, c, "Glyph.Data", false); }
+static void CreateGlyphButton(FormSite& site, FormControl& c) {
+  if (c.kind == ControlClass::BitBtn || c.kind == ControlClass::SpeedButton)
+    LoadStoredPicture(site, c, "Glyph.Data", false);
+}
 
 static void UpdateButton(FormSite& site, FormControl& c) {
   const FormProperties& p = site.props;
@@ -217,8 +220,7 @@ static void DrawGlyphButton(FormSite& site, FormControl& c, DRAWITEMSTRUCT& d) {
   }
 }
 
-const ControlAdapter kPushButtons = {.style = ButtonStyle, .update = UpdateButton, .command = ButtonCommand};
-const ControlAdapter kGlyphButtons = {.style = ButtonStyle,
+const ControlAdapter kButtons = {.style = ButtonStyle,
                                       .create = CreateGlyphButton,
                                       .update = UpdateButton,
                                       .command = ButtonCommand,

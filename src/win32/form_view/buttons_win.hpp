@@ -9,7 +9,6 @@ namespace setup {
 // button's Kind implies (OK and Yes take Enter, Cancel and No take Esc).
 bool ButtonRole(const FormProperties& p, size_t i, const char* property);
 
-extern const ControlAdapter kPushButtons;   // push buttons, check boxes, radio buttons
-extern const ControlAdapter kGlyphButtons;  // glyph buttons and speed buttons (owner-drawn)
+extern const ControlAdapter kButtons;
 
 }  // namespace setup

@@ -65,6 +65,7 @@ static DWORD CommonStyle(const FormProperties& p, size_t i, ControlClass k, DWOR
 }
 
 static void LoadTreeNodes(FormSite& site, FormControl& c) {
+  if (c.kind != ControlClass::TreeView) return;
   const forms::FormValue* data = site.model.components[c.index].Stored("Items.Data");
   if (!data || data->type != forms::ValueType::Binary) return;
   const auto nodes = forms::ParseTreeNodes(data->text, c.data_error);
@@ -165,7 +166,8 @@ static void UpdateCommon(FormSite& site, FormControl& c) {
   }
 }
 
-static LRESULT TreeNotify(FormSite& site, FormControl& c, NMHDR* n) {
+LRESULT TreeNotify(FormSite& site, FormControl& c, NMHDR* n) {
+  if (c.kind != ControlClass::TreeView && c.kind != ControlClass::ShellTree) return 0;
   if (n->code == TVN_SELCHANGEDA || n->code == TVN_SELCHANGEDW) {
     site.Change(c.index);
   } else if (n->code == NM_CLICK || n->code == NM_RCLICK) {
@@ -186,8 +188,7 @@ static void CommonScroll(FormSite& site, FormControl& c) {
   }
 }
 
-const ControlAdapter kCommonControls = {.style = CommonStyle, .update = UpdateCommon, .scroll = CommonScroll};
-const ControlAdapter kTrees = {
-    .style = CommonStyle, .create = LoadTreeNodes, .update = UpdateCommon, .notify = TreeNotify};
+const ControlAdapter kCommonControls = {
+    .style = CommonStyle, .create = LoadTreeNodes, .update = UpdateCommon, .notify = TreeNotify, .scroll = CommonScroll};
 
 }  // namespace setup

@@ -13,7 +13,9 @@ void FillTree(FormControl& c, const std::vector<forms::TreeNodeData>& nodes);
 // The text of a tree's node, "" for none.
 std::string TreeItemText(const FormControl& c, HTREEITEM item);
 
-extern const ControlAdapter kCommonControls;  // track bars, progress bars, up-downs, animations
-extern const ControlAdapter kTrees;           // tree views
+// A tree's selection and clicks: Change, MouseUp (tree views and shell trees).
+LRESULT TreeNotify(FormSite& site, FormControl& c, NMHDR* n);
+
+extern const ControlAdapter kCommonControls;
 
 }  // namespace setup

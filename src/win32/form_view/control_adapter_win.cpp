@@ -24,24 +24,17 @@ constexpr size_t kClassCount = static_cast<size_t>(ControlClass::Unknown) + 1;
 
 // The adapters, one per group of classes with the same hooks, and the table by class of
 // which one a class uses, 0 for none (bytes rather than pointers: the stub stays small).
-const ControlAdapter* const kAdapters[] = {
-    &kContainers, &kMovieFrames, &kImages,  &kGraphics,       &kPushButtons, &kGlyphButtons, &kTexts,
-    &kLists,      &kCheckLists,  &kFolders, &kCommonControls, &kTrees,      
-};
+const ControlAdapter* const kAdapters[] = {&kContainers, &kGraphics, &kButtons,       &kTexts,
+                                           &kLists,      &kFolders,  &kCommonControls};
 enum AdapterNumber : uint8_t {
   kNoHooks,
   kContainerHooks,
-  kMovieFrameHooks,
-  kImageHooks,
   kGraphicHooks,
-  kPushButtonHooks,
-  kGlyphButtonHooks,
+  kButtonHooks,
   kTextHooks,
   kListHooks,
-  kCheckListHooks,
   kFolderHooks,
   kCommonHooks,
-  kTreeHooks,
 };  // kAdapters[n - 1]
 
 constexpr std::array<uint8_t, kClassCount> MakeAdapterNumbers() {
@@ -49,22 +42,21 @@ constexpr std::array<uint8_t, kClassCount> MakeAdapterNumbers() {
   auto set = [&table](std::initializer_list<ControlClass> classes, AdapterNumber n) {
     for (ControlClass k : classes) table[static_cast<size_t>(k)] = n;
   };
-  set({ControlClass::GroupBox, ControlClass::Panel}, kContainerHooks);
-  set({ControlClass::Flash}, kMovieFrameHooks);
-  set({ControlClass::Image}, kImageHooks);
-  set({ControlClass::Shape, ControlClass::Bevel}, kGraphicHooks);
-  set({ControlClass::Button, ControlClass::CheckBox, ControlClass::RadioButton}, kPushButtonHooks);
-  set({ControlClass::BitBtn, ControlClass::SpeedButton}, kGlyphButtonHooks);
+  set({ControlClass::GroupBox, ControlClass::Panel, ControlClass::Flash}, kContainerHooks);
+  set({ControlClass::Image, ControlClass::Shape, ControlClass::Bevel}, kGraphicHooks);
+  set({ControlClass::Button, ControlClass::BitBtn, ControlClass::SpeedButton, ControlClass::CheckBox,
+       ControlClass::RadioButton},
+      kButtonHooks);
   set({ControlClass::Label, ControlClass::StaticText, ControlClass::Edit, ControlClass::MaskEdit, ControlClass::Memo,
        ControlClass::RichEdit},
       kTextHooks);
-  set({ControlClass::ListBox, ControlClass::ComboBox}, kListHooks);
-  set({ControlClass::CheckListBox}, kCheckListHooks);
+  set({ControlClass::ListBox, ControlClass::CheckListBox, ControlClass::ComboBox}, kListHooks);
   set({ControlClass::FileList, ControlClass::DirList, ControlClass::DriveCombo, ControlClass::FilterCombo,
        ControlClass::ShellCombo, ControlClass::ShellTree, ControlClass::ShellList},
       kFolderHooks);
-  set({ControlClass::TrackBar, ControlClass::ProgressBar, ControlClass::UpDown, ControlClass::Animate}, kCommonHooks);
-  set({ControlClass::TreeView}, kTreeHooks);
+  set({ControlClass::TrackBar, ControlClass::ProgressBar, ControlClass::UpDown, ControlClass::Animate,
+       ControlClass::TreeView},
+      kCommonHooks);
   return table;
 }
 
@@ -120,7 +112,7 @@ FormControl* FormSite::ControlOf(HWND w) const {
 
 FormSite* SiteOf(HWND w) {
   HWND root = GetAncestor(w, GA_ROOT);
-  return static_cast<FormSite*>(GetPropA(root ? root : w, kFormSiteProperty));
+  return static_cast<FormSite*>(GetPropA(root ? root : w, kFormViewProperty));
 }
 
 void ShowText(HWND w, const std::string& text) {

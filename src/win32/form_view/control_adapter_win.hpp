@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "form_view/dialog_keys_win.hpp"
 #include "form_view/form_properties_win.hpp"
 #include "forms/control_class.hpp"
 #include "forms/edit_mask.hpp"
@@ -107,10 +108,9 @@ struct FormSite {
   FormControl* ControlOf(HWND w) const;
 };
 
-// Window properties: the component index + 1 on every control, and the view's FormSite on
-// its top-level window.
+// Window properties: the component index + 1 on every control; the view's FormSite is its
+// top-level window's kFormViewProperty (dialog_keys_win.hpp).
 constexpr char kFormIndexProperty[] = "OrvFormIndex";
-constexpr char kFormSiteProperty[] = "OrvFormSite";
 // The site of the view a window belongs to, null for none.
 FormSite* SiteOf(HWND w);
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/path_text.hpp"
+#include "form_view/common_controls_win.hpp"
 #include "form_view/lists_win.hpp"
 #include "system_path_win.hpp"
 
@@ -401,7 +402,6 @@ static LRESULT FolderNotify(FormSite& site, FormControl& c, NMHDR* n) {
   if (c.kind == ControlClass::ShellTree) {
     if (n->code == TVN_SELCHANGEDA || n->code == TVN_SELCHANGEDW) {
       c.folder = TreePath(c, reinterpret_cast<NMTREEVIEWA*>(n)->itemNew.hItem);
-      site.Change(i);
     } else if (n->code == TVN_ITEMEXPANDINGA || n->code == TVN_ITEMEXPANDINGW) {
       ExpandTreeFolder(c, reinterpret_cast<NMTREEVIEWA*>(n)->itemNew.hItem);
     } else if (n->code == TVN_GETDISPINFOA || n->code == TVN_GETDISPINFOW) {
@@ -411,10 +411,10 @@ static LRESULT FolderNotify(FormSite& site, FormControl& c, NMHDR* n) {
         info->item.cChildren = p < c.paths.size() && HasSubfolder(c.paths[p]);
         info->item.mask |= TVIF_DI_SETITEM;  // the tree keeps the answer
       }
-    } else if (n->code == NM_CLICK || n->code == NM_RCLICK) {
-      site.MouseUp(i, n->code == NM_CLICK ? FormMouseButton::Left : FormMouseButton::Right);
     }
-  } else if (c.kind == ControlClass::ShellList) {
+    return TreeNotify(site, c, n);  // then as any tree: Change, MouseUp
+  }
+  if (c.kind == ControlClass::ShellList) {
     if (n->code == LVN_ITEMCHANGED) {
       auto* item = reinterpret_cast<NMLISTVIEW*>(n);
       if ((item->uChanged & LVIF_STATE) && (item->uNewState & LVIS_SELECTED) && !(item->uOldState & LVIS_SELECTED))

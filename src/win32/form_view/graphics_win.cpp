@@ -253,13 +253,15 @@ void PaintGraphic(const FormProperties& p, FormControl& c, HDC dc) {
   }
 }
 
-// The movie frame's player lives in the panel; an image loads its stored picture.
-static void CreateMovieFrame(FormSite&, FormControl& c) { c.movie = std::make_unique<MovieFrame>(c.hwnd); }
-static void CreateImage(FormSite& site, FormControl& c) { LoadStoredPicture(site, c, "Picture.Data", true); }
+// The movie frame's player lives in its panel; an image loads its stored picture.
+static void CreateMovieFrame(FormSite&, FormControl& c) {
+  if (c.kind == ControlClass::Flash) c.movie = std::make_unique<MovieFrame>(c.hwnd);
+}
+static void CreateImage(FormSite& site, FormControl& c) {
+  if (c.kind == ControlClass::Image) LoadStoredPicture(site, c, "Picture.Data", true);
+}
 
-const ControlAdapter kContainers = {.update = ShowCaption, .paint = PaintContainer};
-const ControlAdapter kMovieFrames = {.create = CreateMovieFrame, .update = ShowCaption, .paint = PaintContainer};
-const ControlAdapter kImages = {.create = CreateImage, .paint = PaintGraphic};
-const ControlAdapter kGraphics = {.paint = PaintGraphic};
+const ControlAdapter kContainers = {.create = CreateMovieFrame, .update = ShowCaption, .paint = PaintContainer};
+const ControlAdapter kGraphics = {.create = CreateImage, .paint = PaintGraphic};
 
 }  // namespace setup

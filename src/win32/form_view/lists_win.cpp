@@ -84,6 +84,7 @@ static LRESULT CheckListProcBody(HWND window, UINT message, WPARAM wparam, LPARA
 }
 
 static void CreateCheckList(FormSite&, FormControl& c) {
+  if (c.kind != ControlClass::CheckListBox) return;
   c.old_proc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(c.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Guarded<CheckListProcBody>)));
 }
@@ -178,8 +179,7 @@ static void DrawCheckItem(FormSite& site, FormControl& c, DRAWITEMSTRUCT& d) {
   if (d.itemState & ODS_FOCUS) DrawFocusRect(d.hDC, &d.rcItem);
 }
 
-const ControlAdapter kLists = {.style = ListStyle, .update = UpdateList, .command = ListCommand};
-const ControlAdapter kCheckLists = {
+const ControlAdapter kLists = {
     .style = ListStyle, .create = CreateCheckList, .update = UpdateList, .command = ListCommand, .draw = DrawCheckItem};
 
 }  // namespace setup

@@ -13,7 +13,6 @@ void SetItems(FormControl& c, const std::vector<std::string>& items);
 std::vector<std::string> GetItems(const FormControl& c);
 std::string ItemText(const FormControl& c, int item);
 
-extern const ControlAdapter kLists;       // list boxes and combo boxes
-extern const ControlAdapter kCheckLists;  // check list boxes
+extern const ControlAdapter kLists;
 
 }  // namespace setup
