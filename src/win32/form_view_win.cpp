@@ -1,34 +1,30 @@
 // The Win32 form view (form_view_win.hpp): the window with its creation, destruction and
-// dispatch, and still most control families' style, creation, update, command and
-// notification code side by side. The families move one by one into form_view/, each with
-// its hooks in the ControlAdapter table (form_view/control_adapter_win.hpp); the painting of
-// containers and graphic controls is there already (form_view/graphics_win.cpp).
+// dispatch, fonts, colours and layout, and the answers of the view's queries (selections,
+// check marks, tree nodes, folders). What a class does of its own (window style, creation,
+// update, commands, notifications, owner drawing and painting) is in its family's file in
+// form_view/, reached through AdapterOf (form_view/control_adapter_win.hpp). The file is
+// somewhat over 800 lines because the view's public queries stay next to the window they
+// read.
 #include "form_view_win.hpp"
 
 #include <commctrl.h>
 #include <ocidl.h>
-#include <olectl.h>
 #include <richedit.h>
-#include <shellapi.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <map>
 #include <optional>
 
-#include "base/path_text.hpp"
-#include "base/text.hpp"
-#include "forms/edit_mask.hpp"
-#include "forms/picture_data.hpp"
 #include "forms/published_properties.hpp"
 #include "forms/tree_nodes.hpp"
+#include "form_view/buttons_win.hpp"
+#include "form_view/common_controls_win.hpp"
+#include "form_view/folders_win.hpp"
 #include "form_view/graphics_win.hpp"
-#include "form_view/picture_win.hpp"
+#include "form_view/lists_win.hpp"
 #include "movie_frame_win.hpp"
 #include "html_viewer_win.hpp"
 #include "system_library_win.hpp"
-#include "system_path_win.hpp"
 
 namespace setup {
 
@@ -42,131 +38,20 @@ namespace {
 constexpr char kFormClass[] = "TPoolTemplate";
 constexpr char kContainerClass[] = "OrvFormContainer";  // panels and group boxes
 constexpr char kGraphicClass[] = "OrvFormGraphic";      // images, shapes, bevels, placeholders
-// Window properties: the view on its top-level window, the component index + 1 on every
-// control, and a global atom holding the component's name (for test drivers).
+// Window properties: the view's FormSite on its top-level window, the component index + 1 on
+// every control, and a global atom holding the component's name (for test drivers).
 constexpr const char* kViewProp = kFormViewProperty;
-constexpr char kIndexProp[] = "OrvFormIndex";
+constexpr const char* kIndexProp = kFormIndexProperty;
 constexpr char kNameProp[] = "OrvComponent";
 constexpr UINT_PTR kTimerId = 1;
 constexpr int kFirstControlId = 100;  // above IDOK and IDCANCEL, which keys send
 
-bool FolderExists(const std::string& path) {
-  const DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The folder part of a path with a trailing backslash ("C:\a\b\" → "C:\a\", "C:\" → "C:\").
-std::string ParentFolder(const std::string& folder) {
-  std::string f = folder;
-  if (f.size() > 3 && f.back() == '\\') f.pop_back();
-  const size_t slash = f.find_last_of('\\');
-  if (slash == std::string::npos) return folder;
-  return f.substr(0, slash + 1);
-}
-
-// The folder a file or folder list starts in: the current folder in its ANSI form.
-std::string CurrentFolder() { return AnsiCurrentFolder(); }
-
-// The entries of a folder: sub-folders or files matching `mask`, sorted ignoring case.
-std::vector<std::string> FolderEntries(const std::string& folder, bool folders, const std::string& mask = "*") {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((IncludeTrailingBackslash(folder) + (folders ? "*" : mask)).c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const bool dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (dir != folders) continue;
-    if (std::strcmp(data.cFileName, ".") == 0 || std::strcmp(data.cFileName, "..") == 0) continue;
-    if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
-    names.push_back(data.cFileName);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return _stricmp(a.c_str(), b.c_str()) < 0;
-  });
-  return names;
-}
-
-bool HasSubfolder(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((IncludeTrailingBackslash(folder) + "*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  bool found = false;
-  do {
-    found = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && std::strcmp(data.cFileName, ".") != 0 &&
-            std::strcmp(data.cFileName, "..") != 0 &&
-            !(data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-  } while (!found && FindNextFileA(find, &data));
-  FindClose(find);
-  return found;
-}
-
-std::vector<std::string> DriveRoots() {
-  std::vector<std::string> roots;
-  char buffer[512] = {};
-  const DWORD n = GetLogicalDriveStringsA(sizeof buffer, buffer);
-  for (const char* p = buffer; p < buffer + n && *p; p += std::strlen(p) + 1) roots.push_back(p);
-  return roots;
-}
-
-// The folders from the drive root down to `folder`, each with a trailing backslash.
-std::vector<std::string> FolderChain(const std::string& folder) {
-  std::vector<std::string> chain;
-  std::string f = IncludeTrailingBackslash(folder);
-  while (true) {
-    chain.insert(chain.begin(), f);
-    const std::string parent = ParentFolder(f);
-    if (parent == f) break;
-    f = parent;
-  }
-  return chain;
-}
-
-// The last name of a folder path ("C:\a\b\" → "b", "C:\" → "C:\").
-std::string FolderName(const std::string& folder) {
-  std::string f = folder;
-  if (f.size() > 3 && f.back() == '\\') f.pop_back();
-  const size_t slash = f.find_last_of('\\');
-  return slash == std::string::npos || f.size() <= 3 ? folder : f.substr(slash + 1);
-}
-
-// The system's small-icon list for the shell controls, shared and never destroyed.
-HIMAGELIST SystemSmallIcons() {
-  SHFILEINFOA info{};
-  return reinterpret_cast<HIMAGELIST>(
-      SHGetFileInfoA("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
-}
-int SmallIconIndex(const std::string& path) {
-  SHFILEINFOA info{};
-  if (!SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON)) return 0;
-  return info.iIcon;
-}
-
-const char* RichEditClass() {
-  static const char* cls = SystemLibrary("riched20.dll") ? "RichEdit20A" : nullptr;
-  return cls;
-}
-
 }  // namespace
 
-
-// A window procedure that lets no exception out: a failure inside falls back to the default
-// processing.
-template <LRESULT (*Body)(HWND, UINT, WPARAM, LPARAM)>
-LRESULT CALLBACK Guarded(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  try {
-    return Body(window, message, wparam, lparam);
-  } catch (...) {
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-}
-
 struct Win32FormView::Impl {
-  static LRESULT MaskEditProcBody(HWND, UINT, WPARAM, LPARAM);
   static LRESULT FormProcBody(HWND, UINT, WPARAM, LPARAM);
   static LRESULT ContainerProcBody(HWND, UINT, WPARAM, LPARAM);
   static LRESULT GraphicProcBody(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CheckListProcBody(HWND, UINT, WPARAM, LPARAM);
   // Fonts are shared between controls with the same description.
   static std::map<std::string, HFONT>& Fonts() {
     static std::map<std::string, HFONT> fonts;
@@ -174,17 +59,11 @@ struct Win32FormView::Impl {
   }
 
   static Win32FormView* From(HWND window) {
-    HWND root = GetAncestor(window, GA_ROOT);
-    return static_cast<Win32FormView*>(GetPropA(root ? root : window, kViewProp));
+    const FormSite* site = SiteOf(window);
+    return site ? static_cast<Win32FormView*>(site->view) : nullptr;
   }
 
-  static Control* ControlOf(Win32FormView& v, HWND w) {
-    for (int depth = 0; w && depth < 3; ++depth, w = GetParent(w)) {
-      const auto index = reinterpret_cast<uintptr_t>(GetPropA(w, kIndexProp));
-      if (index > 0 && index - 1 < v.controls_.size() && v.controls_[index - 1]) return v.controls_[index - 1].get();
-    }
-    return nullptr;
-  }
+  static Control* ControlOf(Win32FormView& v, HWND w) { return v.site_.ControlOf(w); }
 
   // ---- the model, read as text (form_view/control_adapter_win.hpp) ----
   static const FormProperties& Props(const Win32FormView& v) { return v.props_; }
@@ -357,104 +236,9 @@ struct Win32FormView::Impl {
   static DWORD Style(const Win32FormView& v, size_t i, ControlClass k, DWORD& ex, const char*& cls) {
     DWORD s = WS_CHILD | WS_CLIPSIBLINGS;
     ex = 0;
+    if (auto style = AdapterOf(k).style) return s | style(Props(v), i, k, ex, cls);
     auto tabstop = [&] { return Bool(v, i, "TabStop") ? WS_TABSTOP : 0; };
-    auto border = [&] {
-      if (Text(v, i, "BorderStyle") != "bsNone") ex |= WS_EX_CLIENTEDGE;
-    };
     switch (k) {
-      case ControlClass::Label: {
-        cls = "STATIC";
-        s |= SS_NOTIFY;
-        const std::string a = Text(v, i, "Alignment");
-        s |= a == "taCenter" ? SS_CENTER : a == "taRightJustify" ? SS_RIGHT
-             : Bool(v, i, "WordWrap")                          ? SS_LEFT
-                                                               : SS_LEFTNOWORDWRAP;
-        if (!Bool(v, i, "ShowAccelChar")) s |= SS_NOPREFIX;
-        if (Text(v, i, "Layout") == "tlCenter" && !Bool(v, i, "WordWrap")) s |= SS_CENTERIMAGE;
-        break;
-      }
-      case ControlClass::StaticText: {
-        cls = "STATIC";
-        s |= SS_NOTIFY | tabstop();
-        const std::string a = Text(v, i, "Alignment");
-        s |= a == "taCenter" ? SS_CENTER : a == "taRightJustify" ? SS_RIGHT : SS_LEFT;
-        if (!Bool(v, i, "ShowAccelChar")) s |= SS_NOPREFIX;
-        const std::string b = Text(v, i, "BorderStyle");
-        if (b == "sbsSunken") s |= SS_SUNKEN;
-        if (b == "sbsSingle") s |= WS_BORDER;
-        break;
-      }
-      case ControlClass::Edit:
-      case ControlClass::MaskEdit: {
-        cls = "EDIT";
-        s |= ES_AUTOHSCROLL | tabstop();
-        border();
-        if (Bool(v, i, "ReadOnly")) s |= ES_READONLY;
-        const std::string c = Text(v, i, "CharCase");
-        if (c == "ecUpperCase") s |= ES_UPPERCASE;
-        if (c == "ecLowerCase") s |= ES_LOWERCASE;
-        if (Text(v, i, "PasswordChar") != "#0") s |= ES_PASSWORD;
-        break;
-      }
-      case ControlClass::Memo:
-      case ControlClass::RichEdit: {
-        cls = k == ControlClass::RichEdit && RichEditClass() ? RichEditClass() : "EDIT";
-        s |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | tabstop();
-        border();
-        const std::string sb = Text(v, i, "ScrollBars");
-        if (k == ControlClass::RichEdit || sb == "ssVertical" || sb == "ssBoth") s |= WS_VSCROLL;
-        if (k == ControlClass::RichEdit || sb == "ssHorizontal" || sb == "ssBoth") s |= WS_HSCROLL;
-        if (!Bool(v, i, "WordWrap")) s |= ES_AUTOHSCROLL;
-        const std::string a = Text(v, i, "Alignment");
-        if (a == "taCenter") s |= ES_CENTER;
-        if (a == "taRightJustify") s |= ES_RIGHT;
-        break;
-      }
-      case ControlClass::Button:
-        cls = "BUTTON";
-        s |= (Role(v, i, "Default") ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tabstop();
-        break;
-      case ControlClass::BitBtn:
-        cls = "BUTTON";
-        s |= BS_OWNERDRAW | tabstop();
-        break;
-      case ControlClass::SpeedButton:
-        cls = "BUTTON";
-        s |= BS_OWNERDRAW;
-        break;
-      case ControlClass::CheckBox:
-      case ControlClass::RadioButton:
-        cls = "BUTTON";
-        s |= (k == ControlClass::CheckBox ? BS_AUTOCHECKBOX : BS_RADIOBUTTON) | tabstop();
-        if (Text(v, i, "Alignment") == "taLeftJustify") s |= BS_LEFTTEXT;
-        if (Bool(v, i, "WordWrap")) s |= BS_MULTILINE;
-        break;
-      case ControlClass::ListBox:
-      case ControlClass::FileList:
-      case ControlClass::DirList:
-      case ControlClass::CheckListBox:
-        cls = "LISTBOX";
-        s |= LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | tabstop();
-        ex |= WS_EX_CLIENTEDGE;
-        if (k == ControlClass::CheckListBox) s |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
-        if ((k == ControlClass::ListBox || k == ControlClass::CheckListBox) && Bool(v, i, "Sorted")) s |= LBS_SORT;
-        if (k == ControlClass::ListBox && Bool(v, i, "MultiSelect")) s |= LBS_EXTENDEDSEL;
-        if (k == ControlClass::ListBox && Int(v, i, "Columns") > 0) s |= LBS_MULTICOLUMN | WS_HSCROLL;
-        break;
-      case ControlClass::ComboBox: {
-        cls = "COMBOBOX";
-        s |= WS_VSCROLL | CBS_AUTOHSCROLL | tabstop();
-        const std::string st = Text(v, i, "Style");
-        s |= st == "csSimple" ? CBS_SIMPLE : st == "csDropDown" ? CBS_DROPDOWN : CBS_DROPDOWNLIST;
-        if (Bool(v, i, "Sorted")) s |= CBS_SORT;
-        break;
-      }
-      case ControlClass::DriveCombo:
-      case ControlClass::FilterCombo:
-      case ControlClass::ShellCombo:
-        cls = "COMBOBOX";
-        s |= WS_VSCROLL | CBS_DROPDOWNLIST | tabstop();
-        break;
       case ControlClass::GroupBox:
       case ControlClass::Panel:
         cls = kContainerClass;
@@ -471,58 +255,12 @@ struct Win32FormView::Impl {
         cls = kContainerClass;
         s |= WS_CLIPCHILDREN;
         break;
-      case ControlClass::Html:
+      case ControlClass::Html:  // our own window class (html_viewer_win.hpp)
         cls = kHtmlViewerClass;
         ex |= WS_EX_CLIENTEDGE;
         s |= WS_VSCROLL | tabstop();
         break;
-      case ControlClass::TrackBar: {
-        cls = TRACKBAR_CLASSA;
-        s |= tabstop();
-        if (Text(v, i, "Orientation") == "trVertical") s |= TBS_VERT;
-        const std::string ticks = Text(v, i, "TickStyle");
-        if (ticks == "tsNone") s |= TBS_NOTICKS;
-        else if (ticks == "tsAuto") s |= TBS_AUTOTICKS;
-        const std::string marks = Text(v, i, "TickMarks");
-        if (marks == "tmBoth") s |= TBS_BOTH;
-        else if (marks == "tmTopLeft") s |= TBS_TOP;
-        if (Int(v, i, "SelEnd") > Int(v, i, "SelStart")) s |= TBS_ENABLESELRANGE;
-        break;
-      }
-      case ControlClass::ProgressBar:
-        cls = PROGRESS_CLASSA;
-        if (Bool(v, i, "Smooth")) s |= PBS_SMOOTH;
-        if (Text(v, i, "Orientation") == "pbVertical") s |= PBS_VERTICAL;
-        break;
-      case ControlClass::UpDown:
-        cls = UPDOWN_CLASSA;
-        s |= UDS_SETBUDDYINT | tabstop();
-        if (Bool(v, i, "ArrowKeys")) s |= UDS_ARROWKEYS;
-        if (Text(v, i, "Orientation") == "udHorizontal") s |= UDS_HORZ;
-        if (Bool(v, i, "Wrap")) s |= UDS_WRAP;
-        if (!Bool(v, i, "Thousands")) s |= UDS_NOTHOUSANDS;
-        break;
-      case ControlClass::Animate:
-        cls = ANIMATE_CLASSA;
-        s |= ACS_TRANSPARENT;
-        if (Bool(v, i, "Center")) s |= ACS_CENTER;
-        break;
-      case ControlClass::TreeView:
-      case ControlClass::ShellTree:
-        cls = WC_TREEVIEWA;
-        s |= TVS_SHOWSELALWAYS | tabstop();
-        ex |= WS_EX_CLIENTEDGE;
-        if (k == ControlClass::ShellTree || Bool(v, i, "ShowButtons")) s |= TVS_HASBUTTONS;
-        if (k == ControlClass::ShellTree || Bool(v, i, "ShowLines")) s |= TVS_HASLINES;
-        if (k == ControlClass::ShellTree || Bool(v, i, "ShowRoot")) s |= TVS_LINESATROOT;
-        break;
-      case ControlClass::ShellList:
-        cls = WC_LISTVIEWA;
-        s |= LVS_LIST | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | tabstop();
-        ex |= WS_EX_CLIENTEDGE;
-        break;
-      case ControlClass::PoolForm:  // the form is no control
-      case ControlClass::Unknown:
+      default:  // the form is no control
         cls = nullptr;
         break;
     }
@@ -578,352 +316,11 @@ struct Win32FormView::Impl {
     const std::string& name = v.model_.components[i].name;
     if (!name.empty() && (c->name_atom = GlobalAddAtomA(name.c_str())) != 0)
       SetPropA(c->hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(c->name_atom)));
-    if (k == ControlClass::MaskEdit) {
-      forms::EditMask mask(Text(v, i, "EditMask"));
-      if (!mask.Empty()) {
-        c->edit_mask = std::make_unique<forms::EditMask>(mask);
-        c->old_proc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Guarded<Impl::MaskEditProcBody>)));
-      }
-    }
-    if (k == ControlClass::CheckListBox) {
-      c->old_proc = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrA(c->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Guarded<Impl::CheckListProcBody>)));
-    }
-    if (k == ControlClass::RichEdit) SendMessageA(c->hwnd, EM_SETBKGNDCOLOR, 0, Color(v, i, "Color", GetSysColor(COLOR_WINDOW)));
-    if (k == ControlClass::ShellTree)
-      SendMessageA(c->hwnd, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(SystemSmallIcons()));
-    if (k == ControlClass::ShellList)
-      SendMessageA(c->hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(SystemSmallIcons()));
-    LoadPictures(v, *c);
-    if (k == ControlClass::TreeView) LoadTreeNodes(v, *c);
-    if (k == ControlClass::Flash) c->movie = std::make_unique<MovieFrame>(c->hwnd);
-    if (k == ControlClass::FileList || k == ControlClass::DirList || k == ControlClass::ShellTree || k == ControlClass::ShellList ||
-        k == ControlClass::ShellCombo) {
-      c->folder = CurrentFolder();
-      if (k == ControlClass::FileList) c->mask = Text(v, i, "Mask").empty() ? "*.*" : Text(v, i, "Mask");
-      FillFolder(v, *c);
-    }
-    if (k == ControlClass::DriveCombo) FillDrives(v, *c, CurrentFolder());
-    if (k == ControlClass::FilterCombo) FillFilters(v, *c);
-  }
-
-  static void LoadPictures(Win32FormView& v, Control& c) {
-    const forms::FormComponent& comp = v.model_.components[c.index];
-    const forms::FormValue* data = nullptr;
-    bool with_class = true;
-    if (c.kind == ControlClass::Image) data = comp.Stored("Picture.Data");
-    if (c.kind == ControlClass::BitBtn || c.kind == ControlClass::SpeedButton) {
-      data = comp.Stored("Glyph.Data");
-      with_class = false;
-    }
-    if (!data || data->type != forms::ValueType::Binary) return;
-    std::string error;
-    const auto split = forms::SplitPictureData(data->text, with_class, error);
-    if (!split) {
-      c.data_error = error;
-      return;
-    }
-    c.picture = LoadPictureFile(split->file);
-    if (!c.picture)
-      c.data_error = std::string("the system could not read the ") + forms::PictureFormatName(split->format) +
-                        " picture";
-  }
-
-  static void LoadTreeNodes(Win32FormView& v, Control& c) {
-    const forms::FormValue* data = v.model_.components[c.index].Stored("Items.Data");
-    if (!data || data->type != forms::ValueType::Binary) return;
-    const auto nodes = forms::ParseTreeNodes(data->text, c.data_error);
-    if (nodes) FillTree(c, *nodes);
-  }
-
-  static void FillTree(Control& c, const std::vector<forms::TreeNodeData>& nodes) {
-    SendMessageA(c.hwnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
-    c.nodes.clear();
-    std::vector<HTREEITEM> parents;  // the last node at each depth
-    for (const forms::TreeNodeData& node : nodes) {
-      const size_t depth = std::min(static_cast<size_t>(std::max(node.depth, 0)), parents.size());
-      parents.resize(depth);
-      TVINSERTSTRUCTA insert{};
-      insert.hParent = depth == 0 ? TVI_ROOT : parents.back();
-      insert.hInsertAfter = TVI_LAST;
-      insert.item.mask = TVIF_TEXT;
-      insert.item.pszText = const_cast<char*>(node.text.c_str());
-      HTREEITEM item =
-          reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
-      c.nodes.push_back(item);
-      parents.push_back(item);
-    }
-  }
-
-  static std::string TreeItemText(const Control& c, HTREEITEM item) {
-    char text[1024] = {};
-    TVITEMA tv{};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = text;
-    tv.cchTextMax = sizeof text;
-    if (!item || !SendMessageA(c.hwnd, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return "";
-    return text;
+    if (auto create = AdapterOf(k).create) create(v.site_, *c);
   }
 
   // ---- lists, folders and drives ----
-  static void SetItems(Control& c, const std::vector<std::string>& items) {
-    const bool combo = RecordOf(c.kind).combo_like;
-    SendMessageA(c.hwnd, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
-    for (const std::string& item : items)
-      SendMessageA(c.hwnd, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  }
-  static std::vector<std::string> GetItems(const Control& c) {
-    const bool combo = RecordOf(c.kind).combo_like;
-    std::vector<std::string> items;
-    const int n = static_cast<int>(SendMessageA(c.hwnd, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) items.push_back(ItemText(c, i));
-    return items;
-  }
-  static std::string ItemText(const Control& c, int item) {
-    const bool combo = RecordOf(c.kind).combo_like;
-    const LRESULT n = SendMessageA(c.hwnd, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, item, 0);
-    if (n < 0) return "";
-    std::string s(static_cast<size_t>(n) + 1, '\0');
-    SendMessageA(c.hwnd, combo ? CB_GETLBTEXT : LB_GETTEXT, item, reinterpret_cast<LPARAM>(s.data()));
-    s.resize(static_cast<size_t>(n));
-    return s;
-  }
-
-  static void FillFolder(Win32FormView& v, Control& c) {
-    c.paths.clear();
-    switch (c.kind) {
-      case ControlClass::FileList: {
-        std::vector<std::string> names;
-        size_t start = 0;
-        while (start <= c.mask.size()) {  // "*.txt;*.ini"
-          size_t end = c.mask.find(';', start);
-          if (end == std::string::npos) end = c.mask.size();
-          for (auto& n : FolderEntries(c.folder, false, c.mask.substr(start, end - start))) names.push_back(n);
-          start = end + 1;
-        }
-        std::sort(names.begin(), names.end());
-        names.erase(std::unique(names.begin(), names.end()), names.end());
-        SetItems(c, names);
-        break;
-      }
-      case ControlClass::DirList: {
-        SendMessageA(c.hwnd, LB_RESETCONTENT, 0, 0);
-        int depth = 0;
-        for (const std::string& f : FolderChain(c.folder)) {
-          c.paths.push_back(f);
-          SendMessageA(c.hwnd, LB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>((std::string(depth * 2, ' ') + FolderName(f)).c_str()));
-          ++depth;
-        }
-        SendMessageA(c.hwnd, LB_SETCURSEL, depth - 1, 0);
-        for (const std::string& sub : FolderEntries(c.folder, true)) {
-          c.paths.push_back(c.folder + sub + "\\");
-          SendMessageA(c.hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>((std::string(depth * 2, ' ') + sub).c_str()));
-        }
-        break;
-      }
-      case ControlClass::ShellCombo: {
-        SendMessageA(c.hwnd, CB_RESETCONTENT, 0, 0);
-        const std::vector<std::string> chain = FolderChain(c.folder);
-        int selected = 0;
-        for (const std::string& root : DriveRoots()) {
-          const bool on_path = _strnicmp(root.c_str(), c.folder.c_str(), 3) == 0;
-          if (!on_path) {
-            c.paths.push_back(root);
-            SendMessageA(c.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(root.c_str()));
-            continue;
-          }
-          // The folders from the root down, each by its full path.
-          for (const std::string& f : chain) {
-            c.paths.push_back(f);
-            selected = static_cast<int>(c.paths.size()) - 1;
-            const std::string text = f.size() > 3 ? f.substr(0, f.size() - 1) : f;
-            SendMessageA(c.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-          }
-        }
-        SendMessageA(c.hwnd, CB_SETCURSEL, selected, 0);
-        break;
-      }
-      case ControlClass::ShellList: {
-        SendMessageA(c.hwnd, LVM_DELETEALLITEMS, 0, 0);
-        int row = 0;
-        for (bool folders : {true, false})
-          for (const std::string& name : FolderEntries(c.folder, folders)) {
-            const std::string path = c.folder + name + (folders ? "\\" : "");
-            c.paths.push_back(path);
-            LVITEMA item{};
-            item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
-            item.iItem = row++;
-            item.pszText = const_cast<char*>(name.c_str());
-            item.lParam = static_cast<LPARAM>(c.paths.size() - 1);
-            item.iImage = SmallIconIndex(path);
-            SendMessageA(c.hwnd, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-          }
-        break;
-      }
-      case ControlClass::ShellTree:
-        ShowTreeFolder(c, c.folder);
-        break;
-      default:
-        break;
-    }
-  }
-
-  // Adds a folder node to a shell tree; a folder with sub-folders gets a placeholder child
-  // so that it shows an expand button until it is opened.
-  static HTREEITEM AddTreeFolder(Control& c, HTREEITEM parent, const std::string& path, const std::string& text) {
-    c.paths.push_back(path);
-    TVINSERTSTRUCTA insert{};
-    insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    insert.item.pszText = const_cast<char*>(text.c_str());
-    insert.item.lParam = static_cast<LPARAM>(c.paths.size() - 1);
-    insert.item.cChildren = I_CHILDRENCALLBACK;
-    insert.item.iImage = insert.item.iSelectedImage = SmallIconIndex(path);
-    return reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
-  }
-
-  static std::string TreePath(const Control& c, HTREEITEM item) {
-    TVITEMA tv{};
-    tv.mask = TVIF_PARAM;
-    tv.hItem = item;
-    if (!item || !SendMessageA(c.hwnd, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return "";
-    const size_t n = static_cast<size_t>(tv.lParam);
-    return n < c.paths.size() ? c.paths[n] : "";
-  }
-
-  static void ExpandTreeFolder(Control& c, HTREEITEM item) {
-    if (SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))) return;  // filled
-    const std::string path = TreePath(c, item);
-    for (const std::string& sub : FolderEntries(path, true)) AddTreeFolder(c, item, path + sub + "\\", sub);
-  }
-
-  static void ShowTreeFolder(Control& c, const std::string& folder) {
-    if (!SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_ROOT, 0)) {
-      c.paths.clear();
-      for (const std::string& root : DriveRoots()) AddTreeFolder(c, TVI_ROOT, root, root.substr(0, 2));
-    }
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-    HTREEITEM found = nullptr;
-    for (const std::string& step : FolderChain(folder)) {
-      while (item && _stricmp(TreePath(c, item).c_str(), step.c_str()) != 0)
-        item = reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
-      if (!item) break;
-      found = item;
-      ExpandTreeFolder(c, item);
-      if (_stricmp(step.c_str(), IncludeTrailingBackslash(folder).c_str()) != 0)
-        SendMessageA(c.hwnd, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
-      item = reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
-    }
-    if (found) {
-      SendMessageA(c.hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found));
-      SendMessageA(c.hwnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(found));
-      SendMessageA(c.hwnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);  // the left edge stays in view
-      c.folder = TreePath(c, found);
-    }
-  }
-
-  static void FillDrives(Win32FormView& v, Control& c, const std::string& folder) {
-    SendMessageA(c.hwnd, CB_RESETCONTENT, 0, 0);
-    c.paths.clear();
-    const bool upper = Text(v, c.index, "TextCase") == "tcUpperCase";
-    int selected = -1;
-    for (const std::string& root : DriveRoots()) {
-      char label[MAX_PATH + 1] = {};
-      const UINT type = GetDriveTypeA(root.c_str());
-      if (type == DRIVE_FIXED || type == DRIVE_RAMDISK)
-        GetVolumeInformationA(root.c_str(), label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0);
-      std::string text = root.substr(0, 2);
-      for (char& ch : text) ch = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(ch))
-                                                         : std::tolower(static_cast<unsigned char>(ch)));
-      if (label[0]) text += std::string(" [") + label + "]";
-      if (_strnicmp(root.c_str(), folder.c_str(), 1) == 0) selected = static_cast<int>(c.paths.size());
-      c.paths.push_back(root);
-      SendMessageA(c.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    }
-    SendMessageA(c.hwnd, CB_SETCURSEL, selected, 0);
-    if (selected >= 0) c.folder = c.paths[static_cast<size_t>(selected)];
-  }
-
-  static void FillFilters(Win32FormView& v, Control& c) {
-    SendMessageA(c.hwnd, CB_RESETCONTENT, 0, 0);
-    c.paths.clear();
-    const std::string filter = Text(v, c.index, "Filter");
-    size_t start = 0;
-    while (start < filter.size()) {
-      size_t bar = filter.find('|', start);
-      if (bar == std::string::npos) bar = filter.size();
-      size_t end = filter.find('|', bar + 1);
-      if (end == std::string::npos) end = filter.size();
-      const std::string text = filter.substr(start, bar - start);
-      c.paths.push_back(bar < filter.size() ? filter.substr(bar + 1, end - bar - 1) : "*.*");
-      SendMessageA(c.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-      start = end + 1;
-    }
-    SendMessageA(c.hwnd, CB_SETCURSEL, 0, 0);
-  }
-
-  // A control named by a component-reference property (FileList, DirList, DirLabel, ...).
-  static Control* Linked(Win32FormView& v, size_t i, const char* property) {
-    const std::string name = Text(v, i, property);
-    if (name.empty()) return nullptr;
-    const auto target = v.model_.FindComponent(name);
-    return target && *target < v.controls_.size() ? v.controls_[*target].get() : nullptr;
-  }
-
-  // A folder control changed its folder: the controls linked to it follow. A directory list
-  // that a drive change moves raises its Change, as a double-click in it does (nothing while
-  // the view changes windows itself).
-  static void FolderChanged(Win32FormView& v, Control& c) {
-    if (c.kind == ControlClass::DirList) {
-      if (Control* files = Linked(v, c.index, "FileList")) {
-        files->folder = c.folder;
-        FillFolder(v, *files);
-      }
-      if (Control* label = Linked(v, c.index, "DirLabel")) {
-        v.model_.SetPropertyText(label->index, "Caption", c.folder);
-        v.Update(label->index);
-      }
-    }
-    if (c.kind == ControlClass::DriveCombo)
-      if (Control* dirs = Linked(v, c.index, "DirList")) {
-        const bool moved = _stricmp(dirs->folder.c_str(), c.folder.c_str()) != 0;
-        dirs->folder = c.folder;
-        FillFolder(v, *dirs);
-        FolderChanged(v, *dirs);
-        if (moved) Change(v, dirs->index);
-      }
-    if (c.kind == ControlClass::FilterCombo)
-      if (Control* files = Linked(v, c.index, "FileList")) {
-        const int sel = static_cast<int>(SendMessageA(c.hwnd, CB_GETCURSEL, 0, 0));
-        if (sel >= 0 && static_cast<size_t>(sel) < c.paths.size()) files->mask = c.paths[static_cast<size_t>(sel)];
-        FillFolder(v, *files);
-      }
-  }
-
-  // Formatted text (RTF) into a rich edit, replacing what it shows.
-  struct RichSource {
-    const std::string* text;
-    size_t at;
-  };
-  static DWORD CALLBACK ReadRichSource(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
-    auto* s = reinterpret_cast<RichSource*>(cookie);
-    const size_t n = std::min(static_cast<size_t>(std::max<LONG>(wanted, 0)), s->text->size() - s->at);
-    std::memcpy(buffer, s->text->data() + s->at, n);
-    s->at += n;
-    *given = static_cast<LONG>(n);
-    return 0;
-  }
-  static void StreamRichText(HWND w, const std::string& rtf) {
-    RichSource source{&rtf, 0};
-    EDITSTREAM stream{};
-    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
-    stream.pfnCallback = ReadRichSource;
-    SendMessageA(w, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
-  }
+  static Control* Linked(Win32FormView& v, size_t i, const char* property) { return v.site_.Linked(i, property); }
 
   // ---- bringing a window in step with the model ----
   static void UpdateControl(Win32FormView& v, Control& c) {
@@ -946,144 +343,8 @@ struct Win32FormView::Impl {
       if (k == ControlClass::RichEdit) SendMessageA(w, EM_SETBKGNDCOLOR, 0, back);
     }
     c.transparent = Bool(v, i, "Transparent");
-    auto set_text = [&](const std::string& text) {
-      if (WindowText(w) != text) SetWindowTextA(w, text.c_str());
-    };
     if (c.movie) c.movie->Follow(v.model_, i, v.props_.dpi, v.props_.design_dpi);
-    switch (k) {
-      case ControlClass::BitBtn:
-        set_text(BitBtnCaption(v, i));
-        break;
-      case ControlClass::Label:
-      case ControlClass::StaticText:
-      case ControlClass::Button:
-      case ControlClass::SpeedButton:
-      case ControlClass::GroupBox:
-      case ControlClass::Panel:
-      case ControlClass::Flash:
-        set_text(Text(v, i, "Caption"));
-        break;
-      case ControlClass::CheckBox:
-      case ControlClass::RadioButton:
-        set_text(Text(v, i, "Caption"));
-        SendMessageA(w, BM_SETCHECK, Bool(v, i, "Checked") ? BST_CHECKED : BST_UNCHECKED, 0);
-        break;
-      case ControlClass::Edit:
-      case ControlClass::MaskEdit: {
-        if (c.edit_mask) {
-          // A masked edit shows its literals and blanks around the text.
-          c.edit_mask->SetText(Text(v, i, "Text"));
-          set_text(c.edit_mask->Display());
-        } else {
-          set_text(Text(v, i, "Text"));
-        }
-        SendMessageA(w, EM_SETREADONLY, Bool(v, i, "ReadOnly"), 0);
-        SendMessageA(w, EM_SETLIMITTEXT, static_cast<WPARAM>(std::max(0, Int(v, i, "MaxLength"))), 0);
-        const std::string pc = Text(v, i, "PasswordChar");
-        if (pc != "#0" && !pc.empty()) SendMessageA(w, EM_SETPASSWORDCHAR, static_cast<unsigned char>(pc[0]), 0);
-        break;
-      }
-      case ControlClass::Memo:
-      case ControlClass::RichEdit: {
-        const std::string& rich = v.model_.components[i].state.rich_text;
-        if (k == ControlClass::RichEdit && !rich.empty() && RichEditClass()) {
-          if (c.rich_shown != rich) StreamRichText(w, rich);
-          c.rich_shown = rich;
-          break;
-        }
-        c.rich_shown.clear();
-        std::string lines = Text(v, i, "Lines");
-        if (lines.size() >= 2 && lines.compare(lines.size() - 2, 2, "\r\n") == 0) lines.resize(lines.size() - 2);
-        set_text(lines);
-        break;
-      }
-      case ControlClass::ListBox:
-      case ControlClass::CheckListBox: {
-        const std::vector<std::string> items = SplitLines(Text(v, i, "Items"));
-        if (GetItems(c) != items) {
-          SetItems(c, items);
-          c.checks.assign(items.size(), false);
-        }
-        break;
-      }
-      case ControlClass::ComboBox: {
-        const std::vector<std::string> items = SplitLines(Text(v, i, "Items"));
-        if (GetItems(c) != items) SetItems(c, items);
-        const int index = Int(v, i, "ItemIndex", -1);
-        const std::string text = Text(v, i, "Text");
-        if (index >= 0 && index < static_cast<int>(items.size())) {
-          SendMessageA(w, CB_SETCURSEL, index, 0);
-        } else if (Text(v, i, "Style") == "csDropDownList") {
-          SendMessageA(w, CB_SETCURSEL, SendMessageA(w, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                     reinterpret_cast<LPARAM>(text.c_str())), 0);
-        } else {
-          SendMessageA(w, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-          set_text(text);
-        }
-        SendMessageA(w, CB_LIMITTEXT, static_cast<WPARAM>(std::max(0, Int(v, i, "MaxLength"))), 0);
-        break;
-      }
-      case ControlClass::TrackBar:
-        SendMessageA(w, TBM_SETRANGEMIN, FALSE, Int(v, i, "Min"));
-        SendMessageA(w, TBM_SETRANGEMAX, FALSE, Int(v, i, "Max", 10));
-        SendMessageA(w, TBM_SETTICFREQ, std::max(1, Int(v, i, "Frequency", 1)), 0);
-        SendMessageA(w, TBM_SETLINESIZE, 0, Int(v, i, "LineSize", 1));
-        SendMessageA(w, TBM_SETPAGESIZE, 0, Int(v, i, "PageSize", 2));
-        if (Int(v, i, "SelEnd") > Int(v, i, "SelStart"))
-          SendMessageA(w, TBM_SETSEL, FALSE, MAKELPARAM(Int(v, i, "SelStart"), Int(v, i, "SelEnd")));
-        SendMessageA(w, TBM_SETPOS, TRUE, Int(v, i, "Position"));
-        break;
-      case ControlClass::ProgressBar:
-        SendMessageA(w, PBM_SETRANGE32, Int(v, i, "Min"), Int(v, i, "Max", 100));
-        SendMessageA(w, PBM_SETSTEP, Int(v, i, "Step", 10), 0);
-        SendMessageA(w, PBM_SETPOS, Int(v, i, "Position"), 0);
-        break;
-      case ControlClass::UpDown: {
-        if (Control* buddy = Linked(v, i, "Associate"))
-          if (reinterpret_cast<HWND>(SendMessageA(w, UDM_GETBUDDY, 0, 0)) != buddy->hwnd)
-            SendMessageA(w, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy->hwnd), 0);
-        SendMessageA(w, UDM_SETRANGE32, Int(v, i, "Min"), Int(v, i, "Max", 100));
-        UDACCEL accel = {0, static_cast<UINT>(std::max(1, Int(v, i, "Increment", 1)))};
-        SendMessageA(w, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
-        SendMessageA(w, UDM_SETPOS32, 0, Int(v, i, "Position"));
-        break;
-      }
-      case ControlClass::Animate: {
-        // A file, or one of the shell's common animations (resources of shell32.dll where
-        // the system has them).
-        const std::string file = Text(v, i, "FileName");
-        static const std::pair<const char*, int> common[] = {
-            {"aviFindFolder", 150}, {"aviFindFile", 151},     {"aviFindComputer", 152}, {"aviCopyFiles", 160},
-            {"aviCopyFile", 161},   {"aviRecycleFile", 162}, {"aviEmptyRecycle", 163}, {"aviDeleteFile", 164}};
-        int resource = 0;
-        for (const auto& [name, id] : common)
-          if (Text(v, i, "CommonAVI") == name) resource = id;
-        // Opened and started again only when what to show or whether to play changed.
-        const std::string source = file + "|" + std::to_string(resource) + "|" + Text(v, i, "Active");
-        if (source == c.animation) break;
-        c.animation = source;
-        LRESULT opened = 0;
-        if (!file.empty())
-          opened = SendMessageA(w, ACM_OPENA, 0, reinterpret_cast<LPARAM>(file.c_str()));
-        else if (resource)
-          opened = SendMessageA(w, ACM_OPENA, reinterpret_cast<WPARAM>(GetModuleHandleA("shell32.dll")),
-                                reinterpret_cast<LPARAM>(MAKEINTRESOURCEA(resource)));
-        if (opened && Bool(v, i, "Active"))
-          SendMessageA(w, ACM_PLAY, static_cast<WPARAM>(Int(v, i, "Repetitions") == 0 ? -1 : Int(v, i, "Repetitions")),
-                       MAKELPARAM(std::max(0, Int(v, i, "StartFrame", 1) - 1),
-                                  Int(v, i, "StopFrame") == 0 ? 0xFFFF : Int(v, i, "StopFrame") - 1));
-        break;
-      }
-      case ControlClass::TreeView:
-        SendMessageA(w, TVM_SETINDENT, static_cast<WPARAM>(Scale(v, Int(v, i, "Indent", 19))), 0);
-        break;
-      default:
-        break;
-    }
-    if (k == ControlClass::Button) {
-      const bool def = Role(v, i, "Default");
-      SendMessageA(w, BM_SETSTYLE, def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-    }
+    if (auto update = AdapterOf(k).update) update(v.site_, c);
     const bool enabled = Bool(v, i, "Enabled");
     if ((IsWindowEnabled(w) != FALSE) != enabled) EnableWindow(w, enabled);
     const bool visible = Bool(v, i, "Visible");
@@ -1100,82 +361,18 @@ struct Win32FormView::Impl {
 
   // ---- writing the user's changes into the model ----
   static void Store(Win32FormView& v, size_t i, const char* property, const std::string& text) {
-    v.model_.SetPropertyText(i, property, text);
+    v.site_.Store(i, property, text);
   }
-
-  static void Raise(Win32FormView& v, void (*call)(FormViewEvents&, size_t, FormMouseButton), size_t i,
-                    FormMouseButton button = FormMouseButton::Left) {
-    if (!v.events_ || v.updating_) return;
-    try {
-      call(*v.events_, i, button);
-    } catch (...) {
-      // An exception never leaves a window procedure.
-    }
-  }
-  static void Click(Win32FormView& v, size_t i) {
-    Raise(v, [](FormViewEvents& e, size_t c, FormMouseButton) { e.OnClick(c); }, i);
-  }
-  static void Change(Win32FormView& v, size_t i) {
-    Raise(v, [](FormViewEvents& e, size_t c, FormMouseButton) { e.OnChange(c); }, i);
-  }
-  static void MouseUp(Win32FormView& v, size_t i, FormMouseButton b) {
-    Raise(v, [](FormViewEvents& e, size_t c, FormMouseButton button) { e.OnMouseUp(c, button); }, i, b);
-  }
+  static void Click(Win32FormView& v, size_t i) { v.site_.Click(i); }
+  static void Change(Win32FormView& v, size_t i) { v.site_.Change(i); }
+  static void MouseUp(Win32FormView& v, size_t i, FormMouseButton b) { v.site_.MouseUp(i, b); }
 
   static Control* DefaultOrCancel(Win32FormView& v, const char* property) {
     for (auto& c : v.controls_)
-      if (c && (c->kind == ControlClass::Button || c->kind == ControlClass::BitBtn) && Role(v, c->index, property) &&
+      if (c && (c->kind == ControlClass::Button || c->kind == ControlClass::BitBtn) && ButtonRole(Props(v), c->index, property) &&
           IsWindowEnabled(c->hwnd) && IsWindowVisible(c->hwnd))
         return c.get();
     return nullptr;
-  }
-
-  // Default or Cancel: as stored, else what a glyph button's Kind implies (OK and Yes take
-  // Enter, Cancel and No take Esc).
-  static bool Role(const Win32FormView& v, size_t i, const char* property) {
-    if (KindAt(v, i) == ControlClass::BitBtn && !Has(v, i, property)) {
-      const std::string kind = Text(v, i, "Kind");
-      return std::string_view(property) == "Default" ? kind == "bkOK" || kind == "bkYes"
-                                                     : kind == "bkCancel" || kind == "bkNo";
-    }
-    return Bool(v, i, property);
-  }
-
-  // A glyph button's caption: as stored, else its Kind's.
-  static std::string BitBtnCaption(const Win32FormView& v, size_t i) {
-    if (Has(v, i, "Caption")) return Text(v, i, "Caption");
-    static const std::pair<const char*, const char*> captions[] = {
-        {"bkOK", "OK"},       {"bkCancel", "Cancel"}, {"bkHelp", "&Help"},   {"bkYes", "&Yes"},
-        {"bkNo", "&No"},      {"bkClose", "&Close"},  {"bkAbort", "Abort"},  {"bkRetry", "&Retry"},
-        {"bkIgnore", "&Ignore"}, {"bkAll", "&All"}};
-    const std::string kind = Text(v, i, "Kind");
-    for (const auto& [k, caption] : captions)
-      if (kind == k) return caption;
-    return "";
-  }
-
-  // The drawn glyph of a Kind without a stored one: a green tick or a red cross, in a
-  // square of `size` pixels; 0 when the Kind has none of these.
-  static int DrawKindGlyph(const Win32FormView& v, size_t i, HDC dc, int x, int y, int size, bool draw) {
-    const std::string kind = Text(v, i, "Kind");
-    const bool tick = kind == "bkOK" || kind == "bkYes" || kind == "bkAll";
-    const bool cross = kind == "bkCancel" || kind == "bkNo" || kind == "bkAbort";
-    if (!tick && !cross) return 0;
-    if (!draw) return size;
-    HPEN pen = CreatePen(PS_SOLID, std::max(2, size / 6), tick ? RGB(0, 128, 0) : RGB(192, 0, 0));
-    HGDIOBJ old = SelectObject(dc, pen);
-    if (tick) {
-      POINT p[] = {{x + size / 8, y + size / 2}, {x + size * 3 / 8, y + size * 3 / 4}, {x + size * 7 / 8, y + size / 5}};
-      Polyline(dc, p, 3);
-    } else {
-      MoveToEx(dc, x + size / 5, y + size / 5, nullptr);
-      LineTo(dc, x + size * 4 / 5, y + size * 4 / 5);
-      MoveToEx(dc, x + size * 4 / 5, y + size / 5, nullptr);
-      LineTo(dc, x + size / 5, y + size * 4 / 5);
-    }
-    SelectObject(dc, old);
-    DeleteObject(pen);
-    return size;
   }
 
   static void OnCommand(Win32FormView& v, WPARAM wparam, LPARAM lparam) {
@@ -1189,120 +386,19 @@ struct Win32FormView::Impl {
     if (id < kFirstControlId || static_cast<size_t>(id - kFirstControlId) >= v.controls_.size()) return;
     Control* c = v.controls_[static_cast<size_t>(id - kFirstControlId)].get();
     if (!c || v.updating_) return;
-    const size_t i = c->index;
-    switch (c->kind) {
-      case ControlClass::Label:
-      case ControlClass::StaticText:
-        if (code == STN_CLICKED && c->kind == ControlClass::Label) Click(v, i);
-        break;
-      case ControlClass::Button:
-      case ControlClass::BitBtn:
-        if (code == BN_CLICKED) Click(v, i);
-        break;
-      case ControlClass::SpeedButton:
-        if (code == BN_CLICKED) {
-          // Speed buttons of one group index stay down one at a time; AllowAllUp lets a
-          // second click release the one that is down.
-          if (const int group = Int(v, i, "GroupIndex"); group != 0) {
-            const bool down = Bool(v, i, "Down");
-            const bool release = down && Bool(v, i, "AllowAllUp");
-            for (auto& other : v.controls_)
-              if (other && other->kind == ControlClass::SpeedButton && Int(v, other->index, "GroupIndex") == group &&
-                  v.model_.components[other->index].parent == v.model_.components[i].parent) {
-                const bool now = other.get() == c && !release;
-                if (Bool(v, other->index, "Down") != now) {
-                  Store(v, other->index, "Down", now ? "True" : "False");
-                  InvalidateRect(other->hwnd, nullptr, FALSE);
-                }
-              }
-          }
-          Click(v, i);
-        }
-        break;
-      case ControlClass::CheckBox:
-        if (code == BN_CLICKED) {
-          Store(v, i, "Checked", SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? "True" : "False");
-          Click(v, i);
-        }
-        break;
-      case ControlClass::RadioButton:
-        if (code == BN_CLICKED) {
-          // Radio buttons of one parent exclude each other.
-          const int parent = v.model_.components[i].parent;
-          for (auto& other : v.controls_)
-            if (other && other->kind == ControlClass::RadioButton && v.model_.components[other->index].parent == parent) {
-              const bool on = other.get() == c;
-              SendMessageA(other->hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-              Store(v, other->index, "Checked", on ? "True" : "False");
-            }
-          Click(v, i);
-        }
-        break;
-      case ControlClass::Edit:
-      case ControlClass::MaskEdit:
-        if (code == EN_CHANGE) {
-          Store(v, i, "Text", c->edit_mask ? c->edit_mask->Text() : WindowText(c->hwnd));
-          Change(v, i);
-        }
-        break;
-      case ControlClass::ListBox:
-      case ControlClass::CheckListBox:
-        if (code == LBN_SELCHANGE) Click(v, i);
-        break;
-      case ControlClass::FileList:
-        if (code == LBN_SELCHANGE) Change(v, i);
-        break;
-      case ControlClass::DirList:
-        if (code == LBN_DBLCLK) {
-          const int sel = static_cast<int>(SendMessageA(c->hwnd, LB_GETCURSEL, 0, 0));
-          if (sel >= 0 && static_cast<size_t>(sel) < c->paths.size() && c->paths[static_cast<size_t>(sel)] != c->folder) {
-            c->folder = c->paths[static_cast<size_t>(sel)];
-            FillFolder(v, *c);
-            FolderChanged(v, *c);
-            Change(v, i);
-          }
-        }
-        break;
-      case ControlClass::ComboBox:
-        if (code == CBN_SELCHANGE) {
-          const int sel = static_cast<int>(SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0));
-          Store(v, i, "ItemIndex", std::to_string(sel));
-          Store(v, i, "Text", sel >= 0 ? ItemText(*c, sel) : WindowText(c->hwnd));
-          Change(v, i);
-          Click(v, i);
-        } else if (code == CBN_EDITCHANGE) {
-          Store(v, i, "Text", WindowText(c->hwnd));
-          Store(v, i, "ItemIndex", std::to_string(SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0)));
-          Change(v, i);
-        }
-        break;
-      case ControlClass::DriveCombo:
-      case ControlClass::FilterCombo:
-      case ControlClass::ShellCombo:
-        if (code == CBN_SELCHANGE) {
-          const int sel = static_cast<int>(SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0));
-          if (sel >= 0 && static_cast<size_t>(sel) < c->paths.size() && c->kind != ControlClass::FilterCombo) {
-            c->folder = c->paths[static_cast<size_t>(sel)];
-            if (c->kind == ControlClass::ShellCombo) FillFolder(v, *c);
-          }
-          FolderChanged(v, *c);
-          Change(v, i);
-        }
-        break;
-      default:
-        break;
-    }
+    if (auto command = AdapterOf(c->kind).command) command(v.site_, *c, code);
   }
 
   // The HTML viewer's link clicks and refresh requests.
-  static LRESULT HtmlNotify(Win32FormView& v, size_t i, NMHDR* n) {
-    if (!v.events_ || v.updating_) return 0;
+  static LRESULT HtmlNotify(Win32FormView& v, Control& c, NMHDR* n) {
+    const size_t i = c.index;
+    if (!v.site_.events || v.site_.updating) return 0;
     try {
       if (n->code == kHtmlLinkClick)
-        return v.events_->OnLinkClick(i, reinterpret_cast<HtmlLinkNotify*>(n)->link) ? 1 : 0;
+        return v.site_.events->OnLinkClick(i, reinterpret_cast<HtmlLinkNotify*>(n)->link) ? 1 : 0;
       if (n->code == kHtmlMetaRefresh) {
         const auto* r = reinterpret_cast<HtmlRefreshNotify*>(n);
-        v.events_->OnMetaRefresh(i, r->delay, r->url);
+        v.site_.events->OnMetaRefresh(i, r->delay, r->url);
       }
     } catch (...) {
       // An exception never leaves a window procedure.
@@ -1313,63 +409,15 @@ struct Win32FormView::Impl {
   static LRESULT OnNotify(Win32FormView& v, NMHDR* n) {
     Control* c = ControlOf(v, n->hwndFrom);
     if (!c) return 0;
-    const size_t i = c->index;
-    if (c->kind == ControlClass::Html) return HtmlNotify(v, i, n);
-    if (c->kind == ControlClass::TreeView || c->kind == ControlClass::ShellTree) {
-      if (n->code == TVN_SELCHANGEDA || n->code == TVN_SELCHANGEDW) {
-        if (c->kind == ControlClass::ShellTree) c->folder = TreePath(*c, reinterpret_cast<NMTREEVIEWA*>(n)->itemNew.hItem);
-        Change(v, i);
-      } else if (n->code == TVN_ITEMEXPANDINGA || n->code == TVN_ITEMEXPANDINGW) {
-        if (c->kind == ControlClass::ShellTree) ExpandTreeFolder(*c, reinterpret_cast<NMTREEVIEWA*>(n)->itemNew.hItem);
-      } else if (n->code == TVN_GETDISPINFOA || n->code == TVN_GETDISPINFOW) {
-        auto* info = reinterpret_cast<NMTVDISPINFOA*>(n);
-        if (info->item.mask & TVIF_CHILDREN) {
-          const size_t p = static_cast<size_t>(info->item.lParam);
-          info->item.cChildren = p < c->paths.size() && HasSubfolder(c->paths[p]);
-          info->item.mask |= TVIF_DI_SETITEM;  // the tree keeps the answer
-        }
-      } else if (n->code == NM_CLICK || n->code == NM_RCLICK) {
-        MouseUp(v, i, n->code == NM_CLICK ? FormMouseButton::Left : FormMouseButton::Right);
-      }
-    } else if (c->kind == ControlClass::ShellList) {
-      if (n->code == LVN_ITEMCHANGED) {
-        auto* item = reinterpret_cast<NMLISTVIEW*>(n);
-        if ((item->uChanged & LVIF_STATE) && (item->uNewState & LVIS_SELECTED) && !(item->uOldState & LVIS_SELECTED))
-          Change(v, i);
-      } else if (n->code == NM_DBLCLK) {
-        const std::string path = SelectedPath(*c);
-        if (!path.empty() && path.back() == '\\') {
-          c->folder = path;
-          FillFolder(v, *c);
-        }
-      }
-    }
-    return 0;
-  }
-
-  static std::string SelectedPath(const Control& c) {
-    const int sel = static_cast<int>(SendMessageA(c.hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    if (sel < 0) return "";
-    LVITEMA item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = sel;
-    SendMessageA(c.hwnd, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    const size_t p = static_cast<size_t>(item.lParam);
-    return p < c.paths.size() ? c.paths[p] : "";
+    if (c->kind == ControlClass::Html) return HtmlNotify(v, *c, n);
+    auto notify = AdapterOf(c->kind).notify;
+    return notify ? notify(v.site_, *c, n) : 0;
   }
 
   static void OnScroll(Win32FormView& v, HWND from) {
     Control* c = ControlOf(v, from);
     if (!c || v.updating_) return;
-    if (c->kind == ControlClass::TrackBar) {
-      const std::string pos = std::to_string(SendMessageA(c->hwnd, TBM_GETPOS, 0, 0));
-      if (pos == Text(v, c->index, "Position")) return;
-      Store(v, c->index, "Position", pos);
-      Change(v, c->index);
-    } else if (c->kind == ControlClass::UpDown) {
-      Store(v, c->index, "Position", std::to_string(SendMessageA(c->hwnd, UDM_GETPOS32, 0, 0)));
-      Click(v, c->index);
-    }
+    if (auto scroll = AdapterOf(c->kind).scroll) scroll(v.site_, *c);
   }
 
   // ---- colours ----
@@ -1424,114 +472,13 @@ struct Win32FormView::Impl {
     return brush;
   }
 
-  // ---- owner-drawn items ----
-  static void DrawCheckItem(Win32FormView& v, Control& c, DRAWITEMSTRUCT& d) {
-    if (d.itemID == static_cast<UINT>(-1)) return;
-    const bool selected = d.itemState & ODS_SELECTED;
-    const bool enabled = IsWindowEnabled(c.hwnd);
-    FillRect(d.hDC, &d.rcItem, selected ? GetSysColorBrush(COLOR_HIGHLIGHT) : c.brush);
-    const int box = std::min<int>(d.rcItem.bottom - d.rcItem.top - 2, Scale(v, 13));
-    RECT check = {d.rcItem.left + 2, d.rcItem.top + (d.rcItem.bottom - d.rcItem.top - box) / 2, 0, 0};
-    check.right = check.left + box;
-    check.bottom = check.top + box;
-    RECT back = check;
-    InflateRect(&back, 1, 1);
-    FillRect(d.hDC, &back, c.brush);
-    const bool on = d.itemID < c.checks.size() && c.checks[d.itemID];
-    UINT state = DFCS_BUTTONCHECK | (on ? DFCS_CHECKED : 0) | (enabled ? 0 : DFCS_INACTIVE);
-    if (Bool(v, c.index, "Flat")) state |= DFCS_FLAT;
-    DrawFrameControl(d.hDC, &check, DFC_BUTTON, state);
-    RECT text = d.rcItem;
-    text.left = check.right + 4;
-    SetBkMode(d.hDC, TRANSPARENT);
-    SetTextColor(d.hDC, !enabled ? GetSysColor(COLOR_GRAYTEXT) : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : c.font_color);
-    const std::string s = ItemText(c, static_cast<int>(d.itemID));
-    DrawTextA(d.hDC, s.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    if (d.itemState & ODS_FOCUS) DrawFocusRect(d.hDC, &d.rcItem);
-  }
-
-  static void DrawGlyphButton(Win32FormView& v, Control& c, DRAWITEMSTRUCT& d) {
-    const size_t i = c.index;
-    const bool pushed = (d.itemState & ODS_SELECTED) || (c.kind == ControlClass::SpeedButton && Bool(v, i, "Down"));
-    const bool disabled = d.itemState & ODS_DISABLED;
-    RECT r = d.rcItem;
-    HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
-    FillRect(d.hDC, &r, face);
-    const bool flat = c.kind == ControlClass::SpeedButton && Bool(v, i, "Flat");
-    if (c.kind == ControlClass::BitBtn && Role(v, i, "Default")) {
-      FrameRect(d.hDC, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
-      InflateRect(&r, -1, -1);
-    }
-    if (!flat || pushed)
-      DrawFrameControl(d.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
-    // The glyph: the first of NumGlyphs images side by side, its bottom-left pixel's colour
-    // transparent.
-    int glyph_w = 0, glyph_h = 0;
-    HBITMAP bitmap = nullptr;
-    if (c.picture) {
-      short type = 0;
-      c.picture->get_Type(&type);
-      OLE_HANDLE handle = 0;
-      c.picture->get_Handle(&handle);
-      if (type == PICTYPE_BITMAP) {
-        bitmap = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle));
-        const SIZE s = PictureSize(c.picture);
-        glyph_w = s.cx / std::max(1, Int(v, i, "NumGlyphs", 1));
-        glyph_h = s.cy;
-      }
-    }
-    const std::string caption = WindowText(c.hwnd);
-    HGDIOBJ old_font = SelectObject(d.hDC, c.font ? c.font : GetStockObject(DEFAULT_GUI_FONT));
-    RECT text_size = {0, 0, 0, 0};
-    DrawTextA(d.hDC, caption.c_str(), -1, &text_size, DT_CALCRECT | DT_SINGLELINE);
-    // Without a stored glyph, the Kind's drawn one.
-    const int kind_glyph = !bitmap && c.kind == ControlClass::BitBtn ? DrawKindGlyph(v, i, d.hDC, 0, 0, Scale(v, 16), false) : 0;
-    if (kind_glyph) glyph_w = glyph_h = kind_glyph;
-    const int spacing = caption.empty() || (!bitmap && !kind_glyph) ? 0 : Scale(v, Int(v, i, "Spacing", 4));
-    const int total = glyph_w + spacing + (text_size.right - text_size.left);
-    int x = (r.left + r.right - total) / 2 + (pushed ? 1 : 0);
-    const int y_mid = (r.top + r.bottom) / 2 + (pushed ? 1 : 0);
-    if (bitmap) {
-      HDC probe = CreateCompatibleDC(d.hDC);
-      HGDIOBJ old = SelectObject(probe, bitmap);
-      const COLORREF transparent = GetPixel(probe, 0, glyph_h - 1);
-      SelectObject(probe, old);
-      DeleteDC(probe);
-      const RECT src = {disabled && Int(v, i, "NumGlyphs", 1) > 1 ? glyph_w : 0, 0, 0, glyph_h};
-      RECT s = src;
-      s.right = s.left + glyph_w;
-      DrawTransparent(d.hDC, x, y_mid - glyph_h / 2, bitmap, s, transparent);
-      x += glyph_w + spacing;
-    } else if (kind_glyph) {
-      DrawKindGlyph(v, i, d.hDC, x, y_mid - kind_glyph / 2, kind_glyph, true);
-      x += glyph_w + spacing;
-    }
-    RECT text = {x, y_mid - (text_size.bottom - text_size.top) / 2, x + text_size.right - text_size.left,
-                 y_mid + (text_size.bottom - text_size.top + 1) / 2};
-    SetBkMode(d.hDC, TRANSPARENT);
-    if (disabled) {
-      OffsetRect(&text, 1, 1);
-      SetTextColor(d.hDC, GetSysColor(COLOR_BTNHIGHLIGHT));
-      DrawTextA(d.hDC, caption.c_str(), -1, &text, DT_SINGLELINE);
-      OffsetRect(&text, -1, -1);
-      SetTextColor(d.hDC, GetSysColor(COLOR_BTNSHADOW));
-    } else {
-      SetTextColor(d.hDC, c.font_color);
-    }
-    DrawTextA(d.hDC, caption.c_str(), -1, &text, DT_SINGLELINE);
-    SelectObject(d.hDC, old_font);
-    if ((d.itemState & ODS_FOCUS) && !(d.itemState & ODS_NOFOCUSRECT)) {
-      RECT focus = r;
-      InflateRect(&focus, -4, -4);
-      DrawFocusRect(d.hDC, &focus);
-    }
-  }
 };
 
 using Impl = Win32FormView::Impl;
 
 LRESULT Impl::FormProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  Win32FormView* v = static_cast<Win32FormView*>(GetPropA(window, kViewProp));
+  const auto* site = static_cast<const FormSite*>(GetPropA(window, kViewProp));
+  Win32FormView* v = site ? static_cast<Win32FormView*>(site->view) : nullptr;
   if (!v) return DefWindowProcA(window, message, wparam, lparam);
   switch (message) {
     case WM_COMMAND:
@@ -1553,8 +500,7 @@ LRESULT Impl::FormProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_DRAWITEM: {
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lparam);
       if (Win32FormView::Control* c = Impl::ControlOf(*v, d->hwndItem)) {
-        if (c->kind == ControlClass::CheckListBox) Impl::DrawCheckItem(*v, *c, *d);
-        else Impl::DrawGlyphButton(*v, *c, *d);
+        if (auto draw = AdapterOf(c->kind).draw) draw(v->site_, *c, *d);
         return TRUE;
       }
       break;
@@ -1712,112 +658,6 @@ LRESULT Impl::GraphicProcBody(HWND window, UINT message, WPARAM wparam, LPARAM l
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-// A check list box toggles an item's mark on a click in its box or on the space bar.
-LRESULT Impl::CheckListProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  Win32FormView* v = Impl::From(window);
-  Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
-  if (!c || !c->old_proc) return DefWindowProcA(window, message, wparam, lparam);
-  const WNDPROC old = c->old_proc;
-  int toggle = -1;
-  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
-    const LRESULT hit = SendMessageA(window, LB_ITEMFROMPOINT, 0, lparam);
-    const int item = LOWORD(hit);
-    const int box = Impl::Scale(*v, 13) + 4;
-    if (!HIWORD(hit) && static_cast<short>(LOWORD(lparam)) < box) toggle = item;
-  } else if (message == WM_KEYDOWN && wparam == VK_SPACE) {
-    toggle = static_cast<int>(SendMessageA(window, LB_GETCURSEL, 0, 0));
-  } else if (message == WM_CHAR && wparam == ' ') {
-    return 0;
-  }
-  const LRESULT result = CallWindowProcA(old, window, message, wparam, lparam);
-  if (toggle >= 0 && static_cast<size_t>(toggle) < c->checks.size() && IsWindowEnabled(window)) {
-    c->checks[static_cast<size_t>(toggle)] = !c->checks[static_cast<size_t>(toggle)];
-    RECT r;
-    SendMessageA(window, LB_GETITEMRECT, static_cast<WPARAM>(toggle), reinterpret_cast<LPARAM>(&r));
-    InvalidateRect(window, &r, FALSE);
-    Impl::Change(*v, c->index);
-  }
-  return result;
-}
-
-// A masked edit takes typed characters only where its mask allows them, skips literals and
-// blanks what is erased; the window shows the mask's text, and the change notification that
-// setting it sends writes the model.
-LRESULT Impl::MaskEditProcBody(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  Win32FormView* v = Impl::From(window);
-  Win32FormView::Control* c = v ? Impl::ControlOf(*v, window) : nullptr;
-  if (!c || !c->old_proc) return DefWindowProcA(window, message, wparam, lparam);
-  const WNDPROC old = c->old_proc;
-  forms::EditMask* mask = c->edit_mask.get();
-  if (!mask || (GetWindowLongA(window, GWL_STYLE) & ES_READONLY))
-    return CallWindowProcA(old, window, message, wparam, lparam);
-  DWORD start = 0, end = 0;
-  CallWindowProcA(old, window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  auto show = [&](size_t caret) {
-    const std::string text = mask->Display();
-    CallWindowProcA(old, window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    CallWindowProcA(old, window, EM_SETSEL, caret, static_cast<LPARAM>(caret));
-  };
-  auto type = [&](std::string_view keys) {
-    size_t caret = start;
-    if (end > start) mask->Clear(start, end);
-    bool typed = false;
-    for (char ch : keys)
-      if (auto next = mask->Type(caret, ch)) {
-        caret = *next;
-        typed = true;
-      }
-    if (!typed && end <= start) {
-      MessageBeep(MB_OK);
-      return;
-    }
-    show(caret);
-  };
-  switch (message) {
-    case WM_CHAR: {
-      const char ch = static_cast<char>(wparam);
-      if (ch == '\b') {
-        if (end > start) {
-          mask->Clear(start, end);
-          show(start);
-        } else {
-          show(mask->Backspace(start));
-        }
-        return 0;
-      }
-      if (static_cast<unsigned char>(ch) < 32) break;  // copy, cut, paste and the like
-      type(std::string_view(&ch, 1));
-      return 0;
-    }
-    case WM_KEYDOWN:
-      if (wparam == VK_DELETE) {
-        mask->Clear(start, end > start ? end : start + 1);
-        show(start);
-        return 0;
-      }
-      break;
-    case WM_PASTE:
-      if (OpenClipboard(window)) {
-        std::string text;
-        if (HANDLE data = GetClipboardData(CF_TEXT)) {
-          if (const char* p = static_cast<const char*>(GlobalLock(data))) text = p;
-          GlobalUnlock(data);
-        }
-        CloseClipboard();
-        type(text);
-      }
-      return 0;
-    case WM_CUT:
-      CallWindowProcA(old, window, WM_COPY, 0, 0);
-      mask->Clear(start, end);
-      show(start);
-      return 0;
-    default:
-      break;
-  }
-  return CallWindowProcA(old, window, message, wparam, lparam);
-}
-
 namespace {
 void RegisterClasses() {
   static bool done = false;
@@ -1897,7 +737,7 @@ std::string Win32FormView::Create() {
                             Impl::Scale(*this, Impl::Int(*this, 0, "Left")), Impl::Scale(*this, Impl::Int(*this, 0, "Top")),
                             client_w + frame_w, client_h + frame_h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (!window_) return "the form's window could not be created (error " + std::to_string(GetLastError()) + ")";
-  SetPropA(window_, kViewProp, this);
+  SetPropA(window_, kViewProp, &site_);
   const std::string& name = model_.Root().name;
   if (!name.empty() && (form_atom_ = GlobalAddAtomA(name.c_str())) != 0)
     SetPropA(window_, kNameProp, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(form_atom_)));
@@ -2039,16 +879,16 @@ std::string Win32FormView::SelectedText(size_t component) const {
     case ControlClass::ComboBox: {
       const int sel = ItemIndex(component);
       if (c->kind == ControlClass::ComboBox && sel < 0) return WindowText(c->hwnd);
-      return sel >= 0 ? Impl::ItemText(*c, sel) : "";
+      return sel >= 0 ? ItemText(*c, sel) : "";
     }
     case ControlClass::FileList: {
       const int sel = ItemIndex(component);
-      return sel >= 0 ? c->folder + Impl::ItemText(*c, sel) : "";
+      return sel >= 0 ? c->folder + ItemText(*c, sel) : "";
     }
     case ControlClass::TreeView:
-      return Impl::TreeItemText(*c, reinterpret_cast<HTREEITEM>(SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0)));
+      return TreeItemText(*c, reinterpret_cast<HTREEITEM>(SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0)));
     case ControlClass::ShellList:
-      return Impl::SelectedPath(*c);
+      return SelectedPath(*c);
     case ControlClass::FilterCombo: {
       const int sel = ItemIndex(component);
       return sel >= 0 && static_cast<size_t>(sel) < c->paths.size() ? c->paths[static_cast<size_t>(sel)] : "";
@@ -2095,7 +935,7 @@ std::vector<forms::TreeNodeData> Win32FormView::TreeNodes(size_t component) cons
                                   SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(p))));)
       ++depth;
     forms::TreeNodeData node;
-    node.text = Impl::TreeItemText(*c, item);
+    node.text = TreeItemText(*c, item);
     node.depth = depth;
     nodes.push_back(node);
   }
@@ -2107,7 +947,7 @@ void Win32FormView::SetTreeNodes(size_t component, const std::vector<forms::Tree
   if (!c || c->kind != ControlClass::TreeView) return;
   const bool was = updating_;
   updating_ = true;
-  Impl::FillTree(*c, nodes);
+  FillTree(*c, nodes);
   updating_ = was;
 }
 
@@ -2151,29 +991,12 @@ std::string Win32FormView::Folder(size_t component) const {
 
 bool Win32FormView::SetFolder(size_t component, const std::string& folder) {
   Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c || !FolderExists(folder)) return false;
+  if (!c) return false;
   const bool was = updating_;
   updating_ = true;
-  switch (c->kind) {
-    case ControlClass::FileList:
-    case ControlClass::DirList:
-    case ControlClass::ShellList:
-    case ControlClass::ShellCombo:
-    case ControlClass::ShellTree:
-      c->folder = IncludeTrailingBackslash(folder);
-      Impl::FillFolder(*this, *c);
-      Impl::FolderChanged(*this, *c);
-      break;
-    case ControlClass::DriveCombo:
-      Impl::FillDrives(*this, *c, folder);
-      Impl::FolderChanged(*this, *c);
-      break;
-    default:
-      updating_ = was;
-      return false;
-  }
+  const bool shown = ShowFolder(site_, *c, folder);
   updating_ = was;
-  return true;
+  return shown;
 }
 
 HWND Win32FormView::LabelTarget(size_t label) const {

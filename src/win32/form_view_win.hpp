@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "form_view/control_adapter_win.hpp"  // FormSite, FormViewEvents
 #include "form_view/dialog_keys_win.hpp"  // FormViewDialogMessage
 #include "form_view/form_properties_win.hpp"
 #include "forms/form_model.hpp"
@@ -26,36 +27,6 @@
 #include "platform/dialog_view.hpp"
 
 namespace setup {
-
-struct FormControl;  // form_view/control_adapter_win.hpp
-
-enum class FormMouseButton { Left, Right, Middle };
-
-// What the view reports; every call comes from a window message on the view's thread. The
-// model already holds the user's change when a call arrives.
-class FormViewEvents {
- public:
-  virtual ~FormViewEvents() = default;
-  // A button, speed button, label, image, check box, radio button or up-down was clicked,
-  // or a list's or combo box's selection was made with the mouse or keyboard.
-  virtual void OnClick(size_t component) {}
-  // An edit's text, a combo box's text or selection, a track bar's position, a tree's or a
-  // folder control's selection, or a check list box's check mark changed.
-  virtual void OnChange(size_t component) {}
-  // A mouse button went up over a shape or a tree view.
-  virtual void OnMouseUp(size_t component, FormMouseButton button) {}
-  // The form is being shown.
-  virtual void OnShown() {}
-  // The form's one-second timer fired.
-  virtual void OnTimer() {}
-  // A link of an HTML viewer was clicked; true when the click was handled.
-  virtual bool OnLinkClick(size_t component, const std::string& link) { return false; }
-  // The page of an HTML viewer asks for a refresh.
-  virtual void OnMetaRefresh(size_t component, int delay, const std::string& url) {}
-  // The user closed the form (close box, Alt+F4) while CanClose() was true; the view has
-  // hidden it.
-  virtual void OnClosed() {}
-};
 
 class Win32FormView {
  public:
@@ -154,6 +125,8 @@ class Win32FormView {
   std::function<bool()> close_query_;
   FormProperties props_{model_};  // the model read as text, and the DPIs it is scaled by
   std::vector<std::unique_ptr<Control>> controls_;  // by component index; null for none
+  FormSite site_{model_, props_, controls_, events_, updating_, this,
+                 [](void* view, size_t i) { static_cast<Win32FormView*>(view)->Update(i); }};
 };
 
 }  // namespace setup

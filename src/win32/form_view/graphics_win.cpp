@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "form_view/picture_win.hpp"
@@ -251,5 +252,16 @@ void PaintGraphic(const FormProperties& p, FormControl& c, HDC dc) {
       break;
   }
 }
+
+// The movie frame's player lives in its panel; an image loads its stored picture.
+static void CreateMovieFrame(FormSite&, FormControl& c) {
+  if (c.kind == ControlClass::Flash) c.movie = std::make_unique<MovieFrame>(c.hwnd);
+}
+static void CreateImage(FormSite& site, FormControl& c) {
+  if (c.kind == ControlClass::Image) LoadStoredPicture(site, c, "Picture.Data", true);
+}
+
+const ControlAdapter kContainers = {.create = CreateMovieFrame, .update = ShowCaption, .paint = PaintContainer};
+const ControlAdapter kGraphics = {.create = CreateImage, .paint = PaintGraphic};
 
 }  // namespace setup

@@ -16,4 +16,7 @@ void PaintGraphic(const FormProperties& p, FormControl& c, HDC dc);
 // Draws the part `src` of a bitmap with every pixel of colour `transparent` left out.
 void DrawTransparent(HDC dc, int x, int y, HBITMAP bitmap, const RECT& src, COLORREF transparent);
 
+extern const ControlAdapter kContainers;  // panels, group boxes and the movie frame's panel
+extern const ControlAdapter kGraphics;    // images, shapes and bevels
+
 }  // namespace setup

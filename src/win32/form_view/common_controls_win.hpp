@@ -1,0 +1,21 @@
+// The common controls family (common_controls_win.cpp): track bars, progress bars, up-downs,
+// animations and tree views.
+#pragma once
+#include <vector>
+
+#include "form_view/control_adapter_win.hpp"
+#include "forms/tree_nodes.hpp"
+
+namespace setup {
+
+// A tree view's nodes, replacing what it shows (c.nodes: the nodes in depth-first order).
+void FillTree(FormControl& c, const std::vector<forms::TreeNodeData>& nodes);
+// The text of a tree's node, "" for none.
+std::string TreeItemText(const FormControl& c, HTREEITEM item);
+
+// A tree's selection and clicks: Change, MouseUp (tree views and shell trees).
+LRESULT TreeNotify(FormSite& site, FormControl& c, NMHDR* n);
+
+extern const ControlAdapter kCommonControls;
+
+}  // namespace setup
