@@ -1,9 +1,9 @@
 #include "dialog_view_win.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
+#include "base/error.hpp"
 #include "base/text.hpp"
 #include "feature_menu_win.hpp"
 
@@ -234,7 +234,7 @@ Win32FormView* Win32DialogView::ViewOf(uintptr_t window) {
 uintptr_t Win32DialogView::Create(forms::FormModel& form, DialogEvents& events) {
   auto dialog = std::make_unique<Dialog>(form, events);
   const std::string error = dialog->view.Create();
-  if (!error.empty()) throw std::runtime_error("Cannot show dialog " + form.Root().name + ": " + error);
+  if (!error.empty()) throw Error("Cannot show dialog " + form.Root().name + ": " + error);
   Dialog& d = *dialog;
   d.view.SetCloseQuery([&d] { return d.events.CanClose(); });
   for (size_t i = 1; i < form.components.size(); ++i) d.ReadState(i);

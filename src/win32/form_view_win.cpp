@@ -35,7 +35,6 @@ using forms::RecordOf;
 
 namespace {
 
-constexpr char kFormClass[] = "TPoolTemplate";
 constexpr char kContainerClass[] = "OrvFormContainer";  // panels and group boxes
 constexpr char kGraphicClass[] = "OrvFormGraphic";      // images, shapes, bevels, placeholders
 // Window properties: the view's FormSite on its top-level window, the component index + 1 on
@@ -668,7 +667,7 @@ void RegisterClasses() {
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpfnWndProc = Guarded<Impl::FormProcBody>;
-  wc.lpszClassName = kFormClass;
+  wc.lpszClassName = RecordOf(ControlClass::PoolForm).name;  // the pool form's class name
   wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   RegisterClassA(&wc);
   wc.hIcon = nullptr;
@@ -733,7 +732,7 @@ std::string Win32FormView::Create() {
   if (!Impl::Has(*this, 0, "ClientHeight") && Impl::Has(*this, 0, "Height"))
     client_h = Impl::Scale(*this, Impl::Int(*this, 0, "Height")) - frame_h;
 
-  window_ = CreateWindowExA(ex, kFormClass, Impl::Text(*this, 0, "Caption").c_str(), style,
+  window_ = CreateWindowExA(ex, RecordOf(ControlClass::PoolForm).name, Impl::Text(*this, 0, "Caption").c_str(), style,
                             Impl::Scale(*this, Impl::Int(*this, 0, "Left")), Impl::Scale(*this, Impl::Int(*this, 0, "Top")),
                             client_w + frame_w, client_h + frame_h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (!window_) return "the form's window could not be created (error " + std::to_string(GetLastError()) + ")";

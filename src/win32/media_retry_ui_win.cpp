@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/message_table.hpp"
+#include "window_text_win.hpp"
 
 namespace setup {
 
@@ -81,14 +82,6 @@ HWND Control(const Showing& s, const char* name) {
   for (size_t i = 0; i < s.spec->controls.size(); ++i)
     if (std::string(s.spec->controls[i].name) == name) return s.controls[i];
   return nullptr;
-}
-
-std::string WindowText(HWND w) {
-  const int n = GetWindowTextLengthA(w);
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  GetWindowTextA(w, text.data(), n + 1);
-  text.resize(static_cast<size_t>(n));
-  return text;
 }
 
 void CreateControls(HWND window, Showing& s) {

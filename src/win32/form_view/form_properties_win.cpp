@@ -39,11 +39,4 @@ COLORREF FormProperties::Color(size_t i, const char* property, COLORREF fallback
   return fallback;
 }
 
-std::string WindowText(HWND w) {
-  std::string s;
-  s.resize(static_cast<size_t>(GetWindowTextLengthA(w)) + 1);
-  s.resize(static_cast<size_t>(GetWindowTextA(w, s.data(), static_cast<int>(s.size()))));
-  return s;
-}
-
 }  // namespace setup

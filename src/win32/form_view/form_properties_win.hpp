@@ -7,6 +7,7 @@
 #include <string>
 
 #include "forms/form_model.hpp"
+#include "window_text_win.hpp"
 
 namespace setup {
 
@@ -32,8 +33,5 @@ struct FormProperties {
   SETUP_FORM_CALL int Scale(int n) const;  // design pixels to screen pixels
   SETUP_FORM_CALL COLORREF Color(size_t i, const char* property, COLORREF fallback) const;
 };
-
-// A window's text.
-std::string WindowText(HWND w);
 
 }  // namespace setup
