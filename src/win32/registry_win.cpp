@@ -1,7 +1,7 @@
+#include "registry_win.hpp"
+
 #include <cstring>
 #include <vector>
-
-#include "platform_win.hpp"
 
 namespace setup {
 

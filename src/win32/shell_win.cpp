@@ -1,4 +1,4 @@
-#include "platform_win.hpp"
+#include "shell_win.hpp"
 #include "system_info_win.hpp"
 
 namespace setup {

@@ -1,7 +1,8 @@
+#include "ui_win.hpp"
+
 #include <shlobj.h>
 
 #include "form_view/dialog_keys_win.hpp"
-#include "platform_win.hpp"
 #include "support/message_table.hpp"
 #include "support/system_path.hpp"
 #include "system_path_win.hpp"

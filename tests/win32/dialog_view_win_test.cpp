@@ -11,7 +11,7 @@
 
 #include "dialog_view_win.hpp"
 #include "forms/form_text.hpp"
-#include "platform_win.hpp"
+#include "ui_win.hpp"
 
 namespace setup {
 namespace {

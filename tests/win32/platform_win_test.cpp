@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform_win.hpp"
+#include "registry_win.hpp"
+#include "ui_win.hpp"
 
 namespace setup {
 namespace {

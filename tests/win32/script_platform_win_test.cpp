@@ -12,7 +12,8 @@
 
 #include "base/path_text.hpp"
 #include "file_system_win.hpp"
-#include "platform_win.hpp"
+#include "registry_win.hpp"
+#include "ui_win.hpp"
 #include "session_win.hpp"
 #include "script/worker.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "dialog_view_win.hpp"
 #include "forms/form_text.hpp"
-#include "platform_win.hpp"
+#include "ui_win.hpp"
 #include "script/worker.hpp"
 
 namespace setup {
