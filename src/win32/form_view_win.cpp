@@ -12,9 +12,9 @@
 #include <richedit.h>
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
+#include "font_cache_win.hpp"
 #include "forms/published_properties.hpp"
 #include "forms/tree_nodes.hpp"
 #include "form_view/buttons_win.hpp"
@@ -52,8 +52,8 @@ struct Win32FormView::Impl {
   static LRESULT ContainerProcBody(HWND, UINT, WPARAM, LPARAM);
   static LRESULT GraphicProcBody(HWND, UINT, WPARAM, LPARAM);
   // Fonts are shared between controls with the same description.
-  static std::map<std::string, HFONT>& Fonts() {
-    static std::map<std::string, HFONT> fonts;
+  static FontCache& Fonts() {
+    static FontCache fonts;
     return fonts;
   }
 
@@ -109,12 +109,7 @@ struct Win32FormView::Impl {
     std::string face = Text(v, i, "Font.Name");
     if (face.empty()) face = "MS Sans Serif";
     lstrcpynA(lf.lfFaceName, face.c_str(), LF_FACESIZE);
-    const std::string key = face + "|" + std::to_string(lf.lfHeight) + "|" + std::to_string(lf.lfWeight) + "|" +
-                            std::to_string(lf.lfItalic) + std::to_string(lf.lfUnderline) +
-                            std::to_string(lf.lfStrikeOut) + "|" + std::to_string(lf.lfCharSet);
-    HFONT& font = Fonts()[key];
-    if (!font) font = CreateFontIndirectA(&lf);
-    return font;
+    return Fonts().Get(lf);
   }
 
   static bool HasFont(ControlClass k) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "font_cache_win.hpp"
 #include "form_view/picture_win.hpp"
 #include "html/html_document.hpp"
 #include "html/html_layout.hpp"
@@ -44,44 +45,32 @@ std::string FullPath(const std::string& path) {
   return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
 }
 
-// The fonts of the pages shown, made once per description.
-class FontCache {
- public:
-  ~FontCache() {
-    for (auto& [spec, font] : fonts_) DeleteObject(font);
-  }
-  HFONT Get(const html::FontSpec& spec, int dpi) {
-    for (auto& [s, font] : fonts_)
-      if (s == spec) return font;
-    LOGFONTA lf{};
-    lf.lfHeight = -MulDiv(spec.points, dpi, 72);
-    lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = spec.italic;
-    lf.lfUnderline = spec.underline;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfPitchAndFamily = static_cast<BYTE>(spec.fixed ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH);
-    lstrcpynA(lf.lfFaceName, spec.face.c_str(), LF_FACESIZE);
-    HFONT font = CreateFontIndirectA(&lf);
-    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    fonts_.emplace_back(spec, font);
-    return font;
-  }
-
- private:
-  std::vector<std::pair<html::FontSpec, HFONT>> fonts_;
-};
+// The font of a page's text description at the screen's resolution; the system's dialog font
+// when the described one cannot be made.
+HFONT FontOf(FontCache& fonts, const html::FontSpec& spec, int dpi) {
+  LOGFONTA lf{};
+  lf.lfHeight = -MulDiv(spec.points, dpi, 72);
+  lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = spec.italic;
+  lf.lfUnderline = spec.underline;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfPitchAndFamily = static_cast<BYTE>(spec.fixed ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH);
+  lstrcpynA(lf.lfFaceName, spec.face.c_str(), LF_FACESIZE);
+  HFONT font = fonts.Get(lf);
+  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
 
 class GdiMeasurer : public html::TextMeasurer {
  public:
   GdiMeasurer(HDC dc, FontCache& fonts, int dpi) : dc_(dc), fonts_(fonts), dpi_(dpi) {}
   html::FontMetrics Metrics(const html::FontSpec& font) override {
-    SelectObject(dc_, fonts_.Get(font, dpi_));
+    SelectObject(dc_, FontOf(fonts_, font, dpi_));
     TEXTMETRICA tm{};
     GetTextMetricsA(dc_, &tm);
     return {tm.tmAscent, tm.tmDescent};
   }
   int TextWidth(const html::FontSpec& font, std::string_view text) override {
-    SelectObject(dc_, fonts_.Get(font, dpi_));
+    SelectObject(dc_, FontOf(fonts_, font, dpi_));
     SIZE size{};
     GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(std::min<size_t>(text.size(), 32767)), &size);
     return size.cx;
@@ -219,7 +208,7 @@ class Viewer : public HtmlViewer {
       RECT r = {box.x, box.y - scroll_, box.x + box.width, box.y - scroll_ + box.height};
       switch (box.kind) {
         case html::Box::Kind::Text:
-          SelectObject(dc, fonts_.Get(layout_.fonts[static_cast<size_t>(box.font)], dpi_));
+          SelectObject(dc, FontOf(fonts_, layout_.fonts[static_cast<size_t>(box.font)], dpi_));
           SetTextColor(dc, ToColorRef(box.color));
           TextOutA(dc, r.left, r.top, box.text.data(), static_cast<int>(std::min<size_t>(box.text.size(), 32767)));
           break;
