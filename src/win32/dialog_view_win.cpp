@@ -115,11 +115,6 @@ struct Win32DialogView::Dialog : FormViewEvents {
     forms::ControlState& s = c.state;
     if (IsListBox(c)) {
       s.item_index = view.ItemIndex(i);
-      if (c.Is(ControlClass::CheckListBox)) {
-        const size_t count = SplitLines(form.GetPropertyText(i, "Items").text).size();
-        s.item_checked.assign(count, false);
-        for (size_t k = 0; k < count; ++k) s.item_checked[k] = view.ItemChecked(i, static_cast<int>(k));
-      }
     } else if (c.Is(ControlClass::DriveCombo)) {
       s.folder = view.SelectedText(i);
     } else if (HasFolder(c)) {
@@ -149,9 +144,6 @@ struct Win32DialogView::Dialog : FormViewEvents {
     const forms::ControlState& s = c.state;
     if (IsListBox(c)) {
       if (view.ItemIndex(i) != s.item_index) view.SetItemIndex(i, s.item_index);
-      for (size_t k = 0; k < s.item_checked.size(); ++k)
-        if (view.ItemChecked(i, static_cast<int>(k)) != s.item_checked[k])
-          view.SetItemChecked(i, static_cast<int>(k), s.item_checked[k]);
     } else if (HasFolder(c)) {
       const std::string shown = c.Is(ControlClass::DriveCombo) ? view.SelectedText(i) : view.Folder(i);
       if (!s.folder.empty() && !SameTextIgnoringCase(shown, s.folder)) view.SetFolder(i, s.folder);
@@ -170,20 +162,12 @@ struct Win32DialogView::Dialog : FormViewEvents {
     Raise(ControlEvent::Click, i);
   }
   void OnChange(size_t i) override {
-    forms::FormComponent& c = form.components[i];
-    if (c.Is(ControlClass::CheckListBox)) {
-      // A check mark toggled: the item whose mark differs from the model's.
-      const std::vector<bool> before = c.state.item_checked;
-      ReadState(i);
-      for (size_t k = 0; k < c.state.item_checked.size(); ++k)
-        if (k >= before.size() ? c.state.item_checked[k] : before[k] != c.state.item_checked[k]) {
-          Raise(ControlEvent::CheckToggled, i, static_cast<int>(k));
-          return;
-        }
-      return;
-    }
     ReadState(i);
     Raise(ControlEvent::Change, i);
+  }
+  void OnCheckToggled(size_t i, int item) override {
+    ReadState(i);
+    Raise(ControlEvent::CheckToggled, i, item);
   }
   void OnMouseUp(size_t i, FormMouseButton) override {
     int icon_node = -1;

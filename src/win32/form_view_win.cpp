@@ -908,15 +908,9 @@ int Win32FormView::ItemIndex(size_t component) const {
 }
 
 bool Win32FormView::ItemChecked(size_t component, int item) const {
-  const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  return c && item >= 0 && static_cast<size_t>(item) < c->checks.size() && c->checks[static_cast<size_t>(item)];
-}
-
-void Win32FormView::SetItemChecked(size_t component, int item, bool checked) {
-  Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c || item < 0 || static_cast<size_t>(item) >= c->checks.size()) return;
-  c->checks[static_cast<size_t>(item)] = checked;
-  InvalidateRect(c->hwnd, nullptr, FALSE);
+  if (component >= model_.components.size() || item < 0) return false;
+  const std::vector<bool>& checks = model_.components[component].state.item_checked;
+  return static_cast<size_t>(item) < checks.size() && checks[static_cast<size_t>(item)];
 }
 
 std::vector<forms::TreeNodeData> Win32FormView::TreeNodes(size_t component) const {

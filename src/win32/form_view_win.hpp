@@ -75,9 +75,8 @@ class Win32FormView {
   std::string SelectedText(size_t component) const;
   // The selected item's index of a list-like control, -1 when none.
   int ItemIndex(size_t component) const;
-  // A check list box's check marks.
+  // A check list box's check mark, as the model's state holds it.
   bool ItemChecked(size_t component, int item) const;
-  void SetItemChecked(size_t component, int item, bool checked);
   // Selects an item of a list box or check list box (-1: none), without raising events.
   void SetItemIndex(size_t component, int item);
   // A tree view's nodes in depth-first order (text and depth; the designed ones come from

@@ -65,11 +65,10 @@ constexpr std::array<uint8_t, kClassCount> kAdapterOf = MakeAdapterNumbers();
 constexpr ControlAdapter kNone{};
 
 // Raises an event unless the view is changing the windows.
-void Raise(const FormSite& site, void (*call)(FormViewEvents&, size_t, FormMouseButton), size_t i,
-           FormMouseButton button) {
+void Raise(const FormSite& site, void (*call)(FormViewEvents&, size_t, int), size_t i, int arg = 0) {
   if (!site.events || site.updating) return;
   try {
-    call(*site.events, i, button);
+    call(*site.events, i, arg);
   } catch (...) {
     // An exception never leaves a window procedure.
   }
@@ -83,16 +82,18 @@ const ControlAdapter& AdapterOf(ControlClass k) {
 }
 
 void FormSite::Click(size_t i) {
-  Raise(
-      *this, [](FormViewEvents& e, size_t c, FormMouseButton) { e.OnClick(c); }, i, FormMouseButton::Left);
+  Raise(*this, [](FormViewEvents& e, size_t c, int) { e.OnClick(c); }, i);
 }
 void FormSite::Change(size_t i) {
-  Raise(
-      *this, [](FormViewEvents& e, size_t c, FormMouseButton) { e.OnChange(c); }, i, FormMouseButton::Left);
+  Raise(*this, [](FormViewEvents& e, size_t c, int) { e.OnChange(c); }, i);
 }
 void FormSite::MouseUp(size_t i, FormMouseButton b) {
   Raise(
-      *this, [](FormViewEvents& e, size_t c, FormMouseButton button) { e.OnMouseUp(c, button); }, i, b);
+      *this, [](FormViewEvents& e, size_t c, int button) { e.OnMouseUp(c, static_cast<FormMouseButton>(button)); }, i,
+      static_cast<int>(b));
+}
+void FormSite::CheckToggled(size_t i, int item) {
+  Raise(*this, [](FormViewEvents& e, size_t c, int k) { e.OnCheckToggled(c, k); }, i, item);
 }
 
 FormControl* FormSite::Linked(size_t i, const char* property) const {

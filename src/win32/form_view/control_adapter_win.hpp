@@ -32,9 +32,12 @@ class FormViewEvents {
   // A button, speed button, label, image, check box, radio button or up-down was clicked,
   // or a list's or combo box's selection was made with the mouse or keyboard.
   virtual void OnClick(size_t component) {}
-  // An edit's text, a combo box's text or selection, a track bar's position, a tree's or a
-  // folder control's selection, or a check list box's check mark changed.
+  // An edit's text, a combo box's text or selection, a track bar's position, or a tree's or a
+  // folder control's selection changed.
   virtual void OnChange(size_t component) {}
+  // The user toggled the check mark of a check list box's item; ControlState::item_checked
+  // holds the new mark. A sink that does not tell items apart sees a change.
+  virtual void OnCheckToggled(size_t component, int item) { OnChange(component); }
   // A mouse button went up over a shape or a tree view.
   virtual void OnMouseUp(size_t component, FormMouseButton button) {}
   // The form is being shown.
@@ -66,7 +69,6 @@ struct FormControl {
   std::vector<HTREEITEM> nodes;     // TTreeView: the nodes in depth-first order
   std::unique_ptr<forms::EditMask> edit_mask;  // TMaskEdit with an EditMask
   std::string animation;            // TAnimate: what was opened, and whether it plays
-  std::vector<bool> checks;         // TCheckListBox
   std::vector<std::string> paths;   // folder controls: the path of each item
   std::string folder;               // folder controls: the folder shown, with a backslash
   std::string mask = "*.*";         // TFileListBox
@@ -101,6 +103,7 @@ struct FormSite {
   void Click(size_t i);
   void Change(size_t i);
   void MouseUp(size_t i, FormMouseButton button);
+  void CheckToggled(size_t i, int item);
   // A control named by a component-reference property (FileList, DirList, Associate, ...).
   FormControl* Linked(size_t i, const char* property) const;
   void Update(size_t i) { update(view, i); }

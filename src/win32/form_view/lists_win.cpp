@@ -73,12 +73,15 @@ static LRESULT CheckListProcBody(HWND window, UINT message, WPARAM wparam, LPARA
     return 0;
   }
   const LRESULT result = CallWindowProcA(old, window, message, wparam, lparam);
-  if (toggle >= 0 && static_cast<size_t>(toggle) < c->checks.size() && IsWindowEnabled(window)) {
-    c->checks[static_cast<size_t>(toggle)] = !c->checks[static_cast<size_t>(toggle)];
+  if (toggle >= 0 && toggle < SendMessageA(window, LB_GETCOUNT, 0, 0) && IsWindowEnabled(window)) {
+    std::vector<bool>& checks = site->model.components[c->index].state.item_checked;
+    const auto k = static_cast<size_t>(toggle);
+    if (checks.size() <= k) checks.resize(k + 1, false);
+    checks[k] = !checks[k];
     RECT r;
     SendMessageA(window, LB_GETITEMRECT, static_cast<WPARAM>(toggle), reinterpret_cast<LPARAM>(&r));
     InvalidateRect(window, &r, FALSE);
-    site->Change(c->index);
+    site->CheckToggled(c->index, toggle);
   }
   return result;
 }
@@ -97,10 +100,9 @@ static void UpdateList(FormSite& site, FormControl& c) {
     case ControlClass::ListBox:
     case ControlClass::CheckListBox: {
       const std::vector<std::string> items = SplitLines(p.Text(i, "Items"));
-      if (GetItems(c) != items) {
-        SetItems(c, items);
-        c.checks.assign(items.size(), false);
-      }
+      if (GetItems(c) != items) SetItems(c, items);
+      // The marks are drawn from the model's state, which the runtime may have changed.
+      if (c.kind == ControlClass::CheckListBox) InvalidateRect(w, nullptr, FALSE);
       break;
     }
     case ControlClass::ComboBox: {
@@ -164,7 +166,8 @@ static void DrawCheckItem(FormSite& site, FormControl& c, DRAWITEMSTRUCT& d) {
   RECT back = check;
   InflateRect(&back, 1, 1);
   FillRect(d.hDC, &back, c.brush);
-  const bool on = d.itemID < c.checks.size() && c.checks[d.itemID];
+  const std::vector<bool>& checks = site.model.components[c.index].state.item_checked;
+  const bool on = d.itemID < checks.size() && checks[d.itemID];
   UINT state = DFCS_BUTTONCHECK | (on ? DFCS_CHECKED : 0) | (enabled ? 0 : DFCS_INACTIVE);
   if (p.Bool(c.index, "Flat")) state |= DFCS_FLAT;
   DrawFrameControl(d.hDC, &check, DFC_BUTTON, state);
