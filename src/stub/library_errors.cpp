@@ -3,7 +3,8 @@
 // string type with an implementation of its own; with the members that implementation pulls
 // in, that is some 70 KB of the x86 image, for messages. These raise the engine's Error
 // classes (base/error.hpp) with the same texts instead, and the exceptions without a text as
-// the library does (std::bad_function_call's helper lives beside its class and stays). Every handler in the engine catches std::exception or the engine's classes.
+// the library does (std::bad_function_call's helper lives beside its class and stays). Every
+// handler in the engine catches std::exception or the engine's classes.
 #include <bits/functexcept.h>
 
 #include <cstdarg>
