@@ -311,6 +311,7 @@ struct Win32FormView::Impl {
     if (!name.empty() && (c->name_atom = GlobalAddAtomA(name.c_str())) != 0)
       SetPropA(c->hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(c->name_atom)));
     if (auto create = AdapterOf(k).create) create(v.site_, *c);
+    v.site_.StoreState(i);  // what the new window shows is the control's first state
   }
 
   // ---- lists, folders and drives ----
@@ -914,57 +915,13 @@ bool Win32FormView::ItemChecked(size_t component, int item) const {
 }
 
 std::vector<forms::TreeNodeData> Win32FormView::TreeNodes(size_t component) const {
-  std::vector<forms::TreeNodeData> nodes;
   const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c || c->kind != ControlClass::TreeView) return nodes;
-  for (HTREEITEM item : c->nodes) {
-    int depth = 0;
-    for (HTREEITEM p = item; (p = reinterpret_cast<HTREEITEM>(
-                                  SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(p))));)
-      ++depth;
-    forms::TreeNodeData node;
-    node.text = TreeItemText(*c, item);
-    node.depth = depth;
-    nodes.push_back(node);
-  }
-  return nodes;
-}
-
-void Win32FormView::SetTreeNodes(size_t component, const std::vector<forms::TreeNodeData>& nodes) {
-  Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c || c->kind != ControlClass::TreeView) return;
-  const bool was = updating_;
-  updating_ = true;
-  FillTree(*c, nodes);
-  updating_ = was;
-}
-
-void Win32FormView::SelectTreeNode(size_t component, int node) {
-  Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c || c->kind != ControlClass::TreeView) return;
-  HTREEITEM item = node >= 0 && static_cast<size_t>(node) < c->nodes.size() ? c->nodes[static_cast<size_t>(node)] : nullptr;
-  const bool was = updating_;
-  updating_ = true;
-  SendMessageA(c->hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-  updating_ = was;
-}
-
-void Win32FormView::SetItemIndex(size_t component, int item) {
-  Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c || (c->kind != ControlClass::ListBox && c->kind != ControlClass::CheckListBox)) return;
-  const bool was = updating_;
-  updating_ = true;
-  SendMessageA(c->hwnd, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
-  updating_ = was;
+  return c && c->kind == ControlClass::TreeView ? ShownNodes(*c) : std::vector<forms::TreeNodeData>{};
 }
 
 int Win32FormView::SelectedTreeNode(size_t component) const {
   const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c || c->kind != ControlClass::TreeView) return -1;
-  const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
-  for (size_t i = 0; i < c->nodes.size(); ++i)
-    if (c->nodes[i] == item) return static_cast<int>(i);
-  return -1;
+  return c && c->kind == ControlClass::TreeView ? SelectedNode(*c) : -1;
 }
 
 std::string Win32FormView::DataError(size_t component) const {
@@ -975,16 +932,6 @@ std::string Win32FormView::DataError(size_t component) const {
 std::string Win32FormView::Folder(size_t component) const {
   const Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
   return c ? c->folder : "";
-}
-
-bool Win32FormView::SetFolder(size_t component, const std::string& folder) {
-  Control* c = component < controls_.size() ? controls_[component].get() : nullptr;
-  if (!c) return false;
-  const bool was = updating_;
-  updating_ = true;
-  const bool shown = ShowFolder(site_, *c, folder);
-  updating_ = was;
-  return shown;
 }
 
 HWND Win32FormView::LabelTarget(size_t label) const {

@@ -3,6 +3,9 @@
 // our own where Windows has none), nested in panels and group boxes. The view keeps the
 // model and the windows in step both ways: Update() brings a window in line with the model,
 // and the user's changes are written into the model before the events that report them.
+// What a control shows that is no published property (a list's selection, a check list's
+// marks, a folder, a tree's nodes) lives in the model's ControlState, read and written here
+// alone.
 //
 // Positions, sizes and font heights are designed at the form's PixelsPerInch and scaled to
 // the system's. The window behaves like a dialog: Tab follows TabOrder, Enter presses the
@@ -56,8 +59,8 @@ class Win32FormView {
   POINT Position() const;
 
   // Brings the component's window in step with the model (texts, items, states, colours,
-  // fonts, bounds, enabled and visible); events are not raised for these changes. The form
-  // itself is component 0.
+  // fonts, bounds, enabled and visible, and its ControlState); events are not raised for
+  // these changes. The form itself is component 0.
   void Update(size_t component);
   void UpdateAll();
 
@@ -77,22 +80,16 @@ class Win32FormView {
   int ItemIndex(size_t component) const;
   // A check list box's check mark, as the model's state holds it.
   bool ItemChecked(size_t component, int item) const;
-  // Selects an item of a list box or check list box (-1: none), without raising events.
-  void SetItemIndex(size_t component, int item);
-  // A tree view's nodes in depth-first order (text and depth; the designed ones come from
-  // the form), replacing them, and the selected node's place in that order (-1 for none).
+  // A tree view's nodes as its window shows them, in depth-first order (text and depth),
+  // and the selected node's place in that order (-1 for none).
   std::vector<forms::TreeNodeData> TreeNodes(size_t component) const;
-  void SetTreeNodes(size_t component, const std::vector<forms::TreeNodeData>& nodes);
   int SelectedTreeNode(size_t component) const;
-  // Selects the node at that place (-1: none), without raising events.
-  void SelectTreeNode(size_t component, int node);
   // Why stored data of a component (a picture, a glyph, tree nodes) is not shown; "" when
   // it is, or when there is none.
   std::string DataError(size_t component) const;
   // The folder a folder control shows (file, directory and shell controls, with a trailing
-  // backslash), and setting it; false when the folder does not exist.
+  // backslash). The runtime moves it through ControlState::folder and Update.
   std::string Folder(size_t component) const;
-  bool SetFolder(size_t component, const std::string& folder);
   // The HTML viewer of a ThtmlLite component, nullptr for any other.
   HtmlViewer* Html(size_t component) const;
 

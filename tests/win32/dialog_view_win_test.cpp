@@ -132,5 +132,35 @@ TEST(Win32DialogView, StateCrossesBetweenModelAndWindowsBothWays) {
   EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(window)));
 }
 
+// A file list follows its directory list, and its state follows with it: updating the file
+// list afterwards (a rule that changed one of its properties) leaves it in the new folder.
+TEST(Win32DialogView, AFileListThatFollowsItsDirectoryListKeepsTheNewFolder) {
+  FormModel model = forms::ParseFormText(
+      "object F: TPoolTemplate\n"
+      "  object Dirs1: TDirectoryListBox\n    FileList = Files1\n  end\n"
+      "  object Files1: TFileListBox\n    Left = 150\n  end\n"
+      "end\n");
+  Sink sink(model);
+  Win32Ui ui;
+  Win32DialogView view(ui);
+  const uintptr_t window = view.Create(model, sink);
+  ASSERT_NE(window, 0u);
+  Win32FormView& form = *view.ViewOf(window);
+  const size_t dirs = *model.FindComponent("Dirs1"), files = *model.FindComponent("Files1");
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  const std::string target = std::string(windows) + "\\";
+  ASSERT_NE(form.Folder(files), target) << "the test starts elsewhere";
+
+  model.components[dirs].state.folder = windows;
+  view.Update(model, dirs);
+  EXPECT_EQ(form.Folder(files), target);
+  EXPECT_EQ(model.components[files].state.folder, target);
+  view.Update(model, files);
+  EXPECT_EQ(form.Folder(files), target);
+  EXPECT_EQ(form.Folder(dirs), target);
+  view.Destroy(window);
+}
+
 }  // namespace
 }  // namespace setup

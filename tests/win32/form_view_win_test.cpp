@@ -134,12 +134,9 @@ TEST(Win32FormView, TreeNodesFoldersAndDamagedData) {
   const size_t tree = *model.FindComponent("Tree1"), image = *model.FindComponent("Image1"),
                files = *model.FindComponent("Files1");
 
-  std::vector<forms::TreeNodeData> nodes(3);
-  nodes[0].text = "Program";
-  nodes[1].text = "Help";
-  nodes[1].depth = 1;
-  nodes[2].text = "Tools";
-  view.SetTreeNodes(tree, nodes);
+  // The nodes the runtime puts in the tree's state, shown with their depths.
+  model.components[tree].state.nodes = {{"Program", -1}, {"Help", 0}, {"Tools", -1}};
+  view.Update(tree);
   const auto back = view.TreeNodes(tree);
   ASSERT_EQ(back.size(), 3u);
   EXPECT_EQ(back[1].text, "Help");
@@ -151,14 +148,20 @@ TEST(Win32FormView, TreeNodesFoldersAndDamagedData) {
   EXPECT_NE(view.DataError(image).find("larger than"), std::string::npos) << view.DataError(image);
   EXPECT_EQ(view.DataError(tree), "");
 
-  // Folder controls take existing folders only.
+  // Folder controls take existing folders only; the state then holds the folder shown.
   char windows[MAX_PATH] = {};
   GetWindowsDirectoryA(windows, MAX_PATH);
-  EXPECT_TRUE(view.SetFolder(files, windows));
-  EXPECT_EQ(view.Folder(files), std::string(windows) + "\\");
-  EXPECT_FALSE(view.SetFolder(files, std::string(windows) + "\\no such folder"));
-  EXPECT_EQ(view.Folder(files), std::string(windows) + "\\");
-  EXPECT_FALSE(view.SetFolder(tree, windows));  // not a folder control
+  const std::string shown = std::string(windows) + "\\";
+  forms::ControlState& state = model.components[files].state;
+  for (const std::string& asked : {std::string(windows), shown + "no such folder"}) {
+    state.folder = asked;
+    view.Update(files);
+    EXPECT_EQ(view.Folder(files), shown) << asked;
+    EXPECT_EQ(state.folder, shown) << asked;
+  }
+  model.components[tree].state.folder = windows;
+  view.Update(tree);
+  EXPECT_EQ(view.Folder(tree), "");  // not a folder control
 }
 
 RECT RectIn(HWND form, HWND control) {
@@ -231,10 +234,17 @@ TEST(Win32FormView, ADirectoryListMovedByItsDriveListRaisesChange) {
   ASSERT_EQ(root.size(), 3u) << root;
   EXPECT_EQ(view.Folder(dirs), root);
   EXPECT_EQ(events.changes, (std::vector<std::string>{"Dirs1 " + root, "Drive1 " + root}));
+  // Both states hold the new folder, so an update of the directory list keeps it there.
+  EXPECT_EQ(model.components[drive].state.folder, root);
+  EXPECT_EQ(model.components[dirs].state.folder, root);
+  view.Update(dirs);
+  EXPECT_EQ(view.Folder(dirs), root);
 
   events.changes.clear();
-  EXPECT_TRUE(view.SetFolder(drive, start));
+  model.components[drive].state.folder = start;
+  view.Update(drive);
   EXPECT_EQ(view.Folder(dirs), start);
+  EXPECT_EQ(model.components[dirs].state.folder, start);
   EXPECT_TRUE(events.changes.empty());
   view.Destroy();
 }

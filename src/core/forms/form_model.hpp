@@ -147,7 +147,6 @@ struct FormComponent {
   int parent = -1;                // index of the enclosing component; -1 for the root
   int owner = -1;                 // the root, or the nearest enclosing inline component
   std::vector<FormProperty> properties;  // in stream order
-  uintptr_t view = 0;             // opaque handle of whatever shows the component
   ControlState state;             // run-time state of the control (not stored in files)
 
   // Sets the stored class name and resolves it.

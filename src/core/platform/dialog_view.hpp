@@ -12,8 +12,9 @@
 // - The runtime changes the model and then calls Update for each component it changed.
 // - The view writes what the user changed into the model (Text, Checked of every radio button
 //   whose state changed, ItemIndex, state.item_index, state.item_checked, state.folder,
-//   state.selected_path, state.selected_node) before it raises the event, so a handler reads the user's change
-//   from the model.
+//   state.selected_path, state.nodes, state.selected_node) before it raises the event, so a
+//   handler reads the user's change from the model; a folder control that follows another
+//   (a linked file list) has its state written too.
 //
 // Window handles are opaque numbers to the runtime (0 means none); the script sees the
 // non-modal dialog's handle as WINDOWHANDLE. Everything here runs on the user-interface

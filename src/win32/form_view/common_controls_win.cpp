@@ -1,11 +1,14 @@
 // The common controls family: track bars, progress bars, up-downs (with their buddy),
-// animations (a file or one of the shell's), tree views with their designed nodes;
-// their window styles, settings and notifications.
+// animations (a file or one of the shell's), tree views with their designed nodes and the
+// nodes the runtime gives them (with the feature images of a component tree); their window
+// styles, settings, state and notifications.
 #include "form_view/common_controls_win.hpp"
 
 #include <algorithm>
 #include <string>
 #include <utility>
+
+#include "feature_menu_win.hpp"
 
 
 namespace setup {
@@ -64,15 +67,7 @@ static DWORD CommonStyle(const FormProperties& p, size_t i, ControlClass k, DWOR
   return s;
 }
 
-static void LoadTreeNodes(FormSite& site, FormControl& c) {
-  if (c.kind != ControlClass::TreeView) return;
-  const forms::FormValue* data = site.model.components[c.index].Stored("Items.Data");
-  if (!data || data->type != forms::ValueType::Binary) return;
-  const auto nodes = forms::ParseTreeNodes(data->text, c.data_error);
-  if (nodes) FillTree(c, *nodes);
-}
-
-void FillTree(FormControl& c, const std::vector<forms::TreeNodeData>& nodes) {
+static void FillTree(FormControl& c, const std::vector<forms::TreeNodeData>& nodes) {
   SendMessageA(c.hwnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   c.nodes.clear();
   std::vector<HTREEITEM> parents;  // the last node at each depth
@@ -91,6 +86,14 @@ void FillTree(FormControl& c, const std::vector<forms::TreeNodeData>& nodes) {
   }
 }
 
+static void LoadTreeNodes(FormSite& site, FormControl& c) {
+  if (c.kind != ControlClass::TreeView) return;
+  const forms::FormValue* data = site.model.components[c.index].Stored("Items.Data");
+  if (!data || data->type != forms::ValueType::Binary) return;
+  const auto nodes = forms::ParseTreeNodes(data->text, c.data_error);
+  if (nodes) FillTree(c, *nodes);
+}
+
 std::string TreeItemText(const FormControl& c, HTREEITEM item) {
   char text[1024] = {};
   TVITEMA tv{};
@@ -100,6 +103,137 @@ std::string TreeItemText(const FormControl& c, HTREEITEM item) {
   tv.cchTextMax = sizeof text;
   if (!item || !SendMessageA(c.hwnd, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return "";
   return text;
+}
+
+namespace {
+
+// Tree nodes as the window shows them (depth) and as the model keeps them (parent).
+std::vector<forms::TreeNode> ToModelNodes(const std::vector<forms::TreeNodeData>& data) {
+  std::vector<forms::TreeNode> nodes;
+  std::vector<int> open;  // the last node seen at each depth
+  for (const auto& d : data) {
+    const size_t depth = static_cast<size_t>(std::max(0, d.depth));
+    open.resize(std::min(open.size(), depth));
+    nodes.push_back({d.text, open.empty() ? -1 : open.back()});
+    open.push_back(static_cast<int>(nodes.size() - 1));
+  }
+  return nodes;
+}
+
+std::vector<forms::TreeNodeData> ToViewNodes(const std::vector<forms::TreeNode>& nodes) {
+  std::vector<forms::TreeNodeData> data;
+  for (const auto& n : nodes) {
+    forms::TreeNodeData d;
+    d.text = n.text;
+    d.depth = n.parent >= 0 && static_cast<size_t>(n.parent) < data.size() ? data[static_cast<size_t>(n.parent)].depth + 1 : 0;
+    data.push_back(d);
+  }
+  return data;
+}
+
+bool SameNodes(const std::vector<forms::TreeNode>& a, const std::vector<forms::TreeNode>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].text != b[i].text || a[i].parent != b[i].parent) return false;
+  return true;
+}
+
+bool HasChildren(HWND tree, HTREEITEM item) {
+  return SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)) != 0;
+}
+
+// A component tree's images, data and expansion, from the model into the window.
+void ShowFeatureNodes(const FormControl& c, const std::vector<forms::TreeNode>& nodes) {
+  HWND tree = c.hwnd;
+  HIMAGELIST images = FeatureImageList();
+  if (images && SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0) != reinterpret_cast<LRESULT>(images)) {
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(images));
+  }
+  for (size_t k = 0; k < c.nodes.size() && k < nodes.size(); ++k) {
+    const forms::TreeNode& node = nodes[k];
+    TVITEMA now{};
+    now.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE | TVIF_CHILDREN;
+    now.stateMask = TVIS_EXPANDED;
+    now.hItem = c.nodes[k];
+    if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&now))) continue;
+    TVITEMA want{};
+    want.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    want.hItem = c.nodes[k];
+    want.iImage = node.image >= 0 ? node.image : I_IMAGENONE;
+    want.iSelectedImage = node.selected_image >= 0 ? node.selected_image : I_IMAGENONE;
+    want.lParam = node.data;
+    if (now.iImage != want.iImage || now.iSelectedImage != want.iSelectedImage || now.lParam != want.lParam)
+      SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&want));
+    if (HasChildren(tree, c.nodes[k]) && node.expanded != ((now.state & TVIS_EXPANDED) != 0))
+      SendMessageA(tree, TVM_EXPAND, node.expanded ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(c.nodes[k]));
+  }
+}
+
+// The node whose icon lies under the point of the mouse's release, -1 for none. A click on
+// an icon selects its node first (the tree itself would only after the release is
+// reported), so that the selection the runtime reads is the node clicked.
+int IconHit(const FormControl& c) {
+  const DWORD at = GetMessagePos();
+  TVHITTESTINFO hit{};
+  hit.pt = {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+  ScreenToClient(c.hwnd, &hit.pt);
+  const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  if (!item || !(hit.flags & TVHT_ONITEMICON)) return -1;
+  if (reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0)) != item)
+    SendMessageA(c.hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  const auto found = std::find(c.nodes.begin(), c.nodes.end(), item);
+  return found == c.nodes.end() ? -1 : static_cast<int>(found - c.nodes.begin());
+}
+
+// The nodes and selection of the model's state, into a tree view's window.
+void ShowTreeState(const forms::ControlState& s, FormControl& c) {
+  if (!SameNodes(ToModelNodes(ShownNodes(c)), s.nodes)) FillTree(c, ToViewNodes(s.nodes));
+  if (s.feature_images) ShowFeatureNodes(c, s.nodes);
+  if (SelectedNode(c) != s.selected_node) {
+    const bool valid = s.selected_node >= 0 && static_cast<size_t>(s.selected_node) < c.nodes.size();
+    SendMessageA(c.hwnd, TVM_SELECTITEM, TVGN_CARET,
+                 reinterpret_cast<LPARAM>(valid ? c.nodes[static_cast<size_t>(s.selected_node)] : nullptr));
+  }
+}
+
+}  // namespace
+
+std::vector<forms::TreeNodeData> ShownNodes(const FormControl& c) {
+  std::vector<forms::TreeNodeData> nodes;
+  for (HTREEITEM item : c.nodes) {
+    int depth = 0;
+    for (HTREEITEM p = item; (p = reinterpret_cast<HTREEITEM>(
+                                  SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(p))));)
+      ++depth;
+    forms::TreeNodeData node;
+    node.text = TreeItemText(c, item);
+    node.depth = depth;
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
+int SelectedNode(const FormControl& c) {
+  const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  const auto found = std::find(c.nodes.begin(), c.nodes.end(), item);
+  return found == c.nodes.end() ? -1 : static_cast<int>(found - c.nodes.begin());
+}
+
+// A tree view's nodes and selection, into the model's state. Nodes the runtime built keep
+// what only the model holds (images, data); the user may have opened or closed them.
+static void StoreTree(FormSite& site, FormControl& c) {
+  if (c.kind != ControlClass::TreeView) return;
+  forms::ControlState& s = site.model.components[c.index].state;
+  std::vector<forms::TreeNode> shown = ToModelNodes(ShownNodes(c));
+  if (!SameNodes(shown, s.nodes)) s.nodes = std::move(shown);
+  if (s.feature_images)
+    for (size_t k = 0; k < c.nodes.size() && k < s.nodes.size(); ++k)
+      if (HasChildren(c.hwnd, c.nodes[k]))
+        s.nodes[k].expanded =
+            (SendMessageA(c.hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(c.nodes[k]), TVIS_EXPANDED) &
+             TVIS_EXPANDED) != 0;
+  s.selected_node = SelectedNode(c);
 }
 
 static void UpdateCommon(FormSite& site, FormControl& c) {
@@ -160,6 +294,7 @@ static void UpdateCommon(FormSite& site, FormControl& c) {
     }
     case ControlClass::TreeView:
       SendMessageA(w, TVM_SETINDENT, static_cast<WPARAM>(p.Scale(p.Int(i, "Indent", 19))), 0);
+      ShowTreeState(site.model.components[i].state, c);
       break;
     default:
       break;
@@ -171,6 +306,8 @@ LRESULT TreeNotify(FormSite& site, FormControl& c, NMHDR* n) {
   if (n->code == TVN_SELCHANGEDA || n->code == TVN_SELCHANGEDW) {
     site.Change(c.index);
   } else if (n->code == NM_CLICK || n->code == NM_RCLICK) {
+    // A tree view says which node's icon the release was on (a component tree's choice).
+    if (c.kind == ControlClass::TreeView && !site.updating) site.model.components[c.index].state.icon_node = IconHit(c);
     site.MouseUp(c.index, n->code == NM_CLICK ? FormMouseButton::Left : FormMouseButton::Right);
   }
   return 0;
@@ -189,6 +326,11 @@ static void CommonScroll(FormSite& site, FormControl& c) {
 }
 
 const ControlAdapter kCommonControls = {
-    .style = CommonStyle, .create = LoadTreeNodes, .update = UpdateCommon, .notify = TreeNotify, .scroll = CommonScroll};
+    .style = CommonStyle,
+    .create = LoadTreeNodes,
+    .update = UpdateCommon,
+    .store = StoreTree,
+    .notify = TreeNotify,
+    .scroll = CommonScroll};
 
 }  // namespace setup

@@ -8,8 +8,10 @@
 
 namespace setup {
 
-// A tree view's nodes, replacing what it shows (c.nodes: the nodes in depth-first order).
-void FillTree(FormControl& c, const std::vector<forms::TreeNodeData>& nodes);
+// A tree view's nodes as its window shows them, in depth-first order (text and depth), and
+// the selected node's place in that order (-1 for none).
+std::vector<forms::TreeNodeData> ShownNodes(const FormControl& c);
+int SelectedNode(const FormControl& c);
 // The text of a tree's node, "" for none.
 std::string TreeItemText(const FormControl& c, HTREEITEM item);
 

@@ -64,11 +64,13 @@ constexpr std::array<uint8_t, kClassCount> kAdapterOf = MakeAdapterNumbers();
 
 constexpr ControlAdapter kNone{};
 
-// Raises an event unless the view is changing the windows.
-void Raise(const FormSite& site, void (*call)(FormViewEvents&, size_t, int), size_t i, int arg = 0) {
-  if (!site.events || site.updating) return;
+// Raises an event, the control's state stored first, unless the view is changing the
+// windows (then the model's state is what the windows are being brought to).
+void Raise(FormSite& site, void (*call)(FormViewEvents&, size_t, int), size_t i, int arg = 0) {
+  if (site.updating) return;
   try {
-    call(*site.events, i, arg);
+    site.StoreState(i);
+    if (site.events) call(*site.events, i, arg);
   } catch (...) {
     // An exception never leaves a window procedure.
   }
@@ -94,6 +96,11 @@ void FormSite::MouseUp(size_t i, FormMouseButton b) {
 }
 void FormSite::CheckToggled(size_t i, int item) {
   Raise(*this, [](FormViewEvents& e, size_t c, int k) { e.OnCheckToggled(c, k); }, i, item);
+}
+
+void FormSite::StoreState(size_t i) {
+  if (i < controls.size() && controls[i])
+    if (auto store = AdapterOf(controls[i]->kind).store) store(*this, *controls[i]);
 }
 
 FormControl* FormSite::Linked(size_t i, const char* property) const {

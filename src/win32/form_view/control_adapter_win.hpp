@@ -66,11 +66,14 @@ struct FormControl {
   bool transparent = false;
   IPicture* picture = nullptr;      // TImage, TBitBtn and TSpeedButton glyphs
   std::string data_error;           // why stored data (picture, glyph, nodes) is not shown
-  std::vector<HTREEITEM> nodes;     // TTreeView: the nodes in depth-first order
+  std::vector<HTREEITEM> nodes;     // TTreeView: the window's item of each ControlState node
   std::unique_ptr<forms::EditMask> edit_mask;  // TMaskEdit with an EditMask
   std::string animation;            // TAnimate: what was opened, and whether it plays
-  std::vector<std::string> paths;   // folder controls: the path of each item
-  std::string folder;               // folder controls: the folder shown, with a backslash
+  std::vector<std::string> paths;   // folder controls: the path of each item of the window
+  // Folder controls: the folder the window was filled with, with a backslash. The view
+  // writes it into ControlState::folder whenever it changes; an update that finds another
+  // folder there shows that one.
+  std::string folder;
   std::string mask = "*.*";         // TFileListBox
   WNDPROC old_proc = nullptr;       // subclassed controls
   std::string rich_shown;           // TRichEdit: the formatted text streamed in last
@@ -104,6 +107,9 @@ struct FormSite {
   void Change(size_t i);
   void MouseUp(size_t i, FormMouseButton button);
   void CheckToggled(size_t i, int item);
+  // Writes what the control's window holds of ControlState into the model (the family's
+  // `store` hook); each event above does it first.
+  void StoreState(size_t i);
   // A control named by a component-reference property (FileList, DirList, Associate, ...).
   FormControl* Linked(size_t i, const char* property) const;
   void Update(size_t i) { update(view, i); }
@@ -148,8 +154,12 @@ struct ControlAdapter {
   DWORD (*style)(const FormProperties&, size_t i, forms::ControlClass k, DWORD& ex, const char*& cls) = nullptr;
   // Just after the window is made: subclassing, image lists, stored data, first contents.
   void (*create)(FormSite&, FormControl&) = nullptr;
-  // Brings the window's own contents in step with the model.
+  // Brings the window's own contents in step with the model, ControlState included.
   void (*update)(FormSite&, FormControl&) = nullptr;
+  // Writes what the user may have changed in the window that ControlState holds (a list's
+  // selection, a folder control's folder and selected item, a tree's nodes and selected
+  // node) into the model: once the window is made, and before each of its events.
+  void (*store)(FormSite&, FormControl&) = nullptr;
   // A WM_COMMAND notification (its code) from the window.
   void (*command)(FormSite&, FormControl&, int code) = nullptr;
   // A WM_NOTIFY from the window.

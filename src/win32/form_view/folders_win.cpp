@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/path_text.hpp"
+#include "base/text.hpp"
 #include "form_view/common_controls_win.hpp"
 #include "form_view/lists_win.hpp"
 #include "system_path_win.hpp"
@@ -103,8 +104,11 @@ int SmallIconIndex(const std::string& path) {
 }  // namespace
 
 static void ShowTreeFolder(FormControl& c, const std::string& folder);
+static void StoreFolder(FormSite& site, FormControl& c);
 
-void FillFolder(FormSite& site, FormControl& c) {
+// Fills a folder control with what c.folder holds (and c.mask, for a file list), and writes
+// the folder into the model's state.
+static void FillFolder(FormSite& site, FormControl& c) {
   c.paths.clear();
   switch (c.kind) {
     case ControlClass::FileList: {
@@ -182,6 +186,7 @@ void FillFolder(FormSite& site, FormControl& c) {
     default:
       break;
   }
+  StoreFolder(site, c);
 }
 
 // Adds a folder node to a shell tree; a folder with sub-folders gets a placeholder child
@@ -262,6 +267,7 @@ static void FillDrives(FormSite& site, FormControl& c, const std::string& folder
   }
   SendMessageA(c.hwnd, CB_SETCURSEL, selected, 0);
   if (selected >= 0) c.folder = c.paths[static_cast<size_t>(selected)];
+  StoreFolder(site, c);
 }
 
 static void FillFilters(FormSite& site, FormControl& c) {
@@ -310,6 +316,20 @@ static void FolderChanged(FormSite& site, FormControl& c) {
       if (sel >= 0 && static_cast<size_t>(sel) < c.paths.size()) files->mask = c.paths[static_cast<size_t>(sel)];
       FillFolder(site, *files);
     }
+}
+
+// A folder control's state: the folder it shows and, for a file list and a shell list, the
+// selected item's path. A filter combo box has none.
+static void StoreFolder(FormSite& site, FormControl& c) {
+  if (c.kind == ControlClass::FilterCombo) return;
+  forms::ControlState& s = site.model.components[c.index].state;
+  s.folder = c.folder;
+  if (c.kind == ControlClass::FileList) {
+    const int sel = static_cast<int>(SendMessageA(c.hwnd, LB_GETCURSEL, 0, 0));
+    s.selected_path = sel >= 0 ? c.folder + ItemText(c, sel) : "";
+  } else if (c.kind == ControlClass::ShellList) {
+    s.selected_path = SelectedPath(c);
+  }
 }
 
 std::string SelectedPath(const FormControl& c) {
@@ -430,8 +450,9 @@ static LRESULT FolderNotify(FormSite& site, FormControl& c, NMHDR* n) {
   return 0;
 }
 
-bool ShowFolder(FormSite& site, FormControl& c, const std::string& folder) {
-  if (!FolderExists(folder)) return false;
+// Moves a folder control to `folder`, when it exists, and the controls linked to it with it.
+static void ShowFolder(FormSite& site, FormControl& c, const std::string& folder) {
+  if (!FolderExists(folder)) return;
   switch (c.kind) {
     case ControlClass::FileList:
     case ControlClass::DirList:
@@ -447,12 +468,24 @@ bool ShowFolder(FormSite& site, FormControl& c, const std::string& folder) {
       FolderChanged(site, c);
       break;
     default:
-      return false;
+      break;
   }
-  return true;
 }
 
-const ControlAdapter kFolders = {
-    .style = FolderStyle, .create = CreateFolder, .command = FolderCommand, .notify = FolderNotify};
+// The folder the runtime put in the model's state, when it is another one; a folder that
+// does not exist leaves the one shown, which the state then holds again.
+static void UpdateFolder(FormSite& site, FormControl& c) {
+  if (c.kind == ControlClass::FilterCombo) return;
+  const std::string wanted = site.model.components[c.index].state.folder;
+  if (!wanted.empty() && !SameTextIgnoringCase(c.folder, wanted)) ShowFolder(site, c, wanted);
+  StoreFolder(site, c);
+}
+
+const ControlAdapter kFolders = {.style = FolderStyle,
+                                 .create = CreateFolder,
+                                 .update = UpdateFolder,
+                                 .store = StoreFolder,
+                                 .command = FolderCommand,
+                                 .notify = FolderNotify};
 
 }  // namespace setup

@@ -36,6 +36,13 @@ std::string ItemText(const FormControl& c, int item) {
   return s;
 }
 
+// A list box's selected item is its state (a combo box keeps its selection in published
+// properties).
+static void StoreSelection(FormSite& site, FormControl& c) {
+  if (c.kind == ControlClass::ListBox || c.kind == ControlClass::CheckListBox)
+    site.model.components[c.index].state.item_index = static_cast<int>(SendMessageA(c.hwnd, LB_GETCURSEL, 0, 0));
+}
+
 static DWORD ListStyle(const FormProperties& p, size_t i, ControlClass k, DWORD& ex, const char*& cls) {
   if (k == ControlClass::ComboBox) {
     cls = "COMBOBOX";
@@ -101,6 +108,8 @@ static void UpdateList(FormSite& site, FormControl& c) {
     case ControlClass::CheckListBox: {
       const std::vector<std::string> items = SplitLines(p.Text(i, "Items"));
       if (GetItems(c) != items) SetItems(c, items);
+      const int index = site.model.components[i].state.item_index;
+      if (SendMessageA(w, LB_GETCURSEL, 0, 0) != index) SendMessageA(w, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
       // The marks are drawn from the model's state, which the runtime may have changed.
       if (c.kind == ControlClass::CheckListBox) InvalidateRect(w, nullptr, FALSE);
       break;
@@ -183,6 +192,11 @@ static void DrawCheckItem(FormSite& site, FormControl& c, DRAWITEMSTRUCT& d) {
 }
 
 const ControlAdapter kLists = {
-    .style = ListStyle, .create = CreateCheckList, .update = UpdateList, .command = ListCommand, .draw = DrawCheckItem};
+    .style = ListStyle,
+    .create = CreateCheckList,
+    .update = UpdateList,
+    .store = StoreSelection,
+    .command = ListCommand,
+    .draw = DrawCheckItem};
 
 }  // namespace setup
