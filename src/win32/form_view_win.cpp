@@ -1,10 +1,9 @@
 // The Win32 form view (form_view_win.hpp): the window with its creation, destruction and
-// dispatch, fonts, colours and layout, and the answers of the view's queries (selections,
-// check marks, tree nodes, folders). What a class does of its own (window style, creation,
-// update, commands, notifications, owner drawing and painting) is in its family's file in
-// form_view/, reached through AdapterOf (form_view/control_adapter_win.hpp). The file is
-// somewhat over 800 lines because the view's public queries stay next to the window they
-// read.
+// dispatch, and the answers of the view's queries (selections, check marks, tree nodes,
+// folders). Fonts, colours and layout are in form_view/layout_win.cpp; what a class does of
+// its own (window style, creation, update, state, commands, notifications, owner drawing and
+// painting) is in its family's file in form_view/, reached through AdapterOf
+// (form_view/control_adapter_win.hpp).
 #include "form_view_win.hpp"
 
 #include <commctrl.h>
@@ -14,13 +13,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "font_cache_win.hpp"
 #include "forms/published_properties.hpp"
 #include "forms/tree_nodes.hpp"
 #include "form_view/buttons_win.hpp"
 #include "form_view/common_controls_win.hpp"
 #include "form_view/folders_win.hpp"
 #include "form_view/graphics_win.hpp"
+#include "form_view/layout_win.hpp"
 #include "form_view/lists_win.hpp"
 #include "movie_frame_win.hpp"
 #include "html_viewer_win.hpp"
@@ -51,12 +50,6 @@ struct Win32FormView::Impl {
   static LRESULT FormProcBody(HWND, UINT, WPARAM, LPARAM);
   static LRESULT ContainerProcBody(HWND, UINT, WPARAM, LPARAM);
   static LRESULT GraphicProcBody(HWND, UINT, WPARAM, LPARAM);
-  // Fonts are shared between controls with the same description.
-  static FontCache& Fonts() {
-    static FontCache fonts;
-    return fonts;
-  }
-
   static Win32FormView* From(HWND window) {
     const FormSite* site = SiteOf(window);
     return site ? static_cast<Win32FormView*>(site->view) : nullptr;
@@ -86,144 +79,10 @@ struct Win32FormView::Impl {
     if (auto paint = AdapterOf(c.kind).paint) paint(Props(v), c, dc);
   }
 
-  static int Charset(const Win32FormView& v, size_t i) {
-    const forms::ClassInfo* info =
-        forms::ClassInfoOf(i == 0 ? forms::ControlClass::PoolForm : v.model_.components[i].control_class);
-    const forms::PropertyInfo* p = info ? info->Find("Font.Charset") : nullptr;
-    if (!p) return DEFAULT_CHARSET;
-    std::string error;
-    auto value = forms::TextToStoredValue(*p, Text(v, i, "Font.Charset"), error);
-    return value ? static_cast<int>(value->integer) : DEFAULT_CHARSET;
-  }
-
-  static HFONT FontFor(const Win32FormView& v, size_t i) {
-    LOGFONTA lf{};
-    lf.lfHeight = Scale(v, Int(v, i, "Font.Height", -11));
-    const std::string style = Text(v, i, "Font.Style");
-    lf.lfWeight = style.find("fsBold") != std::string::npos ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = style.find("fsItalic") != std::string::npos;
-    lf.lfUnderline = style.find("fsUnderline") != std::string::npos;
-    lf.lfStrikeOut = style.find("fsStrikeOut") != std::string::npos;
-    lf.lfCharSet = static_cast<BYTE>(Charset(v, i));
-    lf.lfQuality = DEFAULT_QUALITY;
-    std::string face = Text(v, i, "Font.Name");
-    if (face.empty()) face = "MS Sans Serif";
-    lstrcpynA(lf.lfFaceName, face.c_str(), LF_FACESIZE);
-    return Fonts().Get(lf);
-  }
-
-  static bool HasFont(ControlClass k) {
-    return !(k == ControlClass::Image || k == ControlClass::Shape || k == ControlClass::Bevel || k == ControlClass::TrackBar ||
-             k == ControlClass::ProgressBar || k == ControlClass::UpDown || k == ControlClass::Animate || k == ControlClass::Html);
-  }
-  static bool HasColor(ControlClass k) {
-    return !(k == ControlClass::Button || k == ControlClass::BitBtn || k == ControlClass::SpeedButton || k == ControlClass::Image ||
-             k == ControlClass::Shape || k == ControlClass::Bevel || k == ControlClass::TrackBar || k == ControlClass::ProgressBar ||
-             k == ControlClass::UpDown || k == ControlClass::Html);
-  }
-
-  // The background colour a control shows: its own Color, or its parent's for controls
-  // that have none.
-  static COLORREF BackColor(const Win32FormView& v, size_t i) {
-    const ControlClass k = KindAt(v, i);
-    if (i == 0 || HasColor(k)) return Color(v, i, "Color", GetSysColor(COLOR_BTNFACE));
-    const int parent = v.model_.components[i].parent;
-    return parent >= 0 ? BackColor(v, static_cast<size_t>(parent)) : GetSysColor(COLOR_BTNFACE);
-  }
-
-  // ---- layout ----
-  // The client area a container offers to aligned children (bevels and borders inside).
-  static RECT InnerRect(const Win32FormView& v, size_t i, RECT r) {
-    return ContainerInnerRect(Props(v), i, KindAt(v, i), r);
-  }
-
-  static SIZE LabelSize(const Win32FormView& v, size_t i, int width) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, FontFor(v, i));
-    std::string text = Text(v, i, "Caption");
-    if (text.empty()) text = " ";
-    RECT r = {0, 0, width, 0};
-    UINT flags = DT_CALCRECT | (Bool(v, i, "WordWrap") ? DT_WORDBREAK : DT_SINGLELINE);
-    if (!Bool(v, i, "ShowAccelChar")) flags |= DT_NOPREFIX;
-    DrawTextA(dc, text.c_str(), -1, &r, flags);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return {r.right - r.left, r.bottom - r.top};
-  }
-
-  // Places the children of component `parent` inside the client rectangle `client`.
-  static void LayoutChildren(Win32FormView& v, size_t parent, RECT client) {
-    RECT avail = InnerRect(v, parent, client);
-    std::vector<size_t> children = v.model_.Children(parent);
-    // Aligned controls take their side in this order; the rest keep their own bounds.
-    // Controls of one alignment stack in the order of their designed positions (the top-most
-    // alTop first, the bottom-most alBottom first, ...); invisible ones take no room.
-    for (const char* align : {"alTop", "alBottom", "alLeft", "alRight", "alClient", "alNone"}) {
-      std::vector<size_t> group;
-      for (size_t c : children) {
-        std::string a = Text(v, c, "Align");
-        if (a.empty() || a == "alCustom") a = "alNone";
-        if (a == align && v.controls_[c]) group.push_back(c);
-      }
-      const std::string_view side = align;
-      auto edge = [&](size_t c) {
-        const int left = Int(v, c, "Left"), top = Int(v, c, "Top");
-        if (side == "alTop") return top;
-        if (side == "alBottom") return -(top + Int(v, c, "Height"));
-        if (side == "alLeft") return left;
-        if (side == "alRight") return -(left + Int(v, c, "Width"));
-        return 0;
-      };
-      std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) { return edge(a) < edge(b); });
-      for (size_t c : group) {
-        Control* control = v.controls_[c].get();
-        const RECT before = avail;
-        RECT r;
-        r.left = Scale(v, Int(v, c, "Left"));
-        r.top = Scale(v, Int(v, c, "Top"));
-        int w = Scale(v, Int(v, c, "Width")), h = Scale(v, Int(v, c, "Height"));
-        if (control->kind == ControlClass::Label && Bool(v, c, "AutoSize")) {
-          const SIZE s = LabelSize(v, c, w);
-          if (!Bool(v, c, "WordWrap")) w = s.cx;
-          h = s.cy;
-        }
-        const std::string_view al = align;
-        if (al == "alTop") {
-          r = {avail.left, avail.top, avail.right, avail.top + h};
-          avail.top += h;
-        } else if (al == "alBottom") {
-          r = {avail.left, avail.bottom - h, avail.right, avail.bottom};
-          avail.bottom -= h;
-        } else if (al == "alLeft") {
-          r = {avail.left, avail.top, avail.left + w, avail.bottom};
-          avail.left += w;
-        } else if (al == "alRight") {
-          r = {avail.right - w, avail.top, avail.right, avail.bottom};
-          avail.right -= w;
-        } else if (al == "alClient") {
-          r = avail;
-        } else {
-          r.right = r.left + w;
-          r.bottom = r.top + h;
-        }
-        if (al != "alNone" && !Bool(v, c, "Visible")) avail = before;
-        control->bounds = r;
-        int height = r.bottom - r.top;
-        // A drop-down's window includes its list.
-        if (RecordOf(control->kind).combo_like && Text(v, c, "Style") != "csSimple")
-          height += Scale(v, Int(v, c, "ItemHeight", 13)) * std::max(1, Int(v, c, "DropDownCount", 8)) + 4;
-        SetWindowPos(control->hwnd, nullptr, r.left, r.top, r.right - r.left, height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        if (RecordOf(control->kind).container) LayoutChildren(v, c, {0, 0, r.right - r.left, r.bottom - r.top});
-        if (control->movie) control->movie->Layout();
-      }
-    }
-  }
-
   static void Layout(Win32FormView& v) {
     RECT client;
     GetClientRect(v.window_, &client);
-    LayoutChildren(v, 0, client);
+    LayoutChildren(v.site_, 0, client);
   }
 
   // ---- creation ----
@@ -323,14 +182,14 @@ struct Win32FormView::Impl {
     const ControlClass k = c.kind;
     HWND w = c.hwnd;
     if (HasFont(k)) {
-      HFONT font = FontFor(v, i);
+      HFONT font = FontOf(Props(v), i);
       if (font != c.font) {
         c.font = font;
         SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
       }
       c.font_color = Color(v, i, "Font.Color", GetSysColor(COLOR_WINDOWTEXT));
     }
-    const COLORREF back = BackColor(v, i);
+    const COLORREF back = BackColor(Props(v), i);
     if (!c.brush || back != c.color) {
       if (c.brush) DeleteObject(c.brush);
       c.color = back;
@@ -851,17 +710,6 @@ void Win32FormView::Update(size_t component) {
     Impl::UpdateControl(*this, *c);
     Impl::Layout(*this);
   }
-  updating_ = was;
-}
-
-void Win32FormView::UpdateAll() {
-  if (!window_) return;
-  const bool was = updating_;
-  updating_ = true;
-  Impl::UpdateForm(*this);
-  for (auto& c : controls_)
-    if (c) Impl::UpdateControl(*this, *c);
-  Impl::Layout(*this);
   updating_ = was;
 }
 

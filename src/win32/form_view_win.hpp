@@ -62,7 +62,6 @@ class Win32FormView {
   // fonts, bounds, enabled and visible, and its ControlState); events are not raised for
   // these changes. The form itself is component 0.
   void Update(size_t component);
-  void UpdateAll();
 
   // The answer to a close request (close box, Alt+F4, the task list); false by default. A
   // close query, when set, is asked instead at each request.
