@@ -68,12 +68,21 @@ const char kForm[] =
     "  end\n"
     "end\n";
 
-TEST(Win32DialogView, StateCrossesBetweenModelAndWindowsBothWays) {
-  FormModel model = forms::ParseFormText(kForm);
-  Sink sink(model);
+// A form realised by the dialog view, with the sink its events reach.
+struct Realised {
+  explicit Realised(const char* text) : model(forms::ParseFormText(text)), sink(model), view(ui) {
+    window = view.Create(model, sink);
+  }
+  FormModel model;
+  Sink sink;
   Win32Ui ui;
-  Win32DialogView view(ui);
-  const uintptr_t window = view.Create(model, sink);
+  Win32DialogView view;
+  uintptr_t window = 0;
+};
+
+TEST(Win32DialogView, StateCrossesBetweenModelAndWindowsBothWays) {
+  Realised realised(kForm);
+  auto& [model, sink, ui, view, window] = realised;
   ASSERT_NE(window, 0u);
   Win32FormView& form = *view.ViewOf(window);
   const size_t list = *model.FindComponent("List1"), checks = *model.FindComponent("Checks1"),
@@ -135,15 +144,12 @@ TEST(Win32DialogView, StateCrossesBetweenModelAndWindowsBothWays) {
 // A file list follows its directory list, and its state follows with it: updating the file
 // list afterwards (a rule that changed one of its properties) leaves it in the new folder.
 TEST(Win32DialogView, AFileListThatFollowsItsDirectoryListKeepsTheNewFolder) {
-  FormModel model = forms::ParseFormText(
+  Realised realised(
       "object F: TPoolTemplate\n"
       "  object Dirs1: TDirectoryListBox\n    FileList = Files1\n  end\n"
       "  object Files1: TFileListBox\n    Left = 150\n  end\n"
       "end\n");
-  Sink sink(model);
-  Win32Ui ui;
-  Win32DialogView view(ui);
-  const uintptr_t window = view.Create(model, sink);
+  auto& [model, sink, ui, view, window] = realised;
   ASSERT_NE(window, 0u);
   Win32FormView& form = *view.ViewOf(window);
   const size_t dirs = *model.FindComponent("Dirs1"), files = *model.FindComponent("Files1");
