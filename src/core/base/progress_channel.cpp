@@ -2,19 +2,17 @@
 
 namespace setup {
 
-void WorkerProgress::Set(const std::string& text, int32_t position, int32_t maximum, int32_t minimum) {
-  std::string copy = text;  // allocated outside the lock
+void WorkerProgress::Set(std::string text, int32_t position, int32_t maximum, int32_t minimum) {
   std::lock_guard<std::mutex> guard(lock_);
-  state_.text.swap(copy);
+  state_.text.swap(text);
   state_.position = position;
   state_.maximum = maximum;
   state_.minimum = minimum;
 }
 
-void WorkerProgress::SetText(const std::string& text) {
-  std::string copy = text;
+void WorkerProgress::SetText(std::string text) {
   std::lock_guard<std::mutex> guard(lock_);
-  state_.text.swap(copy);
+  state_.text.swap(text);
 }
 
 ProgressState WorkerProgress::Read() const {

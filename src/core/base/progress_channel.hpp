@@ -28,10 +28,11 @@ class WorkerProgress {
   WorkerProgress(const WorkerProgress&) = delete;
   WorkerProgress& operator=(const WorkerProgress&) = delete;
 
-  // The job's report, stored as given (a position of -1 too).
-  void Set(const std::string& text, int32_t position, int32_t maximum = 100, int32_t minimum = 0);
+  // The job's report, stored as given (a position of -1 too). The text is taken by value, so
+  // that a report built for the call moves in and the old text is freed outside the lock.
+  void Set(std::string text, int32_t position, int32_t maximum = 100, int32_t minimum = 0);
   // Changes only the text; position and range keep their values.
-  void SetText(const std::string& text);
+  void SetText(std::string text);
   ProgressState Read() const;
 
   void RequestCancel() { cancel_.store(true); }

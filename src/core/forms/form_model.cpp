@@ -1,7 +1,5 @@
 #include "forms/form_model.hpp"
 
-#include <cstring>
-
 #include "base/text.hpp"
 #include "forms/published_properties.hpp"
 
