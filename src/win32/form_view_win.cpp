@@ -90,13 +90,12 @@ struct Win32FormView::Impl {
     DWORD s = WS_CHILD | WS_CLIPSIBLINGS;
     ex = 0;
     if (auto style = AdapterOf(k).style) return s | style(Props(v), i, k, ex, cls);
-    auto tabstop = [&] { return Bool(v, i, "TabStop") ? WS_TABSTOP : 0; };
     switch (k) {
       case ControlClass::GroupBox:
       case ControlClass::Panel:
         cls = kContainerClass;
         ex |= WS_EX_CONTROLPARENT;
-        s |= WS_CLIPCHILDREN | tabstop();
+        s |= WS_CLIPCHILDREN | TabStop(Props(v), i);
         if (k == ControlClass::Panel && Text(v, i, "BorderStyle") == "bsSingle") ex |= WS_EX_CLIENTEDGE;
         break;
       case ControlClass::Image:
@@ -111,7 +110,7 @@ struct Win32FormView::Impl {
       case ControlClass::Html:  // our own window class (html_viewer_win.hpp)
         cls = kHtmlViewerClass;
         ex |= WS_EX_CLIENTEDGE;
-        s |= WS_VSCROLL | tabstop();
+        s |= WS_VSCROLL | TabStop(Props(v), i);
         break;
       default:  // the form is no control
         cls = nullptr;
@@ -173,9 +172,6 @@ struct Win32FormView::Impl {
     v.site_.StoreState(i);  // what the new window shows is the control's first state
   }
 
-  // ---- lists, folders and drives ----
-  static Control* Linked(Win32FormView& v, size_t i, const char* property) { return v.site_.Linked(i, property); }
-
   // ---- bringing a window in step with the model ----
   static void UpdateControl(Win32FormView& v, Control& c) {
     const size_t i = c.index;
@@ -212,14 +208,6 @@ struct Win32FormView::Impl {
     v.form_brush_ = CreateSolidBrush(Color(v, 0, "Color", GetSysColor(COLOR_BTNFACE)));
     InvalidateRect(v.window_, nullptr, TRUE);
   }
-
-  // ---- writing the user's changes into the model ----
-  static void Store(Win32FormView& v, size_t i, const char* property, const std::string& text) {
-    v.site_.Store(i, property, text);
-  }
-  static void Click(Win32FormView& v, size_t i) { v.site_.Click(i); }
-  static void Change(Win32FormView& v, size_t i) { v.site_.Change(i); }
-  static void MouseUp(Win32FormView& v, size_t i, FormMouseButton b) { v.site_.MouseUp(i, b); }
 
   static Control* DefaultOrCancel(Win32FormView& v, const char* property) {
     for (auto& c : v.controls_)
@@ -502,8 +490,8 @@ LRESULT Impl::GraphicProcBody(HWND window, UINT message, WPARAM wparam, LPARAM l
         const FormMouseButton b = message == WM_LBUTTONUP   ? FormMouseButton::Left
                                   : message == WM_RBUTTONUP ? FormMouseButton::Right
                                                             : FormMouseButton::Middle;
-        if (c->kind == ControlClass::Shape) Impl::MouseUp(*v, i, b);
-        else if (c->kind == ControlClass::Image && b == FormMouseButton::Left) Impl::Click(*v, i);
+        if (c->kind == ControlClass::Shape) v->site_.MouseUp(i, b);
+        else if (c->kind == ControlClass::Image && b == FormMouseButton::Left) v->site_.Click(i);
       }
       return 0;
     default:
@@ -724,10 +712,8 @@ std::string Win32FormView::SelectedText(size_t component) const {
       if (c->kind == ControlClass::ComboBox && sel < 0) return WindowText(c->hwnd);
       return sel >= 0 ? ItemText(*c, sel) : "";
     }
-    case ControlClass::FileList: {
-      const int sel = ItemIndex(component);
-      return sel >= 0 ? c->folder + ItemText(*c, sel) : "";
-    }
+    case ControlClass::FileList:
+      return SelectedFile(*c);
     case ControlClass::TreeView:
       return TreeItemText(*c, reinterpret_cast<HTREEITEM>(SendMessageA(c->hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0)));
     case ControlClass::ShellList:

@@ -213,7 +213,11 @@ TEST(Win32FormView, ADirectoryListMovedByItsDriveListRaisesChange) {
     FormModel* model = nullptr;
     Win32FormView* view = nullptr;
     std::vector<std::string> changes;
-    void OnChange(size_t c) override { changes.push_back(model->components[c].name + " " + view->Folder(c)); }
+    std::string drive_state;  // the drive list's state when the directory list's Change came
+    void OnChange(size_t c) override {
+      changes.push_back(model->components[c].name + " " + view->Folder(c));
+      if (model->components[c].name == "Dirs1") drive_state = model->components[*model->FindComponent("Drive1")].state.folder;
+    }
   } events;
   Win32FormView view(model, &events);
   events.model = &model;
@@ -234,10 +238,13 @@ TEST(Win32FormView, ADirectoryListMovedByItsDriveListRaisesChange) {
   ASSERT_EQ(root.size(), 3u) << root;
   EXPECT_EQ(view.Folder(dirs), root);
   EXPECT_EQ(events.changes, (std::vector<std::string>{"Dirs1 " + root, "Drive1 " + root}));
-  // Both states hold the new folder, so an update of the directory list keeps it there.
+  // Both states hold the new folder, the drive list's already when the directory list's
+  // Change came, so an update of either keeps it there.
+  EXPECT_EQ(events.drive_state, root);
   EXPECT_EQ(model.components[drive].state.folder, root);
   EXPECT_EQ(model.components[dirs].state.folder, root);
   view.Update(dirs);
+  view.Update(drive);
   EXPECT_EQ(view.Folder(dirs), root);
 
   events.changes.clear();

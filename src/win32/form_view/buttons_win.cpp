@@ -96,11 +96,11 @@ static void UpdateButton(FormSite& site, FormControl& c) {
       break;
     case ControlClass::CheckBox:
     case ControlClass::RadioButton:
-      ShowText(c.hwnd, p.Text(i, "Caption"));
+      ShowCaption(site, c);
       SendMessageA(c.hwnd, BM_SETCHECK, p.Bool(i, "Checked") ? BST_CHECKED : BST_UNCHECKED, 0);
       break;
     default:
-      ShowText(c.hwnd, p.Text(i, "Caption"));
+      ShowCaption(site, c);
       break;
   }
   if (c.kind == ControlClass::Button)

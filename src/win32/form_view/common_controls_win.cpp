@@ -105,6 +105,16 @@ std::string TreeItemText(const FormControl& c, HTREEITEM item) {
   return text;
 }
 
+// The place of a window item in a tree view's nodes, -1 for none.
+static int NodeIndex(const FormControl& c, HTREEITEM item) {
+  const auto found = std::find(c.nodes.begin(), c.nodes.end(), item);
+  return found == c.nodes.end() ? -1 : static_cast<int>(found - c.nodes.begin());
+}
+
+bool HasChildren(HWND tree, HTREEITEM item) {
+  return SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)) != 0;
+}
+
 namespace {
 
 // Tree nodes as the window shows them (depth) and as the model keeps them (parent).
@@ -136,10 +146,6 @@ bool SameNodes(const std::vector<forms::TreeNode>& a, const std::vector<forms::T
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i].text != b[i].text || a[i].parent != b[i].parent) return false;
   return true;
-}
-
-bool HasChildren(HWND tree, HTREEITEM item) {
-  return SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)) != 0;
 }
 
 // A component tree's images, data and expansion, from the model into the window.
@@ -182,8 +188,7 @@ int IconHit(const FormControl& c) {
   if (!item || !(hit.flags & TVHT_ONITEMICON)) return -1;
   if (reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0)) != item)
     SendMessageA(c.hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-  const auto found = std::find(c.nodes.begin(), c.nodes.end(), item);
-  return found == c.nodes.end() ? -1 : static_cast<int>(found - c.nodes.begin());
+  return NodeIndex(c, item);
 }
 
 // The nodes and selection of the model's state, into a tree view's window.
@@ -215,9 +220,7 @@ std::vector<forms::TreeNodeData> ShownNodes(const FormControl& c) {
 }
 
 int SelectedNode(const FormControl& c) {
-  const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
-  const auto found = std::find(c.nodes.begin(), c.nodes.end(), item);
-  return found == c.nodes.end() ? -1 : static_cast<int>(found - c.nodes.begin());
+  return NodeIndex(c, reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0)));
 }
 
 // A tree view's nodes and selection, into the model's state. Nodes the runtime built keep

@@ -12,6 +12,8 @@ namespace setup {
 // the selected node's place in that order (-1 for none).
 std::vector<forms::TreeNodeData> ShownNodes(const FormControl& c);
 int SelectedNode(const FormControl& c);
+// Whether a tree's item has child items in the window.
+bool HasChildren(HWND tree, HTREEITEM item);
 // The text of a tree's node, "" for none.
 std::string TreeItemText(const FormControl& c, HTREEITEM item);
 

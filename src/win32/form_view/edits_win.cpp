@@ -206,7 +206,7 @@ static void UpdateText(FormSite& site, FormControl& c) {
   switch (k) {
     case ControlClass::Label:
     case ControlClass::StaticText:
-      ShowText(w, p.Text(i, "Caption"));
+      ShowCaption(site, c);
       break;
     case ControlClass::Edit:
     case ControlClass::MaskEdit: {

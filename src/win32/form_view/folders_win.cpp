@@ -214,7 +214,7 @@ static std::string TreePath(const FormControl& c, HTREEITEM item) {
 }
 
 static void ExpandTreeFolder(FormControl& c, HTREEITEM item) {
-  if (SendMessageA(c.hwnd, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))) return;  // filled
+  if (HasChildren(c.hwnd, item)) return;  // filled
   const std::string path = TreePath(c, item);
   for (const std::string& sub : FolderEntries(path, true)) AddTreeFolder(c, item, path + sub + "\\", sub);
 }
@@ -325,11 +325,15 @@ static void StoreFolder(FormSite& site, FormControl& c) {
   forms::ControlState& s = site.model.components[c.index].state;
   s.folder = c.folder;
   if (c.kind == ControlClass::FileList) {
-    const int sel = static_cast<int>(SendMessageA(c.hwnd, LB_GETCURSEL, 0, 0));
-    s.selected_path = sel >= 0 ? c.folder + ItemText(c, sel) : "";
+    s.selected_path = SelectedFile(c);
   } else if (c.kind == ControlClass::ShellList) {
     s.selected_path = SelectedPath(c);
   }
+}
+
+std::string SelectedFile(const FormControl& c) {
+  const int sel = static_cast<int>(SendMessageA(c.hwnd, LB_GETCURSEL, 0, 0));
+  return sel >= 0 ? c.folder + ItemText(c, sel) : "";
 }
 
 std::string SelectedPath(const FormControl& c) {
@@ -407,6 +411,7 @@ static void FolderCommand(FormSite& site, FormControl& c, int code) {
         if (sel >= 0 && static_cast<size_t>(sel) < c.paths.size() && c.kind != ControlClass::FilterCombo) {
           c.folder = c.paths[static_cast<size_t>(sel)];
           if (c.kind == ControlClass::ShellCombo) FillFolder(site, c);
+          StoreFolder(site, c);  // before the linked directory list raises its event
         }
         FolderChanged(site, c);
         site.Change(i);

@@ -5,7 +5,9 @@
 
 namespace setup {
 
-// A shell list's selected item's path, "" when none.
+// A file list's selected file (its full path) and a shell list's selected item's path, ""
+// when none.
+std::string SelectedFile(const FormControl& c);
 std::string SelectedPath(const FormControl& c);
 
 extern const ControlAdapter kFolders;

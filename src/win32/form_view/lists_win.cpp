@@ -110,9 +110,7 @@ static void UpdateList(FormSite& site, FormControl& c) {
       if (GetItems(c) != items) SetItems(c, items);
       const int index = site.model.components[i].state.item_index;
       if (SendMessageA(w, LB_GETCURSEL, 0, 0) != index) SendMessageA(w, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-      // The marks are drawn from the model's state, which the runtime may have changed.
-      if (c.kind == ControlClass::CheckListBox) InvalidateRect(w, nullptr, FALSE);
-      break;
+      break;  // the marks are drawn from the model's state when the view repaints the window
     }
     case ControlClass::ComboBox: {
       const std::vector<std::string> items = SplitLines(p.Text(i, "Items"));
